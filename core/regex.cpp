@@ -1,0 +1,127 @@
+#include "core/regex.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <stdexcept>
+
+namespace parvello {
+
+struct Regex::Compiled {
+  pcre2_code* code = nullptr;
+  ~Compiled() { pcre2_code_free(code); }
+};
+
+namespace {
+
+// "\d" becomes "[0-9]" (or "0-9" inside a class): under Unicode properties
+// PCRE2 would otherwise accept any script's digits.
+std::string ascii_digits(std::string_view pattern) {
+  std::string out;
+  bool in_class = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      char next = pattern[i + 1];
+      if (next == 'd') {
+        out += in_class ? "0-9" : "[0-9]";
+      } else {
+        out += c;
+        out += next;
+      }
+      ++i;
+      continue;
+    }
+    if (c == '[' && !in_class) {
+      in_class = true;
+      out += c;
+      // A ']' right after '[' or '[^' is a literal member of the class.
+      if (i + 1 < pattern.size() && pattern[i + 1] == '^') out += pattern[++i];
+      if (i + 1 < pattern.size() && pattern[i + 1] == ']') out += pattern[++i];
+      continue;
+    }
+    if (c == ']' && in_class) in_class = false;
+    out += c;
+  }
+  return out;
+}
+
+std::size_t next_char_end(std::string_view s, std::size_t pos) {
+  ++pos;
+  while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+Regex::Regex(std::string pattern, Case letter_case) : pattern_(std::move(pattern)) {
+  uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY;
+  if (letter_case == Case::insensitive) options |= PCRE2_CASELESS;
+  std::string translated = ascii_digits(pattern_);
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()),
+                                   translated.size(), options, &error, &offset, nullptr);
+  if (code == nullptr) {
+    PCRE2_UCHAR message[256];
+    pcre2_get_error_message(error, message, sizeof message);
+    throw std::invalid_argument("Invalid regular expression '" + pattern_ +
+                                "': " + reinterpret_cast<char*>(message));
+  }
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter on failure
+  auto compiled = std::make_shared<Compiled>();
+  compiled->code = code;
+  compiled_ = std::move(compiled);
+}
+
+std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t start_byte) const {
+  if (start_byte > subject.size()) return std::nullopt;
+  pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
+  int rc = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                       subject.size(), start_byte, 0, data, nullptr);
+  std::optional<RegexMatch> result;
+  if (rc > 0) {
+    PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    uint32_t count = pcre2_get_ovector_count(data);
+    RegexMatch m;
+    m.start = ovector[0];
+    m.end = ovector[1];
+    for (uint32_t i = 0; i < count; ++i) {
+      PCRE2_SIZE b = ovector[2 * i], e = ovector[2 * i + 1];
+      if (b == PCRE2_UNSET || e < b) {
+        m.groups.emplace_back();
+      } else {
+        m.groups.emplace_back(subject.substr(b, e - b));
+      }
+    }
+    result = std::move(m);
+  }
+  pcre2_match_data_free(data);
+  return result;
+}
+
+std::vector<RegexMatch> Regex::find_all(std::string_view subject) const {
+  std::vector<RegexMatch> matches;
+  std::size_t pos = 0;
+  while (pos <= subject.size()) {
+    auto m = search(subject, pos);
+    if (!m) break;
+    pos = m->end > m->start ? m->end : next_char_end(subject, m->end);
+    matches.push_back(std::move(*m));
+  }
+  return matches;
+}
+
+std::string Regex::escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    bool plain = u >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                 (c >= 'A' && c <= 'Z') || c == '_';
+    if (!plain) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace parvello

@@ -1,0 +1,55 @@
+// Regular expressions: a thin wrapper over PCRE2.
+//
+// Patterns are compiled once, in UTF mode with Unicode properties, so "\s"
+// matches a no-break space and "\b" knows accented letters. "\d" keeps its
+// everyday meaning of an ASCII digit 0-9: the numbers it captures are read as
+// decimal numbers. Match positions are byte offsets into the UTF-8 subject;
+// text.h converts them to character positions where a caller needs those.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parvello {
+
+struct RegexMatch {
+  std::size_t start = 0;  // byte offset of the whole match
+  std::size_t end = 0;    // byte offset one past it
+  // Group 0 is the whole match; a group that did not take part is empty.
+  std::vector<std::string> groups;
+
+  const std::string& text() const { return groups[0]; }
+  const std::string& group(std::size_t i) const { return groups.at(i); }
+};
+
+class Regex {
+ public:
+  enum class Case { sensitive, insensitive };
+
+  // Throws std::invalid_argument with PCRE2's message when the pattern is bad.
+  explicit Regex(std::string pattern, Case letter_case = Case::insensitive);
+
+  const std::string& pattern() const { return pattern_; }
+
+  // The leftmost match at or after `start_byte`. A subject that is not valid
+  // UTF-8 never matches.
+  std::optional<RegexMatch> search(std::string_view subject, std::size_t start_byte = 0) const;
+
+  // Every match, left to right, without overlap.
+  std::vector<RegexMatch> find_all(std::string_view subject) const;
+
+  // Escapes every character that has a meaning in a pattern, so that `text`
+  // is matched literally.
+  static std::string escape(std::string_view text);
+
+ private:
+  struct Compiled;
+  std::string pattern_;
+  std::shared_ptr<const Compiled> compiled_;
+};
+
+}  // namespace parvello

@@ -1,0 +1,41 @@
+// Small text helpers shared by every layer.
+//
+// Text is UTF-8 throughout. Positions that the document scans use are counted
+// in characters (Unicode code points), never in bytes; the helpers here convert
+// between the two without ever splitting a multi-byte sequence.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace parvello {
+
+// Removes surrounding whitespace: ASCII whitespace and the Unicode spaces
+// common in legal text (no-break space, thin spaces, line separators).
+std::string trim(std::string_view text);
+
+// ASCII-only case mapping; other characters pass through unchanged.
+std::string to_lower_ascii(std::string_view text);
+std::string to_upper_ascii(std::string_view text);
+bool equals_ignore_case_ascii(std::string_view a, std::string_view b);
+
+// Case-insensitive comparison for citations and identifiers: letter case is
+// folded for ASCII and for the common Latin-1 letters.
+bool equals_ignore_case(std::string_view a, std::string_view b);
+
+bool is_ascii_digits(std::string_view text);  // non-empty, 0-9 only
+
+// Number of characters (code points) in a UTF-8 text.
+std::size_t utf8_length(std::string_view text);
+
+// Byte offset of the character with the given index (clamped to the end).
+std::size_t utf8_byte_offset(std::string_view text, std::size_t char_index);
+
+// Characters [first, last) of a UTF-8 text, clamped to the text.
+std::string utf8_substr(std::string_view text, std::size_t first, std::size_t last);
+
+// Replaces every occurrence of `from` (non-empty) by `to`.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+
+}  // namespace parvello
