@@ -1,0 +1,20 @@
+// The sub-commands of parvello-cli. Each adds its sub-command and options to
+// the application and returns how to run it once the command line is parsed.
+// A run returns the exit code: 0 success, 1 a processing error (one line on
+// standard error); usage errors (2) are main's.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+namespace parvello::cli {
+
+struct Command {
+  CLI::App* sub = nullptr;
+  std::function<int()> run;
+};
+
+Command add_resolve_command(CLI::App& app);
+Command add_rename_command(CLI::App& app);
+
+}  // namespace parvello::cli

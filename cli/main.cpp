@@ -1,0 +1,38 @@
+// parvello-cli: the engines of Parvello for scripts and for users who want to
+// check a folder before they link.
+#include <exception>
+#include <iostream>
+#include <vector>
+
+#include "cli/commands.h"
+#include "core/trace.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Parvello: turns exhibit and Bates citations into working links.", "parvello-cli"};
+  app.require_subcommand(1);
+  bool verbose = false;
+  app.add_flag("--verbose", verbose, "Show the engine's trace on standard output");
+
+  std::vector<parvello::cli::Command> commands = {
+      parvello::cli::add_resolve_command(app),
+      parvello::cli::add_rename_command(app),
+  };
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? 0 : 2;
+  }
+  parvello::set_trace_enabled(verbose);
+  for (const auto& command : commands) {
+    if (!command.sub->parsed()) continue;
+    try {
+      return command.run();
+    } catch (const std::exception& e) {
+      std::cerr << "Error: " << e.what() << "\n";
+      return 1;
+    }
+  }
+  return 2;
+}
