@@ -1,0 +1,20 @@
+#include "excel/excel_linker.h"
+
+#include "core/link_paths.h"
+#include "core/text.h"
+
+namespace parvello {
+
+ExcelAutoLinker::ExcelAutoLinker() : CitationEngine(LinkerKind::excel) {}
+
+void ExcelAutoLinker::set_mode(const std::string& new_mode, const std::string& prefix) {
+  mode = new_mode;
+  bates_prefix = trim(prefix);
+  if (mode == "bates" && target_folder) build_bates_pdf_map();
+}
+
+std::string ExcelAutoLinker::get_relative_path_for_excel(const std::string& file_path) const {
+  return excel_link_path(original_excel_path, excel_file_path, file_path, native_path_style());
+}
+
+}  // namespace parvello
