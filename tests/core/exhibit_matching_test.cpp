@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "core/citation_engine.h"
+#include "temp_folder.h"
+#include "test_engine.h"
+
+namespace parvello {
+namespace {
+
+using testing::TempFolder;
+using testing::TestEngine;
+using Names = std::vector<std::string>;
+
+struct MatchCase {
+  std::string reference;
+  Names files;
+  Names expected;
+};
+
+void expect_matches(LinkerKind kind, const std::vector<MatchCase>& cases) {
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.reference);
+    TempFolder folder;
+    for (const std::string& f : c.files) folder.touch(f);
+    TestEngine engine(kind, folder.str());
+    EXPECT_EQ(engine.matched_names(c.reference), c.expected);
+  }
+}
+
+TEST(ExhibitMatching, FileNameRules) {
+  // The same for both linkers, given a citation both recognise.
+  const std::vector<MatchCase> cases = {
+      {"Ex. 1", {"Ex. 10.pdf", "Ex. 1.pdf"}, {"Ex. 1.pdf"}},
+      {"Ex. 1", {"Ex. 1-2.pdf", "Ex. 1 Letter.pdf", "Ex. 1A.pdf"}, {"Ex. 1 Letter.pdf", "Ex. 1-2.pdf"}},
+      {"Ex. 5", {"Ex. 5"}, {"Ex. 5"}},
+      {"Ex. 5", {"Ex. 5_x.pdf", "Ex. 5.x.pdf"}, {"Ex. 5.x.pdf", "Ex. 5_x.pdf"}},
+      {"ex. 5a", {"Ex. 5A.pdf"}, {}},
+      {"Ex. 5", {"EX. 5.pdf", "exhibit 5.pdf"}, {}},
+      {"Ex. 5", {"Ex_5.pdf", "Exhibit 5.pdf"}, {"Ex_5.pdf"}},
+      {"Exhibit 5", {"Ex_5.pdf", "Exhibit 5.pdf"}, {"Ex_5.pdf"}},
+      {"Exhibit 12A", {"Exhibit_12A Memo.pdf"}, {"Exhibit_12A Memo.pdf"}},
+      {"Ex. 7", {"Ex.7.pdf", "Ex 7.pdf"}, {"Ex.7.pdf"}},
+      {"Ex. 9", {}, {}},
+  };
+  expect_matches(LinkerKind::word, cases);
+  expect_matches(LinkerKind::excel, cases);
+}
+
+TEST(ExhibitMatching, SubFolderIsAPartialMatchLikeAFile) {
+  TempFolder folder;
+  folder.mkdir("Ex. 5 Attachments");
+  TestEngine engine(LinkerKind::word, folder.str());
+  EXPECT_EQ(engine.matched_names("Ex. 5"), Names{"Ex. 5 Attachments"});
+}
+
+TEST(ExhibitMatching, WordPatternsHaveNoAnchors) {
+  const std::vector<MatchCase> cases = {
+      {"Index. 5", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
+      {"Tex 5", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
+      {"Ex. 12AB", {"Ex. 12A.pdf"}, {"Ex. 12A.pdf"}},
+      {"Ex. 5and", {"Ex. 5a.pdf"}, {"Ex. 5a.pdf"}},
+      {"Ex. Memo", {"Ex. M.pdf"}, {"Ex. M.pdf"}},
+      {"Exhibit AB", {"Ex. A.pdf"}, {"Ex. A.pdf"}},
+      {"Exhibits 5", {"Ex. s.pdf", "Ex. 5.pdf"}, {"Ex. s.pdf"}},
+      {"EXHIBIT 5", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
+      // The citation in a no-break space and after curly quotes and a dash.
+      {"Ex.\u00a05", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
+      {"\u201cEx.\u20035\u201d\u2014", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
+  };
+  expect_matches(LinkerKind::word, cases);
+}
+
+TEST(ExhibitMatching, ExcelCells) {
+  const std::vector<MatchCase> cases = {
+      {"Index. 5", {"Ex. 5.pdf"}, {}},
+      {"Ex. 12AB", {"Ex. 12A.pdf", "Ex. 12AB.pdf"}, {}},
+      {"Exhibits 5", {"Ex. s.pdf"}, {"Ex. s.pdf"}},
+      {"007", {"Ex. 7.pdf"}, {"Ex. 7.pdf"}},
+      {"5.0", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
+      {"12.00", {"Ex. 12.pdf"}, {"Ex. 12.pdf"}},
+      {"5.", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
+      {"-0", {"Ex. 0.pdf"}, {"Ex. 0.pdf"}},
+      {"12a", {"Ex. 12A.pdf"}, {"Ex. 12A.pdf"}},
+      {"c", {"Ex. C.pdf"}, {"Ex. C.pdf"}},
+      {"Memo", {"Ex. MEMO.pdf"}, {"Ex. MEMO.pdf"}},
+      {"ABCDEF", {"Ex. ABCDEF.pdf"}, {}},
+      {"Exhibit", {"Exhibit .pdf", "Ex. EXHIBIT.pdf"}, {}},
+      {"ex", {"Ex. EX.pdf"}, {}},
+      {" Reference ", {"Ex. REFERENCE.pdf"}, {}},
+      {"1-2", {"Ex. 1-2.pdf"}, {}},
+      {"Ex. 5 and Exhibit 7", {"Ex. 7.pdf"}, {"Ex. 7.pdf"}},
+      {std::string(126, '7'), {"Ex. 7.pdf"}, {}},
+      {"\u00a0Ex.\u00a05\u00a0", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
+  };
+  expect_matches(LinkerKind::excel, cases);
+}
+
+TEST(ExhibitMatching, CleanExcelReference) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"007", "7"},     {"12.0", "12"},   {"-3.0", "-3"}, {"12.00", "12"}, {"5.", "5"},
+      {"-0", "0"},      {"1-2", "1-2"},   {"1.2.3", "1.2.3"}, {"12.5", "12.5"}, {"Ex. 5.0", "Ex. 5.0"},
+      {" 42 ", "42"},   {"2024.0", "2024"}, {"1-2.0", "1-2"}, {std::string(400, '9'), std::string(400, '9')},
+  };
+  for (const auto& [input, cleaned] : cases) {
+    EXPECT_EQ(clean_excel_reference(input), cleaned) << input;
+  }
+}
+
+TEST(ExhibitMatching, NoFolderOrUnreadableFolderGivesNothing) {
+  TestEngine without(LinkerKind::word);
+  EXPECT_TRUE(without.find_matching_files("Ex. 5").empty());
+  TestEngine missing(LinkerKind::excel, "/nonexistent/parvello/folder");
+  EXPECT_TRUE(missing.find_matching_files("Ex. 5").empty());
+}
+
+TEST(ExhibitMatching, FolderIsListedAfreshForEveryCitation) {
+  TempFolder folder;
+  TestEngine engine(LinkerKind::word, folder.str());
+  EXPECT_TRUE(engine.matched_names("Ex. 5").empty());
+  folder.touch("Ex. 5.pdf");
+  EXPECT_EQ(engine.matched_names("Ex. 5"), Names{"Ex. 5.pdf"});
+}
+
+TEST(ExhibitMatching, IdentifierExtractionKeepsLetterCase) {
+  TestEngine word(LinkerKind::word);
+  TestEngine excel(LinkerKind::excel);
+  EXPECT_EQ(word.extract_identifier("see ex. 5a"), "5a");
+  EXPECT_EQ(word.extract_identifier("Ex. 12AB"), "12A");
+  EXPECT_EQ(excel.extract_identifier("Ex. 12AB"), std::nullopt);
+  EXPECT_EQ(excel.extract_identifier("Exhibit B, p. 4"), "B");
+  EXPECT_EQ(word.extract_identifier("no citation"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace parvello

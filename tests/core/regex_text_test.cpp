@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "core/regex.h"
+#include "core/text.h"
+
+namespace parvello {
+namespace {
+
+TEST(Regex, UnicodeWhitespaceAndAsciiDigits) {
+  Regex pattern(R"(Ex\.\s*(\d+))");
+  auto m = pattern.search("see Ex.\u00a05");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->group(1), "5");
+  // Arabic-Indic digits are not decimal digits here.
+  EXPECT_FALSE(pattern.search("Ex. \u0665"));
+  EXPECT_TRUE(Regex(R"([\d]+x)").search("12x"));
+}
+
+TEST(Regex, FindAllWithoutOverlapAndEmptyMatches) {
+  Regex digits(R"(\d+)");
+  auto all = digits.find_all("a1 22 333");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2].text(), "333");
+  EXPECT_EQ(Regex("x*").find_all("\u00e9\u00e9").size(), 3u);  // never splits a character
+}
+
+TEST(Regex, InvalidUtf8SubjectNeverMatchesAndBadPatternThrows) {
+  EXPECT_FALSE(Regex("a").search("a\xff"));
+  EXPECT_THROW(Regex("("), std::invalid_argument);
+}
+
+TEST(Regex, EscapeMatchesLiterally) {
+  Regex literal(Regex::escape("A.B+(x)[1]$") + "$");
+  EXPECT_TRUE(literal.search("A.B+(x)[1]$"));
+  EXPECT_FALSE(literal.search("AxBB(x)[1]$"));
+}
+
+TEST(Text, CharacterOffsetsAndTrim) {
+  std::string s = "\u201cEx. 5\u201d";
+  EXPECT_EQ(utf8_length(s), 7u);
+  EXPECT_EQ(utf8_byte_offset(s, 1), 3u);
+  EXPECT_EQ(utf8_substr(s, 1, 6), "Ex. 5");
+  EXPECT_EQ(utf8_substr(s, 5, 100), "5\u201d");
+  EXPECT_EQ(trim("\u00a0 Ex. 5\t\u2003"), "Ex. 5");
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_TRUE(equals_ignore_case("\u00c9x. 5A", "\u00e9x. 5a"));
+  EXPECT_FALSE(equals_ignore_case("5a", "5b"));
+}
+
+}  // namespace
+}  // namespace parvello
