@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     try {
       return command.run();
     } catch (const std::exception& e) {
-      std::cerr << "Error: " << e.what() << "\n";
+      std::cerr << e.what() << "\n";
       return 1;
     }
   }
