@@ -1,0 +1,94 @@
+#include "tests/pdf/test_pdfs.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace parvello::testing {
+
+namespace {
+
+QPDFObjectHandle link_annotation(QPDF& pdf, const TestLink& link, int index) {
+  QPDFObjectHandle uri = QPDFObjectHandle::newString(link.uri);
+  if (link.form == LinkForm::indirect_uri) uri = pdf.makeIndirectObject(uri);
+  QPDFObjectHandle action = QPDFObjectHandle::parse("<< /S /URI >>");
+  action.replaceKey("/URI", uri);
+  if (link.form == LinkForm::indirect_action) action = pdf.makeIndirectObject(action);
+  const double y = 700 - 20 * index;
+  QPDFObjectHandle annotation = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] >>");
+  annotation.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(72, y, 300, y + 14)));
+  annotation.replaceKey("/A", action);
+  if (link.form == LinkForm::direct_annotation) return annotation;
+  return pdf.makeIndirectObject(annotation);
+}
+
+}  // namespace
+
+void write_test_pdf(const std::filesystem::path& path, const TestPdf& spec) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  for (const std::vector<TestLink>& links : spec.pages) {
+    QPDFObjectHandle page =
+        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>");
+    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, spec.content));
+    if (!links.empty()) {
+      QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+      for (std::size_t i = 0; i < links.size(); ++i) {
+        annots.appendItem(link_annotation(pdf, links[i], static_cast<int>(i)));
+      }
+      if (spec.indirect_annots) annots = pdf.makeIndirectObject(annots);
+      page.replaceKey("/Annots", annots);
+    }
+    pdf.addPage(pdf.makeIndirectObject(page), false);
+  }
+  if (!spec.info_subject.empty()) {
+    QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+    info.replaceKey("/Subject", QPDFObjectHandle::newString(spec.info_subject));
+    pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
+  }
+  QPDFWriter writer(pdf, path.string().c_str());
+  writer.setCompressStreams(false);
+  writer.setObjectStreamMode(spec.object_streams);
+  writer.write();
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string qpdf_check_problems(const std::filesystem::path& path) {
+  const std::string command = "qpdf --check '" + path.string() + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  std::string output;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) output.append(buffer.data(), n);
+  const int status = ::pclose(pipe.release());
+  return status == 0 ? "" : output.empty() ? "qpdf --check failed" : output;
+}
+
+std::string info_subject(const std::filesystem::path& path) {
+  QPDF pdf;
+  pdf.processFile(path.string().c_str());
+  return pdf.getTrailer().getKey("/Info").getKey("/Subject").getStringValue();
+}
+
+std::string first_page_content(const std::filesystem::path& path) {
+  QPDF pdf;
+  pdf.processFile(path.string().c_str());
+  QPDFObjectHandle page = pdf.getAllPages().at(0);
+  auto data = page.getKey("/Contents").getStreamData();
+  return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+}  // namespace parvello::testing
