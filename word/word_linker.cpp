@@ -1,20 +1,346 @@
+// The Word linker's instance and document handling: start-up with Word's
+// interactive features turned off (their values remembered and later written
+// back), the choice of a document and of the exhibit folder, the working copy
+// beside the chosen document, and the clean-up that undoes it all.
+//
+// The chosen document is only ever opened read-only; every edit goes to the
+// working copy, which clean-up deletes unless the user saved an output over
+// it.
 #include "word/word_linker.h"
 
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/folder_listing.h"
 #include "core/link_paths.h"
 #include "core/text.h"
+#include "core/trace.h"
+
+namespace fs = std::filesystem;
 
 namespace parvello {
 
-WordAutoLinkerCOM::WordAutoLinkerCOM() : CitationEngine(LinkerKind::word) {}
+namespace {
+
+// The Options members read and turned off at start-up, in reading order.
+constexpr const char* kCheckOptions[] = {"CheckGrammarAsYouType", "CheckSpellingAsYouType",
+                                         "SuggestSpellingCorrections"};
+constexpr const char* kAutoFormatOptions[] = {"AutoFormatAsYouTypeApplyHeadings",
+                                              "AutoFormatAsYouTypeApplyBulletedLists",
+                                              "AutoFormatAsYouTypeApplyNumberedLists"};
+// Application members remembered after the options.
+constexpr const char* kApplicationSettings[] = {"ScreenUpdating", "EnableEvents"};
+
+bool is_application_setting(const std::string& name) {
+  for (const char* member : kApplicationSettings) {
+    if (name == member) return true;
+  }
+  return false;
+}
+
+std::string start_up_message(const std::string& error) {
+  return "Could not initialize Microsoft Word: " + error +
+         "\n\nPlease ensure:\n"
+         "1. Word is installed\n"
+         "2. Word is not currently busy\n"
+         "3. You have proper permissions\n"
+         "4. Try closing all Word instances and restarting";
+}
+
+// Splits a file name into stem and extension (with its dot); a leading dot
+// belongs to the stem.
+std::pair<std::string, std::string> split_extension(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {name, ""};
+  return {name.substr(0, dot), name.substr(dot)};
+}
+
+std::string bool_text(bool value) { return value ? "True" : "False"; }
+
+}  // namespace
+
+WordAutoLinkerCOM::WordAutoLinkerCOM(UserPrompts& prompts, ApplicationFactory factory)
+    : CitationEngine(LinkerKind::word), prompts_(prompts), factory_(std::move(factory)) {}
+
+WordAutoLinkerCOM::~WordAutoLinkerCOM() = default;
+
+void WordAutoLinkerCOM::set_black_hyperlinks(bool use_black) { use_black_hyperlinks = use_black; }
 
 void WordAutoLinkerCOM::set_bates_mode(bool enabled, const std::string& prefix) {
   bates_mode = enabled;
   bates_prefix = trim(prefix);
+  trace(std::string("Bates mode: ") + (enabled ? "ON" : "OFF") +
+        (enabled ? " (prefix '" + bates_prefix + "')" : ""));
   if (enabled) build_bates_pdf_map();
 }
 
 std::string WordAutoLinkerCOM::get_relative_path_from_original_doc(const std::string& file_path) const {
   return word_link_path(original_doc_path, doc_folder, file_path, native_path_style());
+}
+
+bool WordAutoLinkerCOM::initialize_word() {
+  if (word_app) return true;
+
+  trace("");
+  trace("=== STARTING MICROSOFT WORD ===");
+  // Our automation layer generates no interface wrappers and needs no COM
+  // apartment; the two steps are kept in place as trace lines.
+  trace("  No automation wrapper cache to clear");
+  trace("  No COM initialisation needed on this platform");
+
+  try {
+    try {
+      word_app = factory_("Word.Application");
+    } catch (const std::exception& e) {
+      trace(std::string("  First attempt to start Word failed: ") + e.what());
+      trace("  Retrying...");
+      word_app = factory_("Word.Application");
+    }
+    if (!word_app) throw std::runtime_error("no application object was created");
+
+    word_app->set_property("Visible", false);
+    word_app->set_property("DisplayAlerts", false);
+
+    original_word_settings.clear();
+    auto remember = [&](const std::string& name, bool is_option) {
+      try {
+        bool value = is_option ? word_app->get_option(name) : word_app->get_property(name);
+        original_word_settings.emplace_back(name, value);
+        trace("  Remembered " + name + " = " + bool_text(value));
+      } catch (const std::exception& e) {
+        trace("  ⚠️ Could not read " + name + ": " + e.what());
+      }
+    };
+    for (const char* name : kCheckOptions) remember(name, true);
+    for (const char* name : kAutoFormatOptions) remember(name, true);
+    for (const char* name : kApplicationSettings) remember(name, false);
+
+    try {
+      for (const char* name : kApplicationSettings) word_app->set_property(name, false);
+    } catch (const std::exception& e) {
+      trace(std::string("  ⚠️ Could not turn off screen updating and events: ") + e.what());
+    }
+    try {
+      for (const char* name : kCheckOptions) word_app->set_option(name, false);
+    } catch (const std::exception& e) {
+      trace(std::string("  ⚠️ Could not turn off spelling and grammar checks: ") + e.what());
+    }
+    try {
+      for (const char* name : kAutoFormatOptions) word_app->set_option(name, false);
+    } catch (const std::exception& e) {
+      trace(std::string("  ⚠️ Could not turn off auto-format: ") + e.what());
+    }
+
+    long open_documents = word_app->documents().count();
+    trace("  ✓ Word started (" + std::to_string(open_documents) + " documents open)");
+    return true;
+  } catch (const std::exception& e) {
+    trace(std::string("Error initializing Word: ") + e.what());
+    // An instance that started but failed later is not left running.
+    if (word_app) {
+      try {
+        word_app->quit(false);
+      } catch (const std::exception&) {
+      }
+    }
+    word_app.reset();
+    throw std::runtime_error(start_up_message(e.what()));
+  }
+}
+
+void WordAutoLinkerCOM::restore_word_settings() {
+  if (!word_app || original_word_settings.empty()) {
+    trace("  No Word settings to restore");
+    return;
+  }
+  trace("  Restoring Word settings...");
+  for (const auto& [name, value] : original_word_settings) {
+    try {
+      if (is_application_setting(name)) {
+        word_app->set_property(name, value);
+      } else {
+        word_app->set_option(name, value);
+      }
+      trace("    " + name + " = " + bool_text(value));
+    } catch (const std::exception& e) {
+      trace("    ⚠️ Could not restore " + name + ": " + e.what());
+    }
+  }
+  // Word keeps its options when a document is closed after they changed.
+  try {
+    auto blank = word_app->documents().add();
+    blank->close(false);
+  } catch (const std::exception& e) {
+    trace(std::string("    ⚠️ Could not commit the restored settings: ") + e.what());
+  }
+}
+
+std::string WordAutoLinkerCOM::working_copy_name_for(const std::string& chosen_path) const {
+  PathFlavour flavour = native_path_style().flavour;
+  std::string folder = folder_of(chosen_path, flavour);
+  auto [stem, extension] = split_extension(file_name_of(chosen_path, flavour));
+  std::string base = stem + (bates_mode ? "_with_bates_links" : "_with_links");
+  std::string candidate = join_path(folder, base + extension);
+  for (int counter = 1; fs::exists(fs::path(candidate)); ++counter) {
+    candidate = join_path(folder, base + "_" + std::to_string(counter) + extension);
+  }
+  return candidate;
+}
+
+void WordAutoLinkerCOM::close_documents_quietly() {
+  for (auto* document : {&doc, &original_doc}) {
+    if (!*document) continue;
+    try {
+      (*document)->close(false);
+    } catch (const std::exception&) {
+    }
+    document->reset();
+  }
+}
+
+std::optional<std::string> WordAutoLinkerCOM::select_word_document() {
+  initialize_word();
+
+  std::optional<std::string> chosen = prompts_.open_file(
+      "Select Word Document", {{"Word documents", "*.docx *.doc"}, {"All files", "*.*"}});
+  if (!chosen) return std::nullopt;
+
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(*chosen), ec)) {
+    prompts_.show_message(MessageKind::error, "Error", "File does not exist: " + *chosen);
+    return std::nullopt;
+  }
+
+  std::string new_copy;  // set once the working copy file has been written
+  std::shared_ptr<word::Document> source;
+  try {
+    std::string absolute = absolute_path(*chosen, native_path_style());
+    close_documents_quietly();
+
+    trace("");
+    trace("=== OPENING DOCUMENT ===");
+    trace("  Chosen: " + absolute);
+    std::string copy_path = working_copy_name_for(absolute);
+
+    source = word_app->documents().open(absolute, true);
+    source->save_as2(copy_path);
+    new_copy = copy_path;
+    source->close(false);
+    source.reset();
+    trace("  Working copy: " + copy_path);
+
+    doc = word_app->documents().open(copy_path, false);
+    original_doc = word_app->documents().open(absolute, true);
+
+    doc_folder = folder_of(absolute, native_path_style().flavour);
+    original_doc_path = absolute;
+    working_copy_path = copy_path;
+    target_folder = doc_folder;
+
+    if (bates_mode) build_bates_pdf_map();
+    trace("  ✓ Document ready; exhibit folder: " + *target_folder);
+    return chosen;
+  } catch (const std::exception& e) {
+    trace(std::string("Error opening document: ") + e.what());
+    // A working copy that no field refers to would never be cleaned up.
+    if (source) {
+      try {
+        source->close(false);
+      } catch (const std::exception&) {
+      }
+    }
+    if (!new_copy.empty() && working_copy_path != new_copy) {
+      close_documents_quietly();
+      fs::remove(fs::path(new_copy), ec);
+    }
+    prompts_.show_message(MessageKind::error, "Error",
+                          std::string("Could not open document: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> WordAutoLinkerCOM::select_exhibit_folder() {
+  std::string title = bates_mode ? "Select Bates PDF Folder" : "Select Exhibit Folder";
+  std::string initial = doc_folder && !doc_folder->empty() ? *doc_folder : ".";
+  std::optional<std::string> folder = prompts_.choose_folder(title, initial);
+  if (!folder) return std::nullopt;
+  target_folder = *folder;
+  trace("Exhibit folder: " + *folder);
+  if (bates_mode) build_bates_pdf_map();
+  return folder;
+}
+
+void WordAutoLinkerCOM::remember_output(const std::string& path) {
+  chosen_outputs_.push_back(absolute_path(path, native_path_style()));
+}
+
+bool WordAutoLinkerCOM::is_chosen_output(const std::string& path) const {
+  std::string absolute = absolute_path(path, native_path_style());
+  for (const std::string& output : chosen_outputs_) {
+    if (output == absolute) return true;
+    std::error_code ec;
+    if (fs::equivalent(fs::path(output), fs::path(absolute), ec) && !ec) return true;
+  }
+  return false;
+}
+
+void WordAutoLinkerCOM::cleanup() {
+  try {
+    trace("");
+    trace("=== CLEANUP ===");
+    restore_word_settings();
+
+    std::optional<std::string> copy = working_copy_path;
+
+    auto close = [](std::shared_ptr<word::Document>& document, const char* what) {
+      if (!document) return;
+      try {
+        trace(std::string("  Closing ") + what + ": " + document->name());
+        document->close(false);
+      } catch (const std::exception& e) {
+        trace(std::string("  ⚠️ Could not close ") + what + ": " + e.what());
+      }
+      document.reset();
+    };
+    close(doc, "working document");
+    close(original_doc, "original document");
+
+    if (word_app) {
+      try {
+        while (word_app->documents().count() > 0) {
+          word_app->documents().item(1)->close(false);
+        }
+      } catch (const std::exception& e) {
+        trace(std::string("  ⚠️ Could not close remaining documents: ") + e.what());
+      }
+      try {
+        word_app->quit(false);
+        trace("  ✓ Word closed");
+      } catch (const std::exception& e) {
+        trace(std::string("  ⚠️ Could not quit Word: ") + e.what());
+      }
+      word_app.reset();
+    }
+
+    trace("  No COM release needed on this platform");
+
+    std::error_code ec;
+    if (copy && fs::exists(fs::path(*copy), ec)) {
+      if (is_chosen_output(*copy)) {
+        trace("  Working copy kept: it was saved as an output: " + *copy);
+      } else if (fs::remove(fs::path(*copy), ec) && !ec) {
+        trace("  ✓ Deleted working copy: " + *copy);
+      } else {
+        trace("  ⚠️ Could not delete working copy " + *copy + ": " + ec.message() +
+              ". You may need to delete it manually");
+      }
+    }
+
+    if (original_doc_path) trace("  Original document untouched: " + *original_doc_path);
+  } catch (const std::exception& e) {
+    trace(std::string("Error during cleanup: ") + e.what());
+  }
 }
 
 }  // namespace parvello

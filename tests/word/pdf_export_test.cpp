@@ -1,0 +1,187 @@
+// The PDF export: the three routes, finding the file Word wrote, and the link
+// census with its rewrite.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "office/pdf_links.h"
+#include "tests/word/linker_fixture.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace parvello::testing {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::chrono::system_clock::time_point birth_time(const std::string& path) {
+  struct statx info {};
+  statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info);
+  const auto& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+}
+
+class PdfExportTest : public LinkerTest {
+ protected:
+  void SetUp() override { choose_document({"P See Ex. 5."}); }
+};
+
+TEST_F(PdfExportTest, WithoutADocumentThereIsNoPdf) {
+  FakeWord fresh;
+  WordAutoLinkerCOM other(prompts, fresh.factory());
+  EXPECT_FALSE(other.export_to_pdf_with_relative_links(folder.file("Brief.pdf")));
+}
+
+TEST_F(PdfExportTest, RoutesAreTriedInOrderUntilOneCompletes) {
+  struct Case {
+    const char* what;
+    std::deque<ExportAction> exports;
+    ExportAction print;
+    bool result;
+    std::vector<std::string> routes;  // "target", "temporary"
+  };
+  const std::vector<Case> cases = {
+      {"direct export", {ExportAction::write_at_path}, ExportAction::fail, true, {"target"}},
+      {"temporary folder", {ExportAction::fail, ExportAction::write_at_path}, ExportAction::fail, true,
+       {"target", "temporary"}},
+      {"temporary file missing, printing works", {ExportAction::fail, ExportAction::write_nothing},
+       ExportAction::write_at_path, true, {"target", "temporary", "target"}},
+      {"printing works", {ExportAction::fail, ExportAction::fail}, ExportAction::write_at_path, true,
+       {"target", "temporary", "target"}},
+      {"everything fails", {ExportAction::fail, ExportAction::fail}, ExportAction::fail, false,
+       {"target", "temporary", "target"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string target = folder.file(std::string("out/") + c.what + ".pdf");
+    word.switches.export_actions = c.exports;
+    word.switches.print_action = c.print;
+    word.export_paths.clear();
+    EXPECT_EQ(linker.export_to_pdf_with_relative_links(target), c.result);
+    EXPECT_EQ(fs::exists(target), c.result);
+    ASSERT_EQ(word.export_paths.size(), c.routes.size());
+    for (std::size_t i = 0; i < c.routes.size(); ++i) {
+      if (c.routes[i] == "target") {
+        EXPECT_EQ(word.export_paths[i], target);
+      } else {
+        EXPECT_EQ(fs::path(word.export_paths[i]).parent_path(), fs::temp_directory_path());
+        EXPECT_EQ(fs::path(word.export_paths[i]).filename().string().rfind("word_export_", 0), 0u);
+        EXPECT_FALSE(fs::exists(word.export_paths[i]));  // cleaned up
+      }
+    }
+    // The printer is set back whatever printing did.
+    EXPECT_EQ(word.active_printer, "Office Printer");
+  }
+}
+
+TEST_F(PdfExportTest, PrintingUsesThePdfPrinter) {
+  word.switches.export_actions = {ExportAction::fail, ExportAction::fail};
+  word.switches.print_action = ExportAction::write_at_path;
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("Printed.pdf")));
+  EXPECT_NE(std::find(word.calls.begin(), word.calls.end(), "print_out on Microsoft Print to PDF"), word.calls.end());
+}
+
+TEST_F(PdfExportTest, TargetPathIsNormalisedAndItsFolderCreated) {
+  std::string chosen = folder.str() + "/a//b/./c/../d/Brief.pdf";
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(chosen));
+  ASSERT_EQ(word.export_paths.size(), 1u);
+  EXPECT_EQ(word.export_paths[0], folder.file("a/b/d/Brief.pdf"));
+  EXPECT_TRUE(fs::exists(folder.file("a/b/d/Brief.pdf")));
+}
+
+TEST_F(PdfExportTest, FileUnderThePercentEncodedNameIsRenamed) {
+  word.switches.export_actions = {ExportAction::write_under_encoded_name};
+  std::string target = folder.file("My Brief (final) é.pdf");
+  EXPECT_TRUE(linker.export_to_pdf_with_relative_links(target));
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_FALSE(fs::exists(folder.file("My%20Brief%20%28final%29%20%C3%A9.pdf")));
+}
+
+TEST_F(PdfExportTest, FolderSearchTakesTheNewestRecentPdf) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> pdfs;  // written in this order, the last one newest
+    std::chrono::nanoseconds after_newest;
+    bool result;
+  };
+  const std::vector<Case> cases = {
+      {"no PDF at all", {}, 0s, false},
+      {"a recent PDF, whoever wrote it", {"older.pdf", "Other.PDF"}, 29s, true},
+      {"exactly 30 seconds old", {"Other.pdf"}, 30s, false},
+      {"hidden files are not listed", {".hidden.pdf"}, 0s, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder out;
+    for (const std::string& name : c.pdfs) {
+      std::ofstream(out.file(name)) << "%PDF-1.4 another document";
+      std::this_thread::sleep_for(10ms);
+    }
+    std::string newest = c.pdfs.empty() ? "" : out.file(c.pdfs.back());
+    auto now = c.pdfs.empty() ? std::chrono::system_clock::now() : birth_time(newest) + c.after_newest;
+    linker.clock = [now] { return now; };
+    word.switches.export_actions = {ExportAction::write_nothing};
+    std::string target = out.file("Brief.pdf");
+    EXPECT_EQ(linker.export_to_pdf_with_relative_links(target), c.result);
+    EXPECT_EQ(fs::exists(target), c.result);
+    if (c.result) EXPECT_FALSE(fs::exists(newest));
+  }
+}
+
+TEST_F(PdfExportTest, TwoExportsInOneSecondShareTheTemporaryName) {
+  auto now = std::chrono::system_clock::now();
+  linker.clock = [now] { return now; };
+  word.switches.export_actions = {ExportAction::fail, ExportAction::write_at_path, ExportAction::fail,
+                                  ExportAction::write_at_path};
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("One.pdf")));
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("Two.pdf")));
+  long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  std::string temporary = (fs::temp_directory_path() / ("word_export_" + std::to_string(seconds) + ".pdf")).string();
+  ASSERT_EQ(word.export_paths.size(), 4u);
+  EXPECT_EQ(word.export_paths[1], temporary);
+  EXPECT_EQ(word.export_paths[3], temporary);
+}
+
+TEST_F(PdfExportTest, EncodedPageLinksAreRewrittenIntoRelativeOnes) {
+  std::string exhibit = "file://" + folder.str() + "/Exhibits/Ex.%205.pdf%23page=3";
+  word.switches.pdf_bytes = pdf_with_links({exhibit, "https://example.com/a%23page=2"});
+  std::string target = folder.file("Out/Brief.pdf");
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(target));
+  office::LinkCensus census = office::census_pdf_links(target);
+  EXPECT_FALSE(census.needs_fix);
+  EXPECT_EQ(census.uris, (std::vector<std::string>{"../Exhibits/Ex.%205.pdf#page=3", "https://example.com/a#page=2"}));
+}
+
+TEST_F(PdfExportTest, PdfsThatNeedNoRewriteOrCannotBeReadStayAsExported) {
+  const std::vector<std::string> contents = {
+      pdf_with_links({"Exhibits/Ex.%205.pdf#page=3"}),
+      pdf_with_links({}),
+      "this is not a PDF",
+  };
+  for (const std::string& bytes : contents) {
+    word.switches.pdf_bytes = bytes;
+    std::string target = folder.file("Same.pdf");
+    EXPECT_TRUE(linker.export_to_pdf_with_relative_links(target));
+    EXPECT_EQ(read_file(target), bytes);
+  }
+}
+
+TEST_F(PdfExportTest, UncreatableFolderEndsInFalse) {
+  folder.touch("blocker");
+  EXPECT_FALSE(linker.export_to_pdf_with_relative_links(folder.file("blocker/inside/Brief.pdf")));
+  EXPECT_TRUE(word.export_paths.empty());
+}
+
+}  // namespace
+}  // namespace parvello::testing
