@@ -1,0 +1,67 @@
+// Structural edits inside one paragraph: splitting runs at character
+// positions and wrapping a stretch of text in a new hyperlink element.
+//
+// A hyperlink element must wrap whole runs, and its parent must be an element
+// that may hold one (the paragraph, a content control's content, a smart tag,
+// custom XML). So a wrap first splits the runs at the anchor's bounds (each
+// half keeps the run's properties), then splits the wrappers between the runs
+// and that parent where they may be split (tracked insertions, smart tags,
+// custom XML), and refuses where they may not (a content control, a field,
+// an existing hyperlink). A refused wrap may leave the paragraph half edited,
+// so callers edit a copy and keep it only on success.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "office/docx_text.h"
+
+namespace parvello::office {
+
+class ParagraphEditor {
+ public:
+  // `entry` is the field state at the paragraph's start; `fresh_id` gives an
+  // unused w:id for a split tracked change.
+  ParagraphEditor(const WordNames& names, pugi::xml_node paragraph, FieldState entry,
+                  std::function<std::string()> fresh_id);
+
+  const ParagraphText& text() const { return text_; }
+
+  // Wraps characters [first, last) (first < last, the paragraph mark
+  // excluded) in a new, empty-attributed w:hyperlink and returns it. Throws
+  // OfficeError when the anchor lies in an existing hyperlink or a field, or
+  // would cut through an element that must not be split.
+  pugi::xml_node wrap_in_hyperlink(std::size_t first, std::size_t last);
+
+  // Inserts a new, empty w:hyperlink before character `offset` (the
+  // paragraph mark included) and returns it.
+  pugi::xml_node insert_hyperlink(std::size_t offset);
+
+  // Splits runs so that characters [first, last) are held by whole runs, and
+  // returns those runs.
+  std::vector<pugi::xml_node> isolate_runs(std::size_t first, std::size_t last);
+
+ private:
+  void reread();
+  pugi::xml_node isolate_start(std::size_t offset);
+  pugi::xml_node isolate_end(std::size_t last_char);
+  pugi::xml_node lift_start(pugi::xml_node leaf, pugi::xml_node parent);
+  pugi::xml_node lift_end(pugi::xml_node leaf, pugi::xml_node parent);
+  pugi::xml_node split_run_before(pugi::xml_node run, pugi::xml_node from);
+  pugi::xml_node clone_wrapper(pugi::xml_node wrapper, bool before);
+  bool may_hold_hyperlink(pugi::xml_node element) const;
+  bool is_property(pugi::xml_node element) const;
+  void check_splittable(pugi::xml_node wrapper) const;
+
+  const WordNames& names_;
+  pugi::xml_node paragraph_;
+  FieldState entry_;
+  std::function<std::string()> fresh_id_;
+  ParagraphText text_;
+};
+
+}  // namespace parvello::office

@@ -1,0 +1,95 @@
+// The text model of a WordprocessingML paragraph: what a Range's Text shows
+// and which XML node holds each of its characters.
+//
+// A paragraph's text is its visible characters followed by the paragraph mark
+// "\r": the text of its runs, tabs as "\t", line breaks as "\v", the results
+// of fields (never their codes, for complex and simple fields alike),
+// inserted revisions but not deleted ones, and the text inside hyperlinks,
+// smart tags, custom XML and content controls. Everything else that Word
+// counts as a character stands as exactly one placeholder character: "\x02"
+// for a note reference mark, "\x01" for a picture, drawing, embedded object or
+// equation, a symbol as its own code point. So a position plus an offset into
+// the text always addresses the character at that offset, and every
+// character maps back to the node that holds it (a TextPiece).
+//
+// Positions count characters (code points), never bytes.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace parvello::office {
+
+inline constexpr const char* kWordNamespace =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr const char* kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The prefixes that one WordprocessingML part uses for its namespaces.
+class WordNames {
+ public:
+  // Throws OfficeError when the part is not WordprocessingML (or is in the
+  // Strict flavour, which we do not read).
+  WordNames(pugi::xml_node root, const std::string& part_name);
+
+  // The local name of a WordprocessingML element, or "" for any other.
+  const char* w_local(pugi::xml_node node) const;
+  bool is_w(pugi::xml_node node, const char* local) const;
+  bool is_math(pugi::xml_node node) const;  // m:oMath, m:oMathPara
+  bool is_alternate_content(pugi::xml_node node) const;
+  bool is_choice(pugi::xml_node node) const;
+
+  std::string element(const char* local) const { return w_ + local; }
+  std::string attribute(const char* local) const { return w_attr_ + local; }
+
+ private:
+  std::string w_;       // element prefix: "w:" or "" (default namespace)
+  std::string w_attr_;  // attribute prefix, always named
+  std::string m_;
+  std::string mc_;
+  bool has_m_ = false;
+  bool has_mc_ = false;
+};
+
+// The fields open at a point of a story, outermost first: false while in the
+// field's code, true once its result has begun.
+struct FieldState {
+  std::vector<bool> open;
+  bool visible() const;
+  bool inside() const { return !open.empty(); }
+};
+
+// One stretch of a paragraph's text and the node that holds it.
+struct TextPiece {
+  pugi::xml_node node;       // a w:t, or the element that stands for one character
+  pugi::xml_node run;        // the w:r around `node`; empty for an equation
+  pugi::xml_node hyperlink;  // the w:hyperlink around it, if any
+  std::size_t first = 0;     // offset of its first character in the paragraph
+  std::size_t length = 0;    // characters
+  std::size_t byte_first = 0;
+  bool in_field = false;  // inside a field's result
+};
+
+struct ParagraphText {
+  std::string text;         // UTF-8, ends with "\r"
+  std::size_t length = 0;   // characters, the "\r" included
+  std::vector<TextPiece> pieces;
+
+  // The piece holding character `offset`, or nullptr (the paragraph mark).
+  const TextPiece* piece_at(std::size_t offset) const;
+};
+
+// Reads paragraph `p`. `fields` holds the fields open where the paragraph
+// begins (a field may span paragraphs) and is left as they stand at its end.
+ParagraphText read_paragraph(const WordNames& names, pugi::xml_node p, FieldState& fields);
+
+// Appends the paragraphs of a story container (w:body, w:footnote,
+// w:endnote) in document order: those in tables and content controls
+// included, those in text boxes (paragraphs inside paragraphs) not.
+void collect_paragraphs(const WordNames& names, pugi::xml_node container,
+                        std::vector<pugi::xml_node>& out);
+
+}  // namespace parvello::office

@@ -1,0 +1,61 @@
+// Small Word documents for the tests, written from XML with libzip, and the
+// helpers that look into the packages we write.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace parvello::testing {
+
+// A folder of our own for one test, removed afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  std::vector<std::string> entries() const;  // names, sorted
+
+ private:
+  std::string path_;
+};
+
+// The parts of a fixture document. The XML given is the content inside the
+// root element; a missing optional part is left out of the package.
+struct DocxSpec {
+  std::string body;
+  std::optional<std::string> footnotes;
+  std::optional<std::string> endnotes;
+  std::optional<std::string> styles = std::string();
+  std::optional<std::string> app_properties = std::string("<Application>Fixture</Application>");
+};
+
+// The namespace declarations that fixture roots carry.
+extern const char* const kWordNamespaces;
+
+// Writes the package and returns `path`.
+std::string write_docx(const std::string& path, const DocxSpec& spec);
+
+// A body paragraph holding one run of `text`.
+std::string paragraph(const std::string& text);
+
+// A ZIP archive of exactly these parts (name, bytes).
+void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// A part of a package as stored: uncompressed, or its compressed bytes.
+std::string read_part(const std::string& package, const std::string& name);
+std::string read_raw_part(const std::string& package, const std::string& name);
+std::vector<std::string> part_names(const std::string& package);
+
+// Runs a Python script with the system interpreter (which has python-docx)
+// and returns what it printed; fails the test when it exits with an error.
+std::string run_python(const std::string& script, const std::vector<std::string>& args);
+
+}  // namespace parvello::testing
