@@ -1,0 +1,384 @@
+// Hyperlinks.Add and what goes with it: runs split with their formatting,
+// the relationship and its encoded target, the Hyperlink style, refusals
+// that leave the document untouched, font colour and underline, Delete, and
+// the hyperlink base.
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "office/hyperlink_target.h"
+#include "office/package.h"
+#include "tests/docx/docx_fixtures.h"
+#include "word/automation.h"
+
+namespace parvello::testing {
+namespace {
+
+constexpr const char* kHyperlinkType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+
+class Hyperlinks : public ::testing::Test {
+ protected:
+  std::shared_ptr<word::Document> open(const DocxSpec& spec) {
+    input = write_docx(folder.file("in.docx"), spec);
+    return app->documents().open(input, false);
+  }
+
+  // A range over the first occurrence of `citation` in `range`, made the way
+  // the scan makes it: Duplicate, then Start and End from offsets.
+  static std::unique_ptr<word::Range> anchor_in(word::Range& range, const std::string& citation) {
+    std::string text = range.text();
+    std::size_t at = text.find(citation);
+    EXPECT_NE(at, std::string::npos) << citation;
+    long offset = static_cast<long>(utf8_length(text.substr(0, at)));
+    auto anchor = range.duplicate();
+    anchor->set_start(range.start() + offset);
+    anchor->set_end(range.start() + offset + static_cast<long>(utf8_length(citation)));
+    return anchor;
+  }
+
+  std::unique_ptr<word::Hyperlink> link(word::Range& range, const std::string& citation,
+                                        const std::string& address = "Exhibits/Ex. 5.pdf",
+                                        const std::optional<std::string>& sub = std::string("page=3")) {
+    auto anchor = anchor_in(range, citation);
+    return range.hyperlinks().add(*anchor, address, sub, citation, "Link to Ex. 5.pdf page 3");
+  }
+
+  // Saves to out.docx and parses one of its parts.
+  pugi::xml_node saved_part(word::Document& document, const std::string& part) {
+    output = folder.file("out.docx");
+    document.save_as2(output);
+    xml.reset();
+    EXPECT_TRUE(xml.load_string(read_part(output, part).c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+    return xml.document_element();
+  }
+
+  // The relationship of a hyperlink element, from the saved rels part.
+  pugi::xml_node relationship_of(pugi::xml_node hyperlink, const std::string& rels_part) {
+    rels.reset();
+    rels.load_string(read_part(output, rels_part).c_str());
+    return rels.document_element().find_child_by_attribute("Relationship", "Id",
+                                                           hyperlink.attribute("r:id").value());
+  }
+
+  ScratchFolder folder;
+  std::unique_ptr<word::Application> app = word::create_application("Word.Application");
+  std::string input;
+  std::string output;
+  pugi::xml_document xml;
+  pugi::xml_document rels;
+};
+
+std::string text_of(pugi::xml_node node) {
+  std::string text;
+  for (pugi::xpath_node t : node.select_nodes(".//w:t")) text += t.node().text().get();
+  return text;
+}
+
+std::string style_of(pugi::xml_node run) {
+  return run.child("w:rPr").child("w:rStyle").attribute("w:val").value();
+}
+
+TEST_F(Hyperlinks, SplitCitationKeepsTheFormattingOfEachSide) {
+  auto document = open({.body = "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">See Ex</w:t></w:r>"
+                                "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">. 5 here</w:t></w:r></w:p>"});
+  auto range = document->paragraphs().item_range(1);
+  auto hyperlink = link(*range, "Ex. 5");
+
+  EXPECT_EQ(range->text(), "See Ex. 5 here\r");
+  EXPECT_EQ(hyperlink->range()->text(), "Ex. 5");
+  EXPECT_EQ(hyperlink->address(), "Exhibits/Ex.%205.pdf");
+
+  pugi::xml_node p = saved_part(*document, "word/document.xml").child("w:body").child("w:p");
+  std::vector<std::string> shape;
+  for (pugi::xml_node child : p.children()) shape.push_back(std::string(child.name()) + ":" + text_of(child));
+  EXPECT_EQ(shape, (std::vector<std::string>{"w:r:See ", "w:hyperlink:Ex. 5", "w:r: here"}));
+
+  pugi::xml_node inside = p.child("w:hyperlink");
+  pugi::xml_node bold = inside.child("w:r");
+  pugi::xml_node italic = bold.next_sibling("w:r");
+  EXPECT_TRUE(bold.child("w:rPr").child("w:b"));
+  EXPECT_TRUE(italic.child("w:rPr").child("w:i"));
+  EXPECT_EQ(style_of(bold), "Hyperlink");
+  EXPECT_EQ(style_of(italic), "Hyperlink");
+  EXPECT_TRUE(p.first_child().child("w:rPr").child("w:b")) << "the text before keeps its bold";
+  EXPECT_EQ(style_of(p.first_child()), "");
+  EXPECT_TRUE(p.last_child().child("w:rPr").child("w:i")) << "the text after keeps its italics";
+  EXPECT_STREQ(inside.attribute("w:tooltip").value(), "Link to Ex. 5.pdf page 3");
+
+  pugi::xml_node rel = relationship_of(inside, "word/_rels/document.xml.rels");
+  EXPECT_STREQ(rel.attribute("Type").value(), kHyperlinkType);
+  EXPECT_STREQ(rel.attribute("Target").value(), "Exhibits/Ex.%205.pdf#page=3");
+  EXPECT_STREQ(rel.attribute("TargetMode").value(), "External");
+}
+
+TEST_F(Hyperlinks, WrappersAroundTheCitationAreSplitOrKept) {
+  auto document = open(
+      {.body =
+           // A tracked insertion that holds only part of the citation.
+           "<w:p><w:ins w:id=\"7\" w:author=\"A\"><w:r><w:t xml:space=\"preserve\">See Ex</w:t></w:r></w:ins>"
+           "<w:r><w:t xml:space=\"preserve\">. 5.</w:t></w:r></w:p>"
+           // A content control that holds the citation and more.
+           "<w:p><w:sdt><w:sdtPr><w:id w:val=\"9\"/></w:sdtPr><w:sdtContent>"
+           "<w:r><w:t xml:space=\"preserve\">cf. Ex. 6 too</w:t></w:r></w:sdtContent></w:sdt></w:p>"});
+  link(*document->paragraphs().item_range(1), "Ex. 5");
+  link(*document->paragraphs().item_range(2), "Ex. 6");
+  EXPECT_EQ(document->paragraphs().item_range(1)->text(), "See Ex. 5.\r");
+  EXPECT_EQ(document->paragraphs().item_range(2)->text(), "cf. Ex. 6 too\r");
+
+  pugi::xml_node body = saved_part(*document, "word/document.xml").child("w:body");
+  pugi::xml_node first = body.child("w:p");
+  std::vector<std::string> shape;
+  for (pugi::xml_node child : first.children()) shape.push_back(std::string(child.name()) + ":" + text_of(child));
+  EXPECT_EQ(shape, (std::vector<std::string>{"w:ins:See ", "w:hyperlink:Ex. 5", "w:r:."}));
+  pugi::xml_node before = first.child("w:ins");
+  pugi::xml_node inside = first.child("w:hyperlink").child("w:ins");
+  ASSERT_TRUE(inside);
+  EXPECT_STRNE(before.attribute("w:id").value(), inside.attribute("w:id").value())
+      << "each half of a tracked change has its own id";
+  EXPECT_STREQ(inside.attribute("w:author").value(), "A");
+
+  pugi::xml_node control = first.next_sibling("w:p").child("w:sdt");
+  EXPECT_TRUE(control.child("w:sdtContent").child("w:hyperlink")) << "the link goes inside the control";
+  EXPECT_EQ(text_of(control.child("w:sdtContent").child("w:hyperlink")), "Ex. 6");
+}
+
+struct Refusal {
+  const char* what;
+  const char* body;
+  const char* anchor;
+  const char* message;
+};
+
+TEST_F(Hyperlinks, RefusedAnchorsLeaveTheDocumentAsItWas) {
+  const Refusal cases[] = {
+      {"inside an existing hyperlink",
+       "<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r><w:hyperlink r:id=\"rId9\"><w:r><w:t>Ex. 5</w:t></w:r>"
+       "</w:hyperlink></w:p>",
+       "Ex. 5", "nest inside an existing hyperlink"},
+      {"overlapping an existing hyperlink",
+       "<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>Ex.</w:t></w:r></w:hyperlink><w:r><w:t xml:space=\"preserve\"> 5</w:t></w:r></w:p>",
+       "Ex. 5", "nest inside an existing hyperlink"},
+      {"inside a field's result",
+       "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>REF x</w:instrText></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>Ex. 5 and more</w:t></w:r>"
+       "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+       "Ex. 5", "cut through a field"},
+      {"ending inside a field",
+       "<w:p><w:r><w:t xml:space=\"preserve\">See Ex. </w:t></w:r><w:fldSimple w:instr=\"SEQ x\"><w:r><w:t>5</w:t></w:r></w:fldSimple></w:p>",
+       "Ex. 5", "cut through a field"},
+      {"cutting through a content control",
+       "<w:p><w:sdt><w:sdtPr/><w:sdtContent><w:r><w:t>See Ex.</w:t></w:r></w:sdtContent></w:sdt>"
+       "<w:r><w:t xml:space=\"preserve\"> 5</w:t></w:r></w:p>",
+       "Ex. 5", "cut through a content control"},
+  };
+  for (const Refusal& c : cases) {
+    auto document = open({.body = c.body});
+    auto range = document->paragraphs().item_range(1);
+    std::string before = range->text();
+    try {
+      link(*range, c.anchor);
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+    EXPECT_EQ(range->text(), before) << c.what;
+    saved_part(*document, "word/document.xml");
+    EXPECT_EQ(read_part(output, "word/document.xml"), read_part(input, "word/document.xml")) << c.what;
+    EXPECT_EQ(read_part(output, "word/styles.xml"), read_part(input, "word/styles.xml")) << c.what;
+    document->close(false);
+  }
+}
+
+TEST_F(Hyperlinks, AnchorAcrossTwoParagraphsIsRefused) {
+  auto document = open({.body = paragraph("See Ex.") + paragraph("5 here")});
+  auto range = document->paragraphs().item_range(1);
+  auto anchor = range->duplicate();
+  anchor->set_start(4);
+  anchor->set_end(10);
+  auto both = range->duplicate();
+  both->set_end(14);
+  EXPECT_THROW(
+      {
+        try {
+          both->hyperlinks().add(*anchor, "Ex. 5.pdf", std::nullopt, "Ex.\r5", "tip");
+        } catch (const std::exception& e) {
+          EXPECT_NE(std::string(e.what()).find("spans two paragraphs"), std::string::npos) << e.what();
+          throw;
+        }
+      },
+      std::exception);
+}
+
+TEST(HyperlinkTarget, AddressesAreWrittenAsUriReferences) {
+  const struct {
+    const char* address;
+    std::optional<std::string> sub;
+    const char* target;
+  } cases[] = {
+      {"Exhibits/Ex. 5.pdf", "page=3", "Exhibits/Ex.%205.pdf#page=3"},
+      {"Ex. 5.pdf", std::nullopt, "Ex.%205.pdf"},
+      {"Ex #2 at 100%.pdf", std::nullopt, "Ex%20%232%20at%20100%25.pdf"},
+      {"Ex. 5.pdf#page=12", std::nullopt, "Ex.%205.pdf%23page=12"},
+      {"../Other/Ex_C (1).pdf", "page=2", "../Other/Ex_C%20(1).pdf#page=2"},
+      {"Pi\u00e8ces/Ex. \u00e9.pdf", std::nullopt, "Pi%C3%A8ces/Ex.%20%C3%A9.pdf"},
+      {"a:b?.pdf", std::nullopt, "a%3Ab%3F.pdf"},
+      {"C:\\Case Files\\Ex 1.pdf", std::nullopt, "file:///C:/Case%20Files/Ex%201.pdf"},
+      {"\\\\server\\share\\Ex 1.pdf", std::nullopt, "file://server/share/Ex%201.pdf"},
+      {"https://example.org/a b?x=1#frag", std::nullopt, "https://example.org/a%20b?x=1#frag"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(office::hyperlink_target(c.address, c.sub), c.target) << c.address;
+  }
+}
+
+TEST_F(Hyperlinks, AnAddressHoldingTheFragmentReadsBackEncoded) {
+  auto document = open({.body = paragraph("See Ex. 5.")});
+  auto range = document->paragraphs().item_range(1);
+  auto hyperlink = link(*range, "Ex. 5", "Exhibits/Ex. 5.pdf#page=3", std::nullopt);
+  EXPECT_EQ(hyperlink->address(), "Exhibits/Ex.%205.pdf%23page=3");
+}
+
+TEST_F(Hyperlinks, MissingHyperlinkStyleIsAdded) {
+  auto document = open({.body = paragraph("See Ex. 5."),
+                        .styles = std::string("<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>")});
+  link(*document->paragraphs().item_range(1), "Ex. 5");
+  pugi::xml_node styles = saved_part(*document, "word/styles.xml");
+  pugi::xml_node style = styles.find_child_by_attribute("w:style", "w:styleId", "Hyperlink");
+  ASSERT_TRUE(style);
+  EXPECT_STREQ(style.attribute("w:type").value(), "character");
+  EXPECT_STREQ(style.child("w:name").attribute("w:val").value(), "Hyperlink");
+  EXPECT_STREQ(style.child("w:rPr").child("w:color").attribute("w:val").value(), "0563C1");
+  EXPECT_STREQ(style.child("w:rPr").child("w:u").attribute("w:val").value(), "single");
+  EXPECT_TRUE(styles.find_child_by_attribute("w:style", "w:styleId", "Normal")) << "the others stay";
+}
+
+TEST_F(Hyperlinks, ExistingHyperlinkStyleIsUsedUnderItsOwnId) {
+  const std::string localised =
+      "<w:style w:type=\"character\" w:styleId=\"Lienhypertexte\"><w:name w:val=\"Hyperlink\"/>"
+      "<w:rPr><w:color w:val=\"0000FF\"/></w:rPr></w:style>";
+  auto document = open({.body = paragraph("See Ex. 5."), .styles = localised});
+  link(*document->paragraphs().item_range(1), "Ex. 5");
+  pugi::xml_node body = saved_part(*document, "word/document.xml").child("w:body");
+  EXPECT_EQ(style_of(body.child("w:p").child("w:hyperlink").child("w:r")), "Lienhypertexte");
+  EXPECT_EQ(read_raw_part(output, "word/styles.xml"), read_raw_part(input, "word/styles.xml"));
+}
+
+TEST_F(Hyperlinks, DocumentWithoutStylesPartGetsOne) {
+  auto document = open({.body = paragraph("See Ex. 5."), .styles = std::nullopt});
+  link(*document->paragraphs().item_range(1), "Ex. 5");
+  pugi::xml_node styles = saved_part(*document, "word/styles.xml");
+  EXPECT_TRUE(styles.find_child_by_attribute("w:style", "w:styleId", "Hyperlink"));
+  std::string document_rels = read_part(output, "word/_rels/document.xml.rels");
+  EXPECT_NE(document_rels.find("relationships/styles\" Target=\"styles.xml\""), std::string::npos) << document_rels;
+  std::string types = read_part(output, "[Content_Types].xml");
+  EXPECT_NE(types.find("PartName=\"/word/styles.xml\""), std::string::npos) << types;
+}
+
+TEST_F(Hyperlinks, FontColourAndUnderlineGoToTheLinkRuns) {
+  const struct {
+    long color;
+    bool underline;
+    const char* rgb;
+    const char* u;
+  } cases[] = {{16711680, true, "0000FF", "single"}, {0, false, "000000", "none"}};
+  for (const auto& c : cases) {
+    auto document = open({.body = "<w:p><w:r><w:rPr><w:b/><w:color w:val=\"FF0000\" w:themeColor=\"accent1\"/><w:sz w:val=\"24\"/></w:rPr>"
+                                  "<w:t xml:space=\"preserve\">See Ex. 5 here</w:t></w:r></w:p>"});
+    auto range = document->paragraphs().item_range(1);
+    auto hyperlink = link(*range, "Ex. 5");
+    auto link_range = hyperlink->range();
+    link_range->font().set_color(c.color);
+    link_range->font().set_underline(c.underline);
+
+    pugi::xml_node p = saved_part(*document, "word/document.xml").child("w:body").child("w:p");
+    pugi::xml_node rpr = p.child("w:hyperlink").child("w:r").child("w:rPr");
+    std::vector<std::string> order;
+    for (pugi::xml_node property : rpr.children()) order.push_back(property.name());
+    EXPECT_EQ(order, (std::vector<std::string>{"w:rStyle", "w:b", "w:color", "w:sz", "w:u"})) << c.rgb;
+    EXPECT_STREQ(rpr.child("w:color").attribute("w:val").value(), c.rgb);
+    EXPECT_FALSE(rpr.child("w:color").attribute("w:themeColor")) << "a theme colour would win";
+    EXPECT_STREQ(rpr.child("w:u").attribute("w:val").value(), c.u);
+    EXPECT_STREQ(p.first_child().child("w:rPr").child("w:color").attribute("w:val").value(), "FF0000")
+        << "text outside the link keeps its colour";
+    document->close(false);
+  }
+}
+
+TEST_F(Hyperlinks, DeleteKeepsTheText) {
+  auto document = open({.body = paragraph("See Ex. 5 here")});
+  auto range = document->paragraphs().item_range(1);
+  auto hyperlink = link(*range, "Ex. 5");
+  hyperlink->remove();
+  EXPECT_EQ(range->text(), "See Ex. 5 here\r");
+  EXPECT_THROW(hyperlink->address(), std::exception);
+
+  pugi::xml_node p = saved_part(*document, "word/document.xml").child("w:body").child("w:p");
+  EXPECT_FALSE(p.child("w:hyperlink"));
+  EXPECT_EQ(text_of(p), "See Ex. 5 here");
+  for (pugi::xml_node run : p.children("w:r")) EXPECT_EQ(style_of(run), "");
+  EXPECT_EQ(read_part(output, "word/_rels/document.xml.rels").find(kHyperlinkType), std::string::npos);
+
+  // The same citation can be linked again, as the scan's second route does.
+  link(*range, "Ex. 5", "Exhibits/Ex. 5.pdf", std::nullopt);
+  EXPECT_EQ(range->text(), "See Ex. 5 here\r");
+}
+
+TEST_F(Hyperlinks, DisplayTextDifferingOnlyInCaseKeepsTheDocumentsText) {
+  auto document = open({.body = paragraph("See EX. 5 and Ex. 6")});
+  auto range = document->paragraphs().item_range(1);
+  auto anchor = anchor_in(*range, "EX. 5");
+  range->hyperlinks().add(*anchor, "Ex. 5.pdf", std::nullopt, "Ex. 5", "tip");
+  auto other = anchor_in(*range, "Ex. 6");
+  range->hyperlinks().add(*other, "Ex. 6.pdf", std::nullopt, "Exhibit 6", "tip");
+  EXPECT_EQ(document->paragraphs().item_range(1)->text(), "See EX. 5 and Exhibit 6\r");
+}
+
+TEST_F(Hyperlinks, LinksInNotesUseTheNotesRelationships) {
+  auto document = open({.body = paragraph("Body"),
+                        .footnotes = std::string("<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r>"
+                                                 "<w:r><w:t xml:space=\"preserve\"> See Ex. 5.</w:t></w:r></w:p></w:footnote>")});
+  auto note = document->footnotes().item_range(1);
+  auto hyperlink = link(*note, "Ex. 5");
+  EXPECT_EQ(hyperlink->range()->text(), "Ex. 5");
+  EXPECT_EQ(note->text(), "\x02 See Ex. 5.");
+
+  pugi::xml_node footnotes = saved_part(*document, "word/footnotes.xml");
+  pugi::xml_node inside = footnotes.child("w:footnote").child("w:p").child("w:hyperlink");
+  ASSERT_TRUE(inside);
+  EXPECT_STREQ(relationship_of(inside, "word/_rels/footnotes.xml.rels").attribute("Target").value(),
+               "Exhibits/Ex.%205.pdf#page=3");
+  std::string types = read_part(output, "[Content_Types].xml");
+  EXPECT_EQ(types, read_part(input, "[Content_Types].xml")) << "a .rels part needs no new content type";
+}
+
+TEST_F(Hyperlinks, HyperlinkBaseIsWrittenToTheExtendedProperties) {
+  auto document = open({.body = paragraph("Body")});
+  document->set_builtin_property("Hyperlink base", "/home/lawyer/Case");
+  pugi::xml_node properties = saved_part(*document, "docProps/app.xml");
+  EXPECT_STREQ(properties.child("HyperlinkBase").text().get(), "/home/lawyer/Case");
+  EXPECT_STREQ(properties.child("Application").text().get(), "Fixture");
+
+  document->set_builtin_property("Hyperlink base", "");
+  properties = saved_part(*document, "docProps/app.xml");
+  EXPECT_FALSE(properties.child("HyperlinkBase"));
+  EXPECT_THROW(document->set_builtin_property("Title", "x"), std::exception);
+}
+
+TEST_F(Hyperlinks, HyperlinkBaseCreatesTheExtendedPropertiesWhenMissing) {
+  auto document = open({.body = paragraph("Body"), .app_properties = std::nullopt});
+  document->set_builtin_property("Hyperlink base", "");
+  saved_part(*document, "word/document.xml");
+  EXPECT_EQ(part_names(output), part_names(input)) << "clearing a base that is not there adds nothing";
+
+  document->set_builtin_property("Hyperlink base", "C:\\Case");
+  pugi::xml_node properties = saved_part(*document, "docProps/app.xml");
+  EXPECT_STREQ(properties.child("HyperlinkBase").text().get(), "C:\\Case");
+  EXPECT_NE(read_part(output, "_rels/.rels").find("extended-properties\" Target=\"docProps/app.xml\""), std::string::npos);
+  EXPECT_NE(read_part(output, "[Content_Types].xml").find("/docProps/app.xml"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace parvello::testing
