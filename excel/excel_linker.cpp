@@ -5,7 +5,8 @@
 
 namespace parvello {
 
-ExcelAutoLinker::ExcelAutoLinker() : CitationEngine(LinkerKind::excel) {}
+ExcelAutoLinker::ExcelAutoLinker(UserPrompts& prompts, excel::ApplicationFactory factory)
+    : CitationEngine(LinkerKind::excel), prompts_(&prompts), factory_(std::move(factory)) {}
 
 void ExcelAutoLinker::set_mode(const std::string& new_mode, const std::string& prefix) {
   mode = new_mode;

@@ -1,0 +1,234 @@
+// The Excel linker's instance and workbook: starting Excel hidden, choosing
+// the workbook and opening a working copy of it, listing the header row's
+// columns, and the clean-up that closes everything and deletes the copy.
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "core/trace.h"
+#include "excel/excel_linker.h"
+#include "excel/value_text.h"
+
+namespace fs = std::filesystem;
+
+namespace parvello {
+
+namespace {
+
+constexpr const char* kProgId = "Excel.Application";
+constexpr long kMinimised = -4140;
+
+// The copy keeps the chosen file's modification time. A copy that fails half
+// way is removed.
+void copy_keeping_times(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::none, ec);
+  if (!ec) {
+    const auto modified = fs::last_write_time(from, ec);
+    if (!ec) fs::last_write_time(to, modified, ec);
+  }
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(to, ignored);
+    throw std::runtime_error("Could not copy " + from + " to " + to + ": " + ec.message());
+  }
+}
+
+bool same_file_path(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+}  // namespace
+
+bool ExcelAutoLinker::initialize_excel() {
+  trace("Initializing Excel COM application...");
+  try {
+    std::shared_ptr<excel::Application> app;
+    try {
+      app = factory_(kProgId, excel::Connection::attach);
+    } catch (const std::exception&) {
+      app = nullptr;
+    }
+    if (app) {
+      trace("Connected to existing Excel instance");
+    } else {
+      app = factory_(kProgId, excel::Connection::create);
+      if (!app) throw std::runtime_error("no application answers to " + std::string(kProgId));
+      trace("Created new Excel instance");
+    }
+    excel_app = app;
+    for (const char* property : {"Visible", "DisplayAlerts", "ScreenUpdating", "EnableEvents"}) {
+      excel_app->set_property(property, false);
+    }
+    try {
+      excel_app->set_window_state(kMinimised);
+    } catch (const std::exception&) {
+      // A hidden Excel may refuse a window state; it stays hidden all the same.
+    }
+    const long count = excel_app->workbooks().count();
+    trace("Excel initialized successfully (hidden). Current workbooks: " + std::to_string(count));
+    return true;
+  } catch (const std::exception& e) {
+    trace(std::string("Error initializing Excel: ") + e.what());
+    throw std::runtime_error(std::string("Could not initialize Microsoft Excel: ") + e.what());
+  }
+}
+
+std::string ExcelAutoLinker::working_copy_name_for(const std::string& chosen_path) const {
+  const fs::path chosen(chosen_path);
+  const std::string suffix = mode == "bates" ? "_with_bates_links" : "_with_exhibit_links";
+  const std::string stem = chosen.stem().string() + suffix;
+  const std::string extension = chosen.extension().string();
+  fs::path candidate = chosen.parent_path() / (stem + extension);
+  std::error_code ec;
+  for (int n = 1; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
+    candidate = chosen.parent_path() / (stem + "_" + std::to_string(n) + extension);
+  }
+  return candidate.string();
+}
+
+std::optional<std::string> ExcelAutoLinker::select_excel_file() {
+  initialize_excel();
+  std::optional<std::string> chosen = prompts_->open_file(
+      "Select Excel File", {{"Excel files", "*.xlsx *.xls *.xlsm"}, {"All files", "*.*"}});
+  if (!chosen) return std::nullopt;
+
+  std::string copy;
+  try {
+    original_excel_path = fs::absolute(*chosen).string();
+    if (workbook) {
+      try {
+        workbook->close(false);
+      } catch (const std::exception&) {
+        // The earlier workbook is given up either way.
+      }
+      workbook = nullptr;
+    }
+    copy = working_copy_name_for(*original_excel_path);
+    copy_keeping_times(*original_excel_path, copy);
+    workbook = excel_app->workbooks().open(copy);
+    worksheet = workbook->active_sheet();
+    excel_file_path = copy;
+    working_copy_path = copy;
+    trace("Working on sheet: " + worksheet->name());
+    trace("Original file remains untouched at: " + *original_excel_path);
+    trace("Working on copy at: " + copy);
+    return chosen;
+  } catch (const std::exception& e) {
+    trace(std::string("Error opening Excel file: ") + e.what());
+    // A copy that could not be opened is of no use to anyone.
+    if (!copy.empty() && !workbook) {
+      std::error_code ec;
+      fs::remove(copy, ec);
+    }
+    throw std::runtime_error(std::string("Could not open Excel file: ") + e.what());
+  }
+}
+
+std::string ExcelAutoLinker::get_column_letter(long col_index) {
+  std::string letters;
+  while (col_index > 0) {
+    --col_index;
+    letters.insert(letters.begin(), static_cast<char>('A' + col_index % 26));
+    col_index /= 26;
+  }
+  return letters;
+}
+
+std::vector<ColumnInfo> ExcelAutoLinker::get_available_columns() {
+  std::vector<ColumnInfo> columns;
+  if (!worksheet) return columns;
+  try {
+    auto used = worksheet->used_range();
+    if (used->rows_count() < 1) return columns;
+    // The header row is sheet row 1 and a column's index is its sheet column,
+    // as the scan reads them; for a used range that begins at A1 these are
+    // the used range's first row and columns.
+    const long last_column = used->first_column() + used->columns_count() - 1;
+    for (long i = 1; i <= last_column; ++i) {
+      try {
+        excel::CellValue value = worksheet->cells(1, i)->value();
+        std::string header = std::holds_alternative<std::monostate>(value)
+                                 ? "(Empty)"
+                                 : excel::default_text_form(value);
+        std::string letter = get_column_letter(i);
+        columns.push_back({i, letter, header, "Column " + letter + ": " + header});
+      } catch (const std::exception& e) {
+        trace("Error reading column " + std::to_string(i) + ": " + e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    trace(std::string("Error getting columns: ") + e.what());
+    return {};
+  }
+  return columns;
+}
+
+void ExcelAutoLinker::set_black_hyperlinks(bool use_black) {
+  use_black_hyperlinks = use_black;
+  trace(std::string("Black hyperlinks mode: ") + (use_black ? "enabled" : "disabled"));
+}
+
+void ExcelAutoLinker::cleanup() {
+  try {
+    trace("Starting Excel cleanup...");
+    const std::optional<std::string> file_to_delete = working_copy_path;
+
+    if (workbook) {
+      try {
+        trace("Closing workbook: " + workbook->name());
+        workbook->close(false);
+      } catch (const std::exception& e) {
+        trace(std::string("Error closing workbook: ") + e.what());
+      }
+      workbook = nullptr;
+    }
+
+    if (excel_app) {
+      try {
+        excel_app->set_property("ScreenUpdating", true);
+        excel_app->set_property("EnableEvents", true);
+        while (excel_app->workbooks().count() > 0) {
+          try {
+            auto open = excel_app->workbooks().item(1);
+            trace("Force closing: " + open->name());
+            open->close(false);
+          } catch (const std::exception& e) {
+            trace(std::string("Error force closing workbook: ") + e.what());
+            break;
+          }
+        }
+        excel_app->quit();
+      } catch (const std::exception& e) {
+        trace(std::string("Error quitting Excel: ") + e.what());
+      }
+      excel_app = nullptr;
+    }
+    trace("COM uninitialized");
+
+    std::error_code ec;
+    if (file_to_delete && fs::exists(*file_to_delete, ec)) {
+      bool is_output = false;
+      for (const std::string& output : saved_outputs_) is_output |= same_file_path(output, *file_to_delete);
+      if (is_output) {
+        trace("Working copy kept: the linked workbook was saved under its name");
+      } else {
+        // Excel lets go of a closed file a moment after closing it.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (fs::remove(*file_to_delete, ec) && !ec) {
+          trace("✓ Working copy file deleted successfully");
+        } else {
+          trace("✗ Could not delete working copy file: " + (ec ? ec.message() : "it is gone"));
+          trace("You may need to delete it manually");
+        }
+      }
+    }
+    trace("Excel cleanup completed");
+  } catch (const std::exception& e) {
+    trace(std::string("Error during cleanup: ") + e.what());
+  }
+}
+
+}  // namespace parvello
