@@ -54,9 +54,9 @@ std::string find_soffice() {
 class WorkFolder {
  public:
   WorkFolder() {
-    std::string pattern = (fs::temp_directory_path() /
-                           ("parvello-soffice-" + std::to_string(::getpid()) + "-XXXXXX"))
-                              .string();
+    std::string pattern =
+        (fs::temp_directory_path() / ("parvello-soffice-" + std::to_string(::getpid()) + "-XXXXXX"))
+            .string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       throw ConversionFailure("could not create a temporary folder: " +
                               std::string(std::strerror(errno)));
@@ -107,7 +107,8 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::string& l
   args.push_back(nullptr);
 
   int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (log_fd < 0) throw ConversionFailure("could not create a log file: " + std::string(std::strerror(errno)));
+  if (log_fd < 0)
+    throw ConversionFailure("could not create a log file: " + std::string(std::strerror(errno)));
   int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   // The child reports a failed exec through this pipe; a successful exec closes it.
   int exec_pipe[2];
@@ -207,12 +208,14 @@ void move_into_place(const fs::path& result, const fs::path& target) {
 
 std::string convert(const Conversion& conversion) {
   std::error_code ec;
-  if (!fs::is_regular_file(conversion.input, ec)) throw ConversionFailure("the file does not exist");
+  if (!fs::is_regular_file(conversion.input, ec))
+    throw ConversionFailure("the file does not exist");
   if (!fs::is_directory(conversion.output_dir, ec)) {
     throw ConversionFailure("the output folder does not exist: " + conversion.output_dir);
   }
   const std::string soffice = find_soffice();
-  if (soffice.empty()) throw ConversionFailure("LibreOffice (soffice) is not installed or not on the PATH");
+  if (soffice.empty())
+    throw ConversionFailure("LibreOffice (soffice) is not installed or not on the PATH");
 
   // An absolute input path cannot be mistaken for an option by soffice.
   const fs::path input = fs::absolute(conversion.input);
@@ -229,24 +232,25 @@ std::string convert(const Conversion& conversion) {
   const std::string log = (work.path() / "soffice.log").string();
   fs::create_directory(out_dir);
 
-  ChildResult child = run_child({soffice, "--headless", "--norestore", "--nologo", "--nolockcheck",
-                                 "-env:UserInstallation=" + file_url(profile.string()),
-                                 "--convert-to", conversion.target, "--outdir", out_dir.string(),
-                                 input.string()},
-                                log, conversion.time_limit);
+  ChildResult child =
+      run_child({soffice, "--headless", "--norestore", "--nologo", "--nolockcheck",
+                 "-env:UserInstallation=" + file_url(profile.string()), "--convert-to",
+                 conversion.target, "--outdir", out_dir.string(), input.string()},
+                log, conversion.time_limit);
   const std::string output = quoted_output(log);
   if (child.timed_out) {
-    throw ConversionFailure(with_output(
-        "soffice did not finish within " + std::to_string(conversion.time_limit.count()) + " seconds",
-        output));
+    throw ConversionFailure(with_output("soffice did not finish within " +
+                                            std::to_string(conversion.time_limit.count()) +
+                                            " seconds",
+                                        output));
   }
   if (WIFSIGNALED(child.status)) {
-    throw ConversionFailure(
-        with_output("soffice was ended by signal " + std::to_string(WTERMSIG(child.status)), output));
+    throw ConversionFailure(with_output(
+        "soffice was ended by signal " + std::to_string(WTERMSIG(child.status)), output));
   }
   if (WIFEXITED(child.status) && WEXITSTATUS(child.status) != 0) {
-    throw ConversionFailure(
-        with_output("soffice exited with status " + std::to_string(WEXITSTATUS(child.status)), output));
+    throw ConversionFailure(with_output(
+        "soffice exited with status " + std::to_string(WEXITSTATUS(child.status)), output));
   }
   const fs::path result = out_dir / result_name;
   if (!fs::is_regular_file(result, ec) || fs::file_size(result, ec) == 0) {

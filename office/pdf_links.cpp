@@ -1,15 +1,22 @@
 #include "office/pdf_links.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <random>
+#include <system_error>
 
 #include "core/trace.h"
 #include "office/package.h"
@@ -114,12 +121,26 @@ void edit_all_strings(QPDF& pdf, const StringEdit& edit) {
   }
 }
 
-void open_pdf(QPDF& pdf, const std::string& path) {
+std::string read_file(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) throw OfficeError("Could not read PDF (no such file): " + path);
+  if (!fs::is_regular_file(path, ec))
+    throw OfficeError("Could not read PDF (no such file): " + path);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in || size < 0) throw OfficeError("Could not read PDF: " + path);
+  return bytes;
+}
+
+// Parses `bytes` (which must outlive `pdf`). QPDF reads objects on demand,
+// jumping around the file; from memory that costs a fraction of what it costs
+// through a file, and no handle on the file stays open.
+void open_pdf(QPDF& pdf, const std::string& path, const std::string& bytes) {
   pdf.setSuppressWarnings(true);
   try {
-    pdf.processFile(path.c_str());
+    pdf.processMemoryFile(path.c_str(), bytes.data(), bytes.size());
   } catch (const std::exception& error) {
     throw OfficeError("Could not read PDF " + path + ": " + error.what());
   }
@@ -131,8 +152,9 @@ struct Occurrences {
 };
 
 Occurrences count_in_strings(const std::string& path) {
+  const std::string bytes = read_file(path);
   QPDF pdf;
-  open_pdf(pdf, path);
+  open_pdf(pdf, path, bytes);
   Occurrences found;
   edit_all_strings(pdf, [&found](const std::string& text) -> std::optional<std::string> {
     found.encoded_pages += count_of(text, kEncodedPage);
@@ -142,77 +164,102 @@ Occurrences count_in_strings(const std::string& path) {
   return found;
 }
 
-std::string temporary_name_beside(const fs::path& target) {
-  std::random_device rd;
-  return (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(rd())))
-      .string();
+void write_all(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw std::system_error(errno, std::generic_category());
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
 }
 
-// Writes `pdf` to a temporary file beside `target` and renames it over
-// `target`; the temporary file is removed if anything fails. The file's
-// permissions are carried over.
-void write_over(QPDF& pdf, const fs::path& target) {
-  const std::string temporary = temporary_name_beside(target);
-  try {
-    QPDFWriter writer(pdf, temporary.c_str());
-    writer.write();
-  } catch (const std::exception& error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw OfficeError("Could not write PDF " + target.string() + ": " + error.what());
-  }
+// Replaces `target` with `data` through a temporary file beside it and a
+// rename, so that `target` is never half written. The file's permissions
+// are carried over.
+void replace_file(const fs::path& target, const unsigned char* data, std::size_t size) {
+  std::random_device rd;
+  std::string temporary_name = target.filename().string();
+  temporary_name.insert(0, 1, '.');
+  temporary_name += ".tmp" + std::to_string(rd());
+  const fs::path temporary = target.parent_path() / temporary_name;
   std::error_code ec;
-  fs::permissions(temporary, fs::status(target).permissions(), ec);
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw OfficeError("Could not replace PDF " + target.string() + ": " + ec.message());
+  const fs::perms permissions = fs::status(target, ec).permissions();
+  try {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::system_error(errno, std::generic_category());
+    try {
+      write_all(fd, data, size);
+      if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category());
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    if (::close(fd) != 0) throw std::system_error(errno, std::generic_category());
+    fs::permissions(temporary, permissions, ec);
+    fs::rename(temporary, target);
+  } catch (const std::exception& error) {
+    fs::remove(temporary, ec);
+    throw OfficeError("Could not write PDF " + target.string() + ": " + error.what());
   }
 }
 
 bool rewrite(const std::string& pdf_path, const PathStyle& style) {
   const std::string pdf_folder = folder_of(absolute_path(pdf_path, style), style.flavour);
-  // A symbolic link keeps pointing at the rewritten file.
-  const fs::path target = fs::canonical(pdf_path);
+  const std::string original = read_file(pdf_path);
 
   std::size_t encoded_pages = 0;  // "%23page=" found
   std::size_t file_urls = 0;      // "file:///" left after the conversion
   bool changed = false;
-  {
-    QPDF pdf;
-    open_pdf(pdf, pdf_path);
-    edit_all_strings(pdf, [&](const std::string& text) -> std::optional<std::string> {
-      const std::size_t pages = count_of(text, kEncodedPage);
-      if (pages == 0 && text.find(kFileUrl) == std::string::npos) return std::nullopt;
-      encoded_pages += pages;
-      std::string fixed = relative_link_text(text, pdf_folder, style);
-      file_urls += count_of(fixed, kFileUrl);
-      if (fixed == text) return std::nullopt;
-      changed = true;
-      return fixed;
-    });
-    trace("  Found " + std::to_string(encoded_pages) + " instances of %23page=");
-    trace("  " + std::to_string(file_urls) + " file:/// URLs remain after conversion");
+  QPDF pdf;
+  open_pdf(pdf, pdf_path, original);
+  edit_all_strings(pdf, [&](const std::string& text) -> std::optional<std::string> {
+    const std::size_t pages = count_of(text, kEncodedPage);
+    if (pages == 0 && text.find(kFileUrl) == std::string::npos) return std::nullopt;
+    encoded_pages += pages;
+    std::string fixed = relative_link_text(text, pdf_folder, style);
+    file_urls += count_of(fixed, kFileUrl);
+    if (fixed == text) return std::nullopt;
+    changed = true;
+    return fixed;
+  });
+  trace("  Found " + std::to_string(encoded_pages) + " instances of %23page=");
+  trace("  " + std::to_string(file_urls) + " file:/// URLs remain after conversion");
 
-    if (encoded_pages == 0 && file_urls > 0) {
-      trace("No changes needed");
-      return true;
+  if (encoded_pages == 0 && file_urls > 0) {
+    trace("No changes needed");
+    return true;
+  }
+  // When no string changed, the file already is what a rewrite would write:
+  // it is left as it is.
+  if (changed) {
+    std::shared_ptr<Buffer> rewritten;
+    try {
+      QPDFWriter writer(pdf);
+      writer.setOutputMemory();
+      writer.write();
+      rewritten = writer.getBufferSharedPointer();
+    } catch (const std::exception& error) {
+      throw OfficeError("Could not write PDF " + pdf_path + ": " + error.what());
     }
-    if (changed) {
-      const std::string backup = pdf_path + ".backup";
-      std::error_code ec;
-      fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
-      const bool backed_up = !ec;
-      if (!backed_up) trace("Could not create backup (continuing anyway)");
-      write_over(pdf, target);
-      // Read back what was written, with a fresh reader.
-      Occurrences left = count_in_strings(target.string());
-      encoded_pages = left.encoded_pages;
-      file_urls = left.file_urls;
-      if (backed_up && !fs::remove(backup, ec)) trace("Could not remove backup file");
+
+    const std::string backup = pdf_path + ".backup";
+    bool backed_up = true;
+    try {
+      replace_file(backup, reinterpret_cast<const unsigned char*>(original.data()),
+                   original.size());
+    } catch (const OfficeError&) {
+      backed_up = false;
+      trace("Could not create backup (continuing anyway)");
     }
-    // Unchanged strings leave the file as it was: nothing is written.
+    // A symbolic link keeps pointing at the rewritten file.
+    replace_file(fs::canonical(pdf_path), rewritten->getBuffer(), rewritten->getSize());
+
+    const Occurrences left = count_in_strings(pdf_path);
+    encoded_pages = left.encoded_pages;
+    file_urls = left.file_urls;
+    std::error_code ec;
+    if (backed_up && !fs::remove(backup, ec)) trace("Could not remove backup file");
   }
 
   trace("✅ FINAL RESULTS:");
@@ -278,8 +325,9 @@ std::string relative_link_text(std::string_view text, std::string_view pdf_folde
 }
 
 LinkCensus census_pdf_links(const std::string& pdf_path) {
+  const std::string bytes = read_file(pdf_path);
   QPDF pdf;
-  open_pdf(pdf, pdf_path);
+  open_pdf(pdf, pdf_path, bytes);
   LinkCensus census;
   try {
     std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
@@ -291,10 +339,12 @@ LinkCensus census_pdf_links(const std::string& pdf_path) {
       if (!annots.isArray()) throw OfficeError("/Annots of " + where + " is not an array");
       for (QPDFObjectHandle annotation : annots.aitems()) {
         if (annotation.isNull()) continue;  // a reference to a missing object
-        if (!annotation.isDictionary()) throw OfficeError("An annotation of " + where + " is not a dictionary");
+        if (!annotation.isDictionary())
+          throw OfficeError("An annotation of " + where + " is not a dictionary");
         QPDFObjectHandle action = annotation.getKey("/A");
         if (action.isNull()) continue;
-        if (!action.isDictionary()) throw OfficeError("An annotation action of " + where + " is not a dictionary");
+        if (!action.isDictionary())
+          throw OfficeError("An annotation action of " + where + " is not a dictionary");
         QPDFObjectHandle uri = action.getKey("/URI");
         if (uri.isNull()) continue;
         if (!uri.isString()) throw OfficeError("A link target of " + where + " is not a string");

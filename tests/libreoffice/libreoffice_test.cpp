@@ -1,5 +1,7 @@
 // The LibreOffice converter: a real conversion and the ways a conversion fails.
 // Each run of soffice costs seconds, so only two tests start one.
+#include "office/libreoffice.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "office/libreoffice.h"
 #include "office/package.h"
 
 namespace fs = std::filesystem;
@@ -74,8 +75,10 @@ TEST_F(LibreOfficeTest, CorruptInputThatLibreOfficeCannotLoadIsAnError) {
     FAIL() << "no error";
   } catch (const OfficeError& error) {
     const std::string message = error.what();
-    EXPECT_EQ(message.rfind("LibreOffice could not convert " + broken.string() + ": ", 0), 0u) << message;
-    EXPECT_NE(message.find("could not be loaded"), std::string::npos) << message;  // soffice's own words
+    EXPECT_EQ(message.rfind("LibreOffice could not convert " + broken.string() + ": ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("could not be loaded"), std::string::npos)
+        << message;  // soffice's own words
   }
   EXPECT_FALSE(fs::exists(dir_ / "out" / "broken.pdf"));
   EXPECT_EQ(leftover_work_folders(), 0);
@@ -95,11 +98,12 @@ TEST_F(LibreOfficeTest, FailuresNameTheFileAndTheReason) {
   const FailureCase cases[] = {
       {"missing input", (dir_ / "absent.docx").string(), out, std::chrono::seconds(60), nullptr,
        "does not exist"},
-      {"missing output folder", input_.string(), (dir_ / "nowhere").string(), std::chrono::seconds(60),
-       nullptr, "output folder does not exist"},
+      {"missing output folder", input_.string(), (dir_ / "nowhere").string(),
+       std::chrono::seconds(60), nullptr, "output folder does not exist"},
       {"soffice not installed", input_.string(), out, std::chrono::seconds(60), "/nonexistent",
        "not installed"},
-      {"time limit", input_.string(), out, std::chrono::seconds(0), nullptr, "did not finish within 0 seconds"},
+      {"time limit", input_.string(), out, std::chrono::seconds(0), nullptr,
+       "did not finish within 0 seconds"},
   };
   const std::string saved_path = std::getenv("PATH");
   for (const FailureCase& c : cases) {

@@ -22,7 +22,8 @@ TEST(RelativeLinkText, WindowsFlavour) {
   const PathStyle style{PathFlavour::windows, "C:\\Work"};
   const Case cases[] = {
       // The worked example.
-      {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex.%205.pdf%23page=12", "../Exhibits/Ex.%205.pdf#page=12"},
+      {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex.%205.pdf%23page=12",
+       "../Exhibits/Ex.%205.pdf#page=12"},
       {"C:\\Matter\\Out", "file:///C:/Matter/Out/Exhibits/Ex.%206.pdf", "Exhibits/Ex.%206.pdf"},
       // Already relative: only the page fragment changes.
       {"C:\\Matter\\Out", "Exhibits/Ex.%207.pdf%23page=3", "Exhibits/Ex.%207.pdf#page=3"},
@@ -36,19 +37,28 @@ TEST(RelativeLinkText, WindowsFlavour) {
       {"C:\\Matter\\Out", "file:///%23page=2", "file:///#page=2"},
       // The path ends at ")", whitespace, ">", "#" (the rest follows unchanged).
       {"C:\\Matter\\Out", "file:///C:/Matter/Ex%20(A)/x.pdf", "../Ex%20(A)/x.pdf"},
-      {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex(1).pdf%23page=2", "../Exhibits/Ex(1).pdf#page=2"},
+      {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex(1).pdf%23page=2",
+       "../Exhibits/Ex(1).pdf#page=2"},
       {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex 5.pdf", "../Exhibits/Ex 5.pdf"},
-      {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex\xA0" "5.pdf", "../Exhibits/Ex\xA0" "5.pdf"},
+      {"C:\\Matter\\Out",
+       "file:///C:/Matter/Exhibits/Ex\xA0"
+       "5.pdf",
+       "../Exhibits/Ex\xA0"
+       "5.pdf"},
       {"C:\\Matter\\Out", "<file:///C:/Matter/x.pdf>", "<../x.pdf>"},
-      {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex.pdf#section2", "../Exhibits/Ex.pdf#section2"},
+      {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex.pdf#section2",
+       "../Exhibits/Ex.pdf#section2"},
       {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex.pdf%23page=", "../Exhibits/Ex.pdf#page="},
-      {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex.pdf%23page=7b", "../Exhibits/Ex.pdf#page=7b"},
+      {"C:\\Matter\\Out", "file:///C:/Matter/Exhibits/Ex.pdf%23page=7b",
+       "../Exhibits/Ex.pdf#page=7b"},
       // Another drive stays absolute, with its page decoded.
-      {"C:\\Matter\\Out", "file:///D:/Exhibits/Ex.pdf%23page=2", "file:///D:/Exhibits/Ex.pdf#page=2"},
+      {"C:\\Matter\\Out", "file:///D:/Exhibits/Ex.pdf%23page=2",
+       "file:///D:/Exhibits/Ex.pdf#page=2"},
       // Folder names compared without regard to case; a drive letter too.
       {"C:\\Matter\\Out", "file:///c:/MATTER/out/Exhibits/Ex.pdf", "Exhibits/Ex.pdf"},
       // "%20" in the link against a space in the folder: they differ there.
-      {"C:\\Case Files\\Out", "file:///C:/Case%20Files/Exhibits/Ex.pdf", "../../Case%20Files/Exhibits/Ex.pdf"},
+      {"C:\\Case Files\\Out", "file:///C:/Case%20Files/Exhibits/Ex.pdf",
+       "../../Case%20Files/Exhibits/Ex.pdf"},
       // The folder itself, and "." / ".." inside the link's path.
       {"C:\\Matter\\Out", "file:///C:/Matter/Out", "."},
       {"C:\\Matter\\Out", "file:///C:/Matter/./Out/../Exhibits/Ex.pdf", "../Exhibits/Ex.pdf"},
@@ -66,7 +76,8 @@ TEST(RelativeLinkText, PosixFlavour) {
   const PathStyle style{PathFlavour::posix, "/home/u"};
   const Case cases[] = {
       {"/home/u/Case/Out", "file:///home/u/Case/Exhibits/Ex.%205.pdf", "../Exhibits/Ex.%205.pdf"},
-      {"/home/u/Case/Out", "file:///home/u/Case/Exhibits/Ex.%205.pdf%23page=3", "../Exhibits/Ex.%205.pdf#page=3"},
+      {"/home/u/Case/Out", "file:///home/u/Case/Exhibits/Ex.%205.pdf%23page=3",
+       "../Exhibits/Ex.%205.pdf#page=3"},
       {"/home/u/Case/Out", "file:///home/u/Case/Out/Ex.pdf", "Ex.pdf"},
       {"/home/u/Case/Out", "file:///mnt/usb/Ex.pdf", "../../../../mnt/usb/Ex.pdf"},
       // Letter case counts on POSIX.

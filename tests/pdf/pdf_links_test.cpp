@@ -1,5 +1,7 @@
 // The link census and the rewrite on real files: PDFs built by QPDF with
 // Word-style link targets in every structural form, read back after the fix.
+#include "office/pdf_links.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "office/package.h"
-#include "office/pdf_links.h"
 #include "tests/pdf/test_pdfs.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,8 @@ namespace {
 
 std::set<std::string> names_in(const fs::path& folder) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -52,7 +54,8 @@ class PdfLinksTest : public ::testing::Test {
     for (char& c : test_name) {
       if (c == '/') c = '_';
     }
-    root_ = fs::temp_directory_path() / ("parvello-pdf-" + std::to_string(::getpid()) + "-" + test_name);
+    root_ = fs::temp_directory_path() /
+            ("parvello-pdf-" + std::to_string(::getpid()) + "-" + test_name);
     fs::remove_all(root_);
     fs::create_directories(root_ / "Case" / "Out");
     pdf_ = root_ / "Case" / "Out" / "Brief.pdf";
@@ -60,7 +63,9 @@ class PdfLinksTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   // A file URL as Word writes it, for a path below the test's root.
-  std::string url(const std::string& below_root) const { return "file://" + root_.string() + "/" + below_root; }
+  std::string url(const std::string& below_root) const {
+    return "file://" + root_.string() + "/" + below_root;
+  }
 
   fs::path root_;
   fs::path pdf_;
@@ -91,7 +96,8 @@ TEST_P(PdfFixLayoutTest, RewritesEveryLinkFormAndKeepsTheFileConsistent) {
                             LinkForm::direct_annotation};
   TestPdf spec;
   spec.pages.resize(3);
-  for (std::size_t i = 0; i < cases.size(); ++i) spec.pages[i % 2 == 0 ? 0 : 2].push_back({cases[i].uri, forms[i % 4]});
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    spec.pages[i % 2 == 0 ? 0 : 2].push_back({cases[i].uri, forms[i % 4]});
   spec.indirect_annots = GetParam() == qpdf_o_generate;
   spec.info_subject = "see " + url("Case/Exhibits/Ex.%205.pdf%23page=9");
   spec.content = "% " + url("Case/Ex.pdf%23page=1") + "\n";
@@ -101,14 +107,17 @@ TEST_P(PdfFixLayoutTest, RewritesEveryLinkFormAndKeepsTheFileConsistent) {
   bool result = false;
   const std::string trace = traced_fix(pdf_.string(), parvello::native_path_style(), result);
   EXPECT_TRUE(result) << trace;
-  EXPECT_NE(trace.find("🎉 Perfect! All links are now relative with correct encoding!"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("🎉 Perfect! All links are now relative with correct encoding!"),
+            std::string::npos)
+      << trace;
 
   ::testing::internal::CaptureStdout();
   const auto census = census_pdf_links(pdf_.string());
   ::testing::internal::GetCapturedStdout();
   std::vector<std::string> expected;
   for (int page : {0, 2}) {
-    for (std::size_t i = page == 0 ? 0 : 1; i < cases.size(); i += 2) expected.push_back(cases[i].expected);
+    for (std::size_t i = page == 0 ? 0 : 1; i < cases.size(); i += 2)
+      expected.push_back(cases[i].expected);
   }
   EXPECT_EQ(census.uris, expected);
   EXPECT_FALSE(census.needs_fix);
@@ -116,20 +125,25 @@ TEST_P(PdfFixLayoutTest, RewritesEveryLinkFormAndKeepsTheFileConsistent) {
   EXPECT_EQ(info_subject(pdf_), "see ../Exhibits/Ex.%205.pdf#page=9");
   EXPECT_EQ(first_page_content(pdf_), spec.content);
   EXPECT_EQ(qpdf_check_problems(pdf_), "");
-  EXPECT_EQ(names_in(pdf_.parent_path()), std::set<std::string>{"Brief.pdf"});  // no backup, no temporary
+  EXPECT_EQ(names_in(pdf_.parent_path()),
+            std::set<std::string>{"Brief.pdf"});  // no backup, no temporary
   if (GetParam() == qpdf_o_generate) {
     EXPECT_NE(read_bytes(pdf_).find("/ObjStm"), std::string::npos);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PdfFixLayoutTest, ::testing::Values(qpdf_o_disable, qpdf_o_generate),
-                         [](const auto& info) { return info.param == qpdf_o_disable ? "PlainObjects" : "ObjectStreams"; });
+INSTANTIATE_TEST_SUITE_P(Layouts, PdfFixLayoutTest,
+                         ::testing::Values(qpdf_o_disable, qpdf_o_generate), [](const auto& info) {
+                           return info.param == qpdf_o_disable ? "PlainObjects" : "ObjectStreams";
+                         });
 
 // Switches the process into a folder for the life of the object, so that the
 // Windows flavour's current directory can stand for it.
 class InFolder {
  public:
-  explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) { fs::current_path(folder); }
+  explicit InFolder(const fs::path& folder) : saved_(fs::current_path()) {
+    fs::current_path(folder);
+  }
   ~InFolder() { fs::current_path(saved_); }
 
  private:
@@ -139,10 +153,10 @@ class InFolder {
 struct Outcome {
   const char* name;
   std::vector<std::string> uris;
-  bool rewritten;                 // whether the file may change
+  bool rewritten;  // whether the file may change
   bool result;
-  std::string last_line;          // of the trace
-  std::vector<std::string> after; // the URIs afterwards (when rewritten)
+  std::string last_line;           // of the trace
+  std::vector<std::string> after;  // the URIs afterwards (when rewritten)
 };
 
 TEST_F(PdfLinksTest, WindowsFlavourOutcomes) {
@@ -150,22 +164,37 @@ TEST_F(PdfLinksTest, WindowsFlavourOutcomes) {
   const PathStyle windows{PathFlavour::windows, "C:\\Matter\\Out"};
   const Outcome outcomes[] = {
       {"page links and another drive",
-       {"file:///C:/Matter/Exhibits/Ex.%205.pdf%23page=12", "file:///D:/Exhibits/Ex.%209.pdf%23page=2",
-        "file:///C:/Matter/Out/Exhibits/Ex.%206.pdf"},
-       true, true, "✅ Encoding fixed, but some absolute URLs remain",
-       {"../Exhibits/Ex.%205.pdf#page=12", "file:///D:/Exhibits/Ex.%209.pdf#page=2", "Exhibits/Ex.%206.pdf"}},
+       {"file:///C:/Matter/Exhibits/Ex.%205.pdf%23page=12",
+        "file:///D:/Exhibits/Ex.%209.pdf%23page=2", "file:///C:/Matter/Out/Exhibits/Ex.%206.pdf"},
+       true,
+       true,
+       "✅ Encoding fixed, but some absolute URLs remain",
+       {"../Exhibits/Ex.%205.pdf#page=12", "file:///D:/Exhibits/Ex.%209.pdf#page=2",
+        "Exhibits/Ex.%206.pdf"}},
       {"no page link and an absolute URL that stays",
        {"file:///C:/Matter/Exhibits/Ex.%205.pdf", "file:///D:/Exhibits/Ex.%209.pdf"},
-       false, true, "No changes needed", {}},
+       false,
+       true,
+       "No changes needed",
+       {}},
       {"no page link, every URL convertible",
        {"file:///C:/Matter/Exhibits/Ex.%205.pdf"},
-       true, true, "🎉 Perfect! All links are now relative with correct encoding!", {"../Exhibits/Ex.%205.pdf"}},
+       true,
+       true,
+       "🎉 Perfect! All links are now relative with correct encoding!",
+       {"../Exhibits/Ex.%205.pdf"}},
       {"no link at all",
        {},
-       false, true, "🎉 Perfect! All links are now relative with correct encoding!", {}},
+       false,
+       true,
+       "🎉 Perfect! All links are now relative with correct encoding!",
+       {}},
       {"a file URL that ends at once",
        {"file:///)%23page=3"},
-       true, true, "✅ Encoding fixed, but some absolute URLs remain", {"file:///)#page=3"}},
+       true,
+       true,
+       "✅ Encoding fixed, but some absolute URLs remain",
+       {"file:///)#page=3"}},
   };
   InFolder in(pdf_.parent_path());
   for (const Outcome& o : outcomes) {
@@ -214,14 +243,16 @@ TEST_F(PdfLinksTest, UnreadableFilesFailWithoutChangingAnything) {
     ::testing::internal::GetCapturedStdout();
   }
   bool result = true;
-  const std::string trace = traced_fix((root_ / "absent.pdf").string(), parvello::native_path_style(), result);
+  const std::string trace =
+      traced_fix((root_ / "absent.pdf").string(), parvello::native_path_style(), result);
   EXPECT_FALSE(result);
   EXPECT_EQ(trace.rfind("Fix failed: ", 0), 0u) << trace;
 }
 
 TEST_F(PdfLinksTest, CensusCountsLinksFlagsEncodedPagesAndLetsGoOfTheFile) {
   TestPdf spec;
-  spec.pages = {{{url("Case/Exhibits/Ex.%205.pdf%23page=12")}, {"Exhibits/Ex.pdf#page=2", LinkForm::indirect_uri}},
+  spec.pages = {{{url("Case/Exhibits/Ex.%205.pdf%23page=12")},
+                 {"Exhibits/Ex.pdf#page=2", LinkForm::indirect_uri}},
                 {},
                 {{url("Case/Ex.pdf"), LinkForm::indirect_action}}};
   spec.indirect_annots = true;

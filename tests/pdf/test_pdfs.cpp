@@ -1,13 +1,12 @@
 #include "tests/pdf/test_pdfs.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace parvello::testing {
 
@@ -20,8 +19,10 @@ QPDFObjectHandle link_annotation(QPDF& pdf, const TestLink& link, int index) {
   action.replaceKey("/URI", uri);
   if (link.form == LinkForm::indirect_action) action = pdf.makeIndirectObject(action);
   const double y = 700 - 20 * index;
-  QPDFObjectHandle annotation = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] >>");
-  annotation.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(72, y, 300, y + 14)));
+  QPDFObjectHandle annotation =
+      QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] >>");
+  annotation.replaceKey(
+      "/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(72, y, 300, y + 14)));
   annotation.replaceKey("/A", action);
   if (link.form == LinkForm::direct_annotation) return annotation;
   return pdf.makeIndirectObject(annotation);
@@ -51,7 +52,8 @@ void write_test_pdf(const std::filesystem::path& path, const TestPdf& spec) {
     info.replaceKey("/Subject", QPDFObjectHandle::newString(spec.info_subject));
     pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
   }
-  QPDFWriter writer(pdf, path.string().c_str());
+  const std::string filename = path.string();  // QPDFWriter keeps the pointer
+  QPDFWriter writer(pdf, filename.c_str());
   writer.setCompressStreams(false);
   writer.setObjectStreamMode(spec.object_streams);
   writer.write();
@@ -72,7 +74,8 @@ std::string qpdf_check_problems(const std::filesystem::path& path) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   std::string output;
   std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) output.append(buffer.data(), n);
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
+    output.append(buffer.data(), n);
   const int status = ::pclose(pipe.release());
   return status == 0 ? "" : output.empty() ? "qpdf --check failed" : output;
 }

@@ -12,10 +12,10 @@ namespace parvello::testing {
 
 // How a link's objects are laid out in the file.
 enum class LinkForm {
-  plain,            // an indirect annotation with a direct /A holding a direct /URI
-  indirect_action,  // /A is an indirect object
-  indirect_uri,     // /URI is an indirect string object
-  direct_annotation // the annotation dictionary sits directly in /Annots
+  plain,             // an indirect annotation with a direct /A holding a direct /URI
+  indirect_action,   // /A is an indirect object
+  indirect_uri,      // /URI is an indirect string object
+  direct_annotation  // the annotation dictionary sits directly in /Annots
 };
 
 struct TestLink {
