@@ -16,5 +16,8 @@ struct Command {
 
 Command add_resolve_command(CLI::App& app);
 Command add_rename_command(CLI::App& app);
+Command add_word_command(CLI::App& app);
+Command add_fix_pdf_command(CLI::App& app);
+Command add_excel_command(CLI::App& app);
 
 }  // namespace parvello::cli

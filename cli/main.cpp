@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
   std::vector<parvello::cli::Command> commands = {
       parvello::cli::add_resolve_command(app),
       parvello::cli::add_rename_command(app),
+      parvello::cli::add_word_command(app),
+      parvello::cli::add_fix_pdf_command(app),
+      parvello::cli::add_excel_command(app),
   };
 
   try {
