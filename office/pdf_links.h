@@ -44,11 +44,14 @@ LinkCensus census_pdf_links(const std::string& pdf_path);
 std::string relative_link_text(std::string_view text, std::string_view pdf_folder,
                                const PathStyle& style);
 
-// Rewrites the PDF at `pdf_path` in place (a temporary file beside it, then a
-// rename; "<pdf>.backup" holds the original until the new file has been read
-// back). Returns true when no "%23page=" is left, or when nothing needed
-// writing; false when some remains or the rewrite failed, in which case the
-// PDF is as it was. A PDF that needs no rewrite is not touched. Never throws.
+// Rewrites the PDF at `pdf_path` in place: the new file is written beside it
+// and renamed over it, "<pdf>.backup" holds the original bytes until the new
+// file has been read back, and the trace reports what is left. Returns true
+// when no "%23page=" is left, or when nothing needed writing ("No changes
+// needed": "%23page=" absent and some file URL that cannot be made relative);
+// false when some "%23page=" remains or the rewrite failed ("Fix failed: ...",
+// the PDF untouched unless the failure came while reading it back). A file in
+// which no string changes is not written at all. Never throws.
 bool fix_word_pdf_encoding(const std::string& pdf_path, const PathStyle& style);
 bool fix_word_pdf_encoding(const std::string& pdf_path);  // native path style
 
