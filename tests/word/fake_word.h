@@ -130,8 +130,4 @@ class FakeWord {
   static std::shared_ptr<FakeDocumentState> load_state(const std::string& path);
 };
 
-// A one-page PDF whose page holds one link annotation per URI, with a correct
-// cross-reference table.
-std::string pdf_with_links(const std::vector<std::string>& uris);
-
 }  // namespace parvello::testing

@@ -10,6 +10,7 @@
 
 #include "office/pdf_links.h"
 #include "tests/word/linker_fixture.h"
+#include "tests/word/pdf_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -1,0 +1,180 @@
+// The Word linker end to end on real .docx files, through our own Word
+// implementation: a brief made with python-docx is chosen, scanned, saved and
+// exported to PDF as the desktop run does it, and python-docx and the PDF
+// census judge the result. LibreOffice runs once.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "office/pdf_links.h"
+#include "office/scripted_prompts.h"
+#include "tests/core/temp_folder.h"
+#include "tests/word/docx_brief.h"
+#include "word/word_linker.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace parvello::testing {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Link targets are stored as URI references; the tests compare the paths.
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> decoded_links_at(const json& dump, const std::string& location) {
+  auto links = links_at(dump, location);
+  for (auto& [text, target] : links) target = percent_decoded(target);
+  return links;
+}
+
+const json kBrief = {
+    {"paragraphs",
+     json::array({
+         "Under the contract (Ex. 5 at p. 12), the buyer paid; see Ex. 7",
+         json::array({json::array({"As “Ex", {{"bold", true}}}), json::array({". 7” shows", {{"italic", true}}})}),
+         "The letter—Exhibit\u00a012A—and Ex. 99 are late.",
+     })},
+    {"table", json::array({json::array({"See Ex. 2.", "no citation"})})},
+    {"footnotes", json::array({"Accord Ex. 5, at p. 3."})},
+    {"endnotes", json::array({"Ex. 7."})},
+};
+
+// One run of the linker over the brief, as the desktop program does it: choose
+// the document and the folder, scan, save the Word output and the PDF, clean
+// up. ctest runs every test in its own process, so the checks of this run
+// (which costs a LibreOffice conversion) share one test.
+TEST(DocxEndToEnd, BriefIsLinkedSavedAndExported) {
+  TempFolder folder;
+  folder.mkdir("Exhibits");
+  for (const char* name : {"Ex. 2.pdf", "Ex. 5.pdf", "Ex. 7.pdf", "Ex. 12A - Letter.pdf"}) {
+    folder.touch(std::string("Exhibits/") + name);
+  }
+  std::string input = make_docx(folder.file("Brief.docx"), kBrief);
+  const std::string input_bytes = read_file(input);
+  const json before = dump_docx(input);
+
+  ScriptedPrompts prompts;
+  WordAutoLinkerCOM linker(prompts);
+  prompts.open_file_answers.push_back(input);
+  ASSERT_TRUE(linker.select_word_document());
+  prompts.folder_answers.push_back(folder.file("Exhibits"));
+  ASSERT_TRUE(linker.select_exhibit_folder());
+  linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
+  std::vector<std::pair<std::string, std::string>> unmatched;
+  linker.on_citation_without_file = [&](const std::string& where, const std::string& text) {
+    unmatched.emplace_back(where, text);
+  };
+  const int count = linker.process_document(nullptr);
+  prompts.save_file_answers = {folder.file("Linked.docx"), folder.file("Linked.pdf")};
+  ASSERT_TRUE(linker.save_document(nullptr));
+  ASSERT_TRUE(linker.last_pdf_exported) << (prompts.messages.empty() ? "" : prompts.messages.back().text);
+  linker.cleanup();
+  const json after = dump_docx(folder.file("Linked.docx"));
+
+  {
+    SCOPED_TRACE("every citation with a file has a link exactly over it");
+    using Links = std::vector<std::pair<std::string, std::string>>;
+    const std::map<std::string, Links> expected = {
+        {"Paragraph 1", {{"Ex. 5", "Exhibits/Ex. 5.pdf#page=12"}, {"Ex. 7", "Exhibits/Ex. 7.pdf"}}},
+        {"Paragraph 2", {{"Ex. 7", "Exhibits/Ex. 7.pdf"}}},
+        {"Paragraph 3", {{"Exhibit\u00a012A", "Exhibits/Ex. 12A - Letter.pdf"}}},
+        {"Paragraph 4", {{"Ex. 2", "Exhibits/Ex. 2.pdf"}}},
+        {"Paragraph 5", {}},
+        {"Footnote 1", {{"Ex. 5", "Exhibits/Ex. 5.pdf#page=3"}}},
+        {"Endnote 1", {{"Ex. 7", "Exhibits/Ex. 7.pdf"}}},
+    };
+    EXPECT_EQ(count, 7);
+    for (const auto& [location, links] : expected) {
+      EXPECT_EQ(decoded_links_at(after, location), links) << location;
+    }
+    EXPECT_EQ(unmatched, (std::vector<std::pair<std::string, std::string>>{{"Paragraph 3", "Ex. 99"}}));
+  }
+  {
+    SCOPED_TRACE("the text of every paragraph and note is unchanged");
+    ASSERT_EQ(after["items"].size(), before["items"].size());
+    for (std::size_t i = 0; i < before["items"].size(); ++i) {
+      EXPECT_EQ(after["items"][i]["location"], before["items"][i]["location"]);
+      EXPECT_EQ(after["items"][i]["text"], before["items"][i]["text"]);
+    }
+  }
+  {
+    SCOPED_TRACE("links are blue, underlined, in the Hyperlink style, with their screen tip");
+    for (const auto& item : after["items"]) {
+      for (const auto& link : item["links"]) {
+        EXPECT_EQ(link["color"], "0000FF") << link;
+        EXPECT_EQ(link["underline"], "single") << link;
+        EXPECT_EQ(link["style"], "Hyperlink") << link;
+      }
+    }
+    EXPECT_EQ(after["items"][0]["links"][0]["tooltip"], "Link to Ex. 5.pdf page 12");
+  }
+  {
+    SCOPED_TRACE("outputs written, input untouched, working copy gone, no hyperlink base");
+    EXPECT_EQ(read_file(input), input_bytes);
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder.str())) entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Brief.docx", "Exhibits", "Linked.docx", "Linked.pdf"}));
+    EXPECT_TRUE(after["hyperlink_base"].is_null() || after["hyperlink_base"] == "");
+  }
+  {
+    SCOPED_TRACE("the PDF holds every link with its relative target");
+    office::LinkCensus census = office::census_pdf_links(folder.file("Linked.pdf"));
+    EXPECT_FALSE(census.needs_fix);
+    std::vector<std::string> targets;
+    for (const std::string& uri : census.uris) targets.push_back(percent_decoded(uri));
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"Exhibits/Ex. 12A - Letter.pdf", "Exhibits/Ex. 2.pdf",
+                                                 "Exhibits/Ex. 5.pdf#page=12", "Exhibits/Ex. 5.pdf#page=3",
+                                                 "Exhibits/Ex. 7.pdf", "Exhibits/Ex. 7.pdf", "Exhibits/Ex. 7.pdf"}));
+  }
+}
+
+// Without the PDF: hidden links in Bates mode, straight to the Word output.
+TEST(DocxEndToEnd, HiddenBatesLinksWithPages) {
+  TempFolder folder({"VORNA_000001.pdf", "VORNA_000011.pdf"});
+  std::string input = make_docx(folder.file("Brief.docx"),
+                                {{"paragraphs", {"See VORNA_000012 and vorna_000003.", "vorna_000004 alone"}}});
+  ScriptedPrompts prompts;
+  WordAutoLinkerCOM linker(prompts);
+  linker.set_bates_mode(true, "VORNA_");
+  linker.set_black_hyperlinks(true);
+  prompts.open_file_answers.push_back(input);
+  ASSERT_TRUE(linker.select_word_document());
+  EXPECT_EQ(linker.process_document(nullptr), 2);
+  linker.write_word_output(folder.file("Out.docx"));
+  linker.cleanup();
+
+  json out = dump_docx(folder.file("Out.docx"));
+  EXPECT_EQ(decoded_links_at(out, "Paragraph 1"),
+            (std::vector<std::pair<std::string, std::string>>{{"VORNA_000012", "VORNA_000011.pdf#page=2"},
+                                                              {"vorna_000003", "VORNA_000001.pdf#page=3"}}));
+  EXPECT_TRUE(decoded_links_at(out, "Paragraph 2").empty());
+  for (const auto& link : out["items"][0]["links"]) {
+    EXPECT_EQ(link["color"], "000000");
+    EXPECT_TRUE(link["underline"].is_null() || link["underline"] == "none") << link;
+  }
+  EXPECT_FALSE(fs::exists(folder.file("Brief_with_bates_links.docx")));
+}
+
+}  // namespace
+}  // namespace parvello::testing
