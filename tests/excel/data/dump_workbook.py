@@ -1,0 +1,44 @@
+"""Prints what openpyxl sees in a workbook, as JSON: the active sheet's name
+and, for every sheet, each cell's value (formulas as their text, dates in
+ISO form) and each hyperlink's target. Exits non-zero when openpyxl cannot
+load the file."""
+import datetime
+import json
+import sys
+
+import openpyxl
+
+
+def plain(value):
+    if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
+        return value.isoformat()
+    return value
+
+
+def main(path):
+    wb = openpyxl.load_workbook(path)
+    names = sorted(d.name for d in wb.defined_names.definedName)
+    out = {"active": wb.active.title, "sheets": {}, "defined_names": names}
+    for ws in wb.worksheets:
+        cells = {}
+        links = {}
+        fonts = {}
+        for row in ws.iter_rows():
+            for cell in row:
+                if cell.hyperlink is not None:
+                    links[cell.coordinate] = cell.hyperlink.target or ("#" + (cell.hyperlink.location or ""))
+                if cell.value is None:
+                    continue
+                cells[cell.coordinate] = plain(cell.value)
+                color = cell.font.color.rgb if cell.font and cell.font.color is not None else None
+                fonts[cell.coordinate] = {"color": color if isinstance(color, str) else None,
+                                          "underline": cell.font.underline, "bold": bool(cell.font.b)}
+        out["sheets"][ws.title] = {"cells": cells, "hyperlinks": links, "fonts": fonts,
+                                   "merged": sorted(str(r) for r in ws.merged_cells.ranges),
+                                   "orientation": ws.page_setup.orientation,
+                                   "fit_width": ws.page_setup.fitToWidth}
+    print(json.dumps(out, sort_keys=True))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
