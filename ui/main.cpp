@@ -1,0 +1,31 @@
+// Parvello's desktop program: prints the start-up banner, builds the main
+// window for the screen it starts on and runs the event loop until the window
+// is closed. It reads no command line.
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "ui/banner.h"
+#include "ui/parvello_app.h"
+#include "ui/qt_prompts.h"
+#include "ui/theme.h"
+
+int main(int, char** argv) {
+  // Only the program's own name reaches the toolkit.
+  int toolkit_argc = 1;
+  char* toolkit_argv[] = {argv[0], nullptr};
+  QApplication app(toolkit_argc, toolkit_argv);
+  parvello::apply_theme(app);
+  parvello::QtPrompts prompts;
+  try {
+    parvello::print_startup_banner();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    parvello::ParvelloApp window(prompts, screen ? screen->size() : QSize(1366, 768));
+    window.show();
+    app.exec();
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("Startup Error"),
+                          QStringLiteral("Could not start application: %1").arg(QString::fromStdString(e.what())));
+  }
+  return 0;
+}

@@ -1,0 +1,110 @@
+#include "ui/parvello_app.h"
+
+#include <iostream>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QImageReader>
+
+#include "core/trace.h"
+#include "excel/excel_linker.h"
+#include "office/user_prompts.h"
+#include "ui/app_icon.h"
+#include "word/word_linker.h"
+
+namespace parvello {
+
+void RootWindow::closeEvent(QCloseEvent* event) {
+  if (on_close_request) on_close_request();
+  event->accept();
+}
+
+void run_guarded(const char* handler_name, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    std::cerr << "Unhandled error in " << handler_name << ": " << e.what() << std::endl;
+  } catch (...) {
+    std::cerr << "Unhandled error in " << handler_name << std::endl;
+  }
+}
+
+ParvelloApp::ParvelloApp(UserPrompts& prompts, QSize screen)
+    : root(std::make_unique<RootWindow>()), screen_size(screen), prompts_(prompts), sizing_(false, 0) {
+  root->setWindowTitle(QStringLiteral("Parvello"));
+
+  try {
+    if (std::optional<QString> path = find_icon_file()) {
+      QImageReader reader(*path);
+      if (!reader.canRead()) throw std::runtime_error(reader.errorString().toStdString() + ": " + path->toStdString());
+      const QIcon icon(*path);
+      root->setWindowIcon(icon);
+      // Message boxes and file choosers take the application's icon.
+      QApplication::setWindowIcon(icon);
+      icon_path = *path;
+    }
+  } catch (const std::exception& e) {
+    trace(std::string("Could not set main window icon: ") + e.what());
+    icon_path.reset();
+  }
+
+  const WindowSize size = window_size_for_screen(screen.width(), screen.height());
+  trace("Detected screen: " + std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+  trace("Setting window size: " + std::to_string(size.width) + "x" + std::to_string(size.height));
+  root->resize(size.width, size.height);
+  root->setMinimumSize(600, 500);
+  window_width = size.width;
+  window_height = size.height;
+  is_small_screen = size.is_small_screen;
+  sizing_ = Sizing(is_small_screen, window_width);
+
+  center_window();
+  create_widgets();
+  root->on_close_request = [this] { run_guarded("on_closing", [this] { on_closing(); }); };
+}
+
+ParvelloApp::~ParvelloApp() = default;
+
+void ParvelloApp::show() { root->showMaximized(); }
+
+void ParvelloApp::center_window() {
+  const QPoint position = centred_on_screen(screen_size, root->size());
+  root->move(position);
+}
+
+WordAutoLinkerCOM* ParvelloApp::get_word_linker() {
+  if (!word_linker) {
+    try {
+      word_linker = std::make_unique<WordAutoLinkerCOM>(prompts_);
+    } catch (const std::exception& e) {
+      prompts_.show_message(MessageKind::error, "Error", e.what());
+      return nullptr;
+    }
+  }
+  return word_linker.get();
+}
+
+ExcelAutoLinker* ParvelloApp::get_excel_linker() {
+  if (!excel_linker) {
+    try {
+      excel_linker = std::make_unique<ExcelAutoLinker>(prompts_);
+    } catch (const std::exception& e) {
+      prompts_.show_message(MessageKind::error, "Error", e.what());
+      return nullptr;
+    }
+  }
+  return excel_linker.get();
+}
+
+void ParvelloApp::on_closing() {
+  // Closing must always succeed: a failed clean-up is ignored.
+  try {
+    if (word_linker) word_linker->cleanup();
+    if (excel_linker) excel_linker->cleanup();
+  } catch (...) {
+  }
+}
+
+}  // namespace parvello

@@ -1,0 +1,195 @@
+// ParvelloApp: the main window.
+//
+// The window keeps everything the user sets (mode, sub-modes, Bates prefix,
+// example citation, options) and everything it shows (document, folder,
+// column, status, information text) in observable variables bound to its
+// widgets. Handlers read and write those variables and drive the two
+// linkers, each created on first use and cleaned up when the window closes.
+//
+// The class is spread over files by job:
+//   - parvello_app.cpp: construction, sizing, linker accessors, closing;
+//   - main_layout.cpp: the widget tree;
+//   - mode_controls.cpp: the mode and sub-mode rows and what each shows;
+//   - choosers.cpp: the document, folder and column choosers, folder status;
+//   - word_run.cpp, excel_run.cpp: the two processing runs;
+//   - renamer_dialog.cpp: the file renamer; help_window.cpp: the help window.
+// Every question and message goes through UserPrompts, so the window runs
+// with native dialogs in the program and from a script in the tests.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include "ui/sizing.h"
+#include "ui/variables.h"
+
+class QBoxLayout;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace parvello {
+
+class CitationEngine;
+class ExcelAutoLinker;
+class ProgressDialog;
+class StripedProgressBar;
+class ToggleSwitch;
+class UserPrompts;
+class WordAutoLinkerCOM;
+
+// The top-level window; it hands the window manager's close request to the
+// application before it closes.
+class RootWindow : public QWidget {
+ public:
+  std::function<void()> on_close_request;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+};
+
+class ParvelloApp {
+ public:
+  // Builds the whole window for a screen of the given size; shows nothing.
+  ParvelloApp(UserPrompts& prompts, QSize screen_size);
+  ~ParvelloApp();
+
+  ParvelloApp(const ParvelloApp&) = delete;
+  ParvelloApp& operator=(const ParvelloApp&) = delete;
+
+  // Shows the window maximised; its normal size and position are those it
+  // takes when the user restores it.
+  void show();
+
+  // --- Layout and sizing (parvello_app.cpp) --------------------------------
+  void center_window();
+  int get_responsive_font_size(int base_size) const { return sizing_.font(base_size); }
+  int get_responsive_padding(int base_padding) const { return sizing_.padding(base_padding); }
+  int get_responsive_wraplength(int base_length) const { return sizing_.wraplength(base_length); }
+
+  // --- Linkers (parvello_app.cpp) -------------------------------------------
+  // The linker of that kind, created on first call; null when it cannot be
+  // created (the failure has been shown).
+  WordAutoLinkerCOM* get_word_linker();
+  ExcelAutoLinker* get_excel_linker();
+  void on_closing();
+
+  // --- Widget tree (main_layout.cpp) ----------------------------------------
+  void create_widgets();
+
+  // --- Modes (mode_controls.cpp) ----------------------------------------------
+  void create_word_controls();
+  void create_excel_controls();
+  void on_mode_changed();
+  void on_word_submode_changed();
+  void on_excel_submode_changed();
+  void on_page_automation_toggled();
+  void update_info_text();
+
+  // --- Choosers (choosers.cpp) ----------------------------------------------
+  void browse_document();
+  void browse_word_document();
+  void browse_excel_file();
+  void select_excel_column();
+  void browse_folder();
+  void use_document_folder();
+  void update_folder_status(const QString& folder_path, const QString& mode);
+
+  // --- Runs (word_run.cpp, excel_run.cpp) -------------------------------------
+  void process_document();
+  void process_word_document();
+  void process_excel_document();
+  std::unique_ptr<ProgressDialog> create_progress_dialog(const QString& title);
+
+  // --- Dialogs (renamer_dialog.cpp, help_window.cpp) --------------------------
+  void show_file_renamer_dialog();
+  void show_help_popup();
+
+  // --- Settings and displayed values ----------------------------------------
+  // Declared before `root` so that they outlive the widgets bound to them.
+  StringVar processing_mode{"word"};
+  StringVar word_submode_var{"exhibit"};
+  StringVar excel_submode_var{"exhibit"};
+  StringVar bates_prefix_var;
+  BoolVar use_black_hyperlinks{false};
+  BoolVar page_automation_var{false};
+  StringVar exemplary_citation_var;
+  StringVar exemplary_page_var;
+  StringVar doc_path{"No document selected"};
+  StringVar folder_path{"No folder selected"};
+  StringVar selected_column_var{"No column selected"};
+  StringVar status_text{"Ready to process documents"};
+  StringVar info_text_var;
+
+  std::unique_ptr<RootWindow> root;
+  std::optional<QString> icon_path;  // images/icon.ico beside the program, when present
+  bool is_small_screen = false;
+  int window_width = 0;
+  int window_height = 0;
+  QSize screen_size;
+
+  // Widgets that the handlers reconfigure, show or hide (owned by `root`).
+  QGroupBox* step1_frame = nullptr;
+  QLabel* doc_label_text = nullptr;
+  QPushButton* browse_doc_button = nullptr;
+  QWidget* dynamic_controls_frame = nullptr;
+  QWidget* word_controls_frame = nullptr;
+  QWidget* word_bates_frame = nullptr;
+  QLineEdit* word_bates_entry = nullptr;
+  QWidget* excel_controls_frame = nullptr;
+  QWidget* excel_bates_frame = nullptr;
+  QLineEdit* excel_bates_entry = nullptr;
+  QWidget* excel_column_frame = nullptr;
+  QWidget* excel_separator_frame = nullptr;  // null in the compact layout
+  QPushButton* select_column_button = nullptr;
+  ToggleSwitch* page_auto_check = nullptr;
+  QWidget* page_automation_frame = nullptr;
+  QLineEdit* citation_entry = nullptr;
+  QLineEdit* page_entry = nullptr;
+  StripedProgressBar* progress = nullptr;
+  QLabel* info_label = nullptr;
+  QPushButton* process_button = nullptr;
+  QPushButton* help_button = nullptr;
+
+  // Declared last so that they go first, while the window still exists.
+  std::unique_ptr<WordAutoLinkerCOM> word_linker;
+  std::unique_ptr<ExcelAutoLinker> excel_linker;
+
+ private:
+  // main_layout.cpp
+  QWidget* create_header(QWidget* parent);
+  QWidget* create_mode_group(QWidget* parent);
+  QWidget* create_steps_row(QWidget* parent);
+  QWidget* create_step1(QWidget* parent);
+  QWidget* create_step2(QWidget* parent);
+  QWidget* create_step3(QWidget* parent);
+  QWidget* create_information(QWidget* parent);
+  QWidget* create_column_area(QWidget* parent, int caption_size, int line_size, int wrap);
+  // mode_controls.cpp
+  QWidget* create_mode_row(const QString& caption, StringVar& submode, void (ParvelloApp::*handler)(),
+                           QWidget** bates_frame, QLineEdit** bates_entry);
+  void show_column_area(bool shown);
+  // choosers.cpp: the linker of the current mode set to the current
+  // sub-mode and Bates prefix; the linker exists.
+  void configure_linker_mode();
+  // word_run.cpp, excel_run.cpp
+  // Applies the page-citation settings to a linker: true, or false after a
+  // validation message (the run stops).
+  bool configure_page_automation(CitationEngine& linker, bool bates_submode);
+
+  UserPrompts& prompts_;
+  Sizing sizing_;
+};
+
+// Runs a handler, writing a failure that escapes it to the error output:
+// the event loop goes on.
+void run_guarded(const char* handler_name, const std::function<void()>& handler);
+
+}  // namespace parvello

@@ -1,0 +1,45 @@
+// ProgressDialog: the modal progress window of a Word run.
+//
+// It is shown at once, centred over the main window, always on top and
+// holding the input grab; the window manager's close request does nothing.
+// The save of the Word linker hides it while its file choosers are open.
+// Every operation swallows its own failures: a progress window never stops
+// a run.
+#pragma once
+
+#include <string>
+
+#include <QPointer>
+#include <QString>
+
+#include "word/progress_reporter.h"
+
+class QDialog;
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace parvello {
+
+class ProgressDialog : public word::ProgressReporter {
+ public:
+  ProgressDialog(QWidget* parent, const QString& title);
+  ~ProgressDialog() override;
+
+  ProgressDialog(const ProgressDialog&) = delete;
+  ProgressDialog& operator=(const ProgressDialog&) = delete;
+
+  void update_progress(int percent, const std::string& status_text) override;
+  void hide_temporarily() override;
+  void show_again() override;
+  void close();
+
+  QWidget* parent;
+  QPointer<QDialog> dialog;
+  QLabel* title_label = nullptr;
+  QLabel* status_label = nullptr;
+  QProgressBar* progress_bar = nullptr;
+  QLabel* percent_label = nullptr;
+};
+
+}  // namespace parvello

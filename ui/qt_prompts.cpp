@@ -1,0 +1,64 @@
+#include "ui/qt_prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace parvello {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// The window that asked: the active window, or the modal one.
+QWidget* asking_window() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+std::optional<std::string> chosen(const QString& path) {
+  if (path.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(path).toStdString();
+}
+
+}  // namespace
+
+QString filter_text(const std::vector<FileFilter>& filters) {
+  QStringList parts;
+  for (const FileFilter& filter : filters) parts << QStringLiteral("%1 (%2)").arg(q(filter.label), q(filter.patterns));
+  return parts.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> QtPrompts::open_file(const std::string& title, const std::vector<FileFilter>& filters) {
+  return chosen(QFileDialog::getOpenFileName(asking_window(), q(title), QString(), filter_text(filters)));
+}
+
+std::optional<std::string> QtPrompts::save_file(const std::string& title, const std::string& default_extension,
+                                                const std::vector<FileFilter>& filters, const std::string& initial_dir,
+                                                const std::string& initial_file) {
+  QFileDialog dialog(asking_window(), q(title), q(initial_dir), filter_text(filters));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QString extension = q(default_extension);
+  if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
+  dialog.setDefaultSuffix(extension);
+  if (!initial_file.empty()) dialog.selectFile(q(initial_file));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return chosen(dialog.selectedFiles().first());
+}
+
+std::optional<std::string> QtPrompts::choose_folder(const std::string& title, const std::string& initial_dir) {
+  return chosen(QFileDialog::getExistingDirectory(asking_window(), q(title), q(initial_dir)));
+}
+
+void QtPrompts::show_message(MessageKind kind, const std::string& title, const std::string& text) {
+  QMessageBox::Icon icon = QMessageBox::Information;
+  if (kind == MessageKind::warning) icon = QMessageBox::Warning;
+  if (kind == MessageKind::error) icon = QMessageBox::Critical;
+  QMessageBox box(icon, q(title), q(text), QMessageBox::Ok, asking_window());
+  box.exec();
+}
+
+}  // namespace parvello
