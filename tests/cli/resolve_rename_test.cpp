@@ -78,7 +78,7 @@ TEST(CliRename, PreviewThenApply) {
   TempFolder root{"Ex. 5 Memo.pdf", "Ex_6.pdf", "Ex 7.pdf", "Ex_7.pdf"};
   auto preview = run_cli({"rename", root.str(), "--json"});
   ASSERT_EQ(preview.exit_code, 0) << preview.err;
-  json expected = {{"renamed", {{"Ex. 5 Memo.pdf", "Ex_5_Memo.pdf"}}},
+  json expected = {{"renamed", json::array({json::array({"Ex. 5 Memo.pdf", "Ex_5_Memo.pdf"})})},
                    {"failed", {{"Ex 7.pdf", "Ex_7.pdf", "Target file already exists: Ex_7.pdf"}}},
                    {"unchanged", {"Ex_6.pdf", "Ex_7.pdf"}}};
   EXPECT_EQ(json::parse(preview.out), expected);
