@@ -119,6 +119,7 @@ void DocxDocument::load(const std::string& package_path) {
   std::vector<pugi::xml_node> nodes;
   collect_paragraphs(*main_.names, body, nodes);
   FieldState fields;
+  main_.paragraphs.reserve(nodes.size());
   for (pugi::xml_node node : nodes) index_paragraph(main_, node, fields);
 
   load_notes(footnotes_, relationship_types::kFootnotes, "footnote");
@@ -193,9 +194,14 @@ Relationships& DocxDocument::relationships(const std::string& part_name) {
   return *relationships_.emplace(part_name, std::move(made)).first->second;
 }
 
-XmlPart& DocxDocument::styles_part() {
+XmlPart* DocxDocument::styles_part_if_any() {
   std::optional<std::string> name = relationships(main_part_).target_part(relationship_types::kStyles);
-  if (name && (parts_.count(*name) != 0 || package_->has_part(*name))) return part(*name);
+  if (name && (parts_.count(*name) != 0 || package_->has_part(*name))) return &part(*name);
+  return nullptr;
+}
+
+XmlPart& DocxDocument::styles_part() {
+  if (XmlPart* styles = styles_part_if_any()) return *styles;
   // No styles part: add one beside the main part.
   std::string folder = main_part_.substr(0, main_part_.rfind('/') + 1);
   std::string new_name = folder + "styles.xml";

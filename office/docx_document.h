@@ -140,6 +140,7 @@ class DocxDocument {
   XmlPart& part(const std::string& name);
   XmlPart& add_part(const std::string& name, const std::string& xml, const char* content_type);
   Relationships& relationships(const std::string& part_name);
+  XmlPart* styles_part_if_any();
   XmlPart& styles_part();
   std::string hyperlink_style_id();
   std::string fresh_revision_id();

@@ -1,14 +1,14 @@
 // Hyperlinks and character formatting of a DocxDocument.
 //
-// Every edit works on one paragraph. Adding a hyperlink edits a copy of the
-// paragraph and swaps it in only when everything succeeded, so a refused
-// anchor leaves the document exactly as it was.
+// Every edit works on one paragraph and rebuilds only that paragraph's text
+// map. A refused anchor leaves the document exactly as it was.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/text.h"
 #include "office/docx_document.h"
+#include "office/content_types.h"
 #include "office/docx_edit.h"
 #include "office/docx_run_properties.h"
 #include "office/hyperlink_target.h"
@@ -71,14 +71,18 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
   bool replace = first == last ? !text_to_display.empty()
                                : !text_to_display.empty() && !equals_ignore_case(text_to_display, shown);
 
-  pugi::xml_node original = p.node;
-  pugi::xml_node copy = original.parent().insert_copy_after(original, original);
-  std::string id;
+  // Whatever may fail is done before the paragraph changes: the parts the
+  // link touches are read, the anchor is checked by the editor.
+  part(kContentTypesPart);
+  styles_part_if_any();
+  Relationships& rels = relationships(s.part_name);
+
+  const std::size_t length_before = p.text.length;
+  ParagraphEditor editor(*s.names, p.node, p.entry, std::move(p.text), [this] { return fresh_revision_id(); });
   pugi::xml_document scratch;
+  pugi::xml_node model;
+  pugi::xml_node hyperlink;
   try {
-    ParagraphEditor editor(*s.names, copy, p.entry, [this] { return fresh_revision_id(); });
-    pugi::xml_node model;
-    pugi::xml_node hyperlink;
     if (first < last) {
       hyperlink = editor.wrap_in_hyperlink(first, last);
       model = first_run(*s.names, hyperlink);
@@ -89,26 +93,23 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
       model = scratch.append_copy(model);  // its properties, kept apart from the edits
       hyperlink = editor.insert_hyperlink(first);
     }
-    if (replace) show_text(*s.names, hyperlink, model, text_to_display);
-
-    std::string style = hyperlink_style_id();
-    for (pugi::xml_node run : runs_under(*s.names, hyperlink)) set_run_style(*s.names, run, style);
-    std::string r = declare_named_prefix(part(s.part_name).root(), kRelationshipsNamespace, "r");
-    id = relationships(s.part_name)
-             .add(relationship_types::kHyperlink, office::hyperlink_target(address, sub_address), true);
-    hyperlink.append_attribute((r + "id").c_str()).set_value(id.c_str());
-    if (!screen_tip.empty()) {
-      hyperlink.append_attribute(s.names->attribute("tooltip").c_str()).set_value(screen_tip.c_str());
-    }
-    hyperlink.append_attribute(s.names->attribute("history").c_str()).set_value("1");
   } catch (...) {
-    copy.parent().remove_child(copy);
+    p.text = editor.take_text();  // unchanged: a refused anchor touches nothing
     throw;
   }
-  original.parent().remove_child(original);
-  p.node = copy;
+  if (replace) show_text(*s.names, hyperlink, model, text_to_display);
+  std::string style = hyperlink_style_id();
+  for (pugi::xml_node run : runs_under(*s.names, hyperlink)) set_run_style(*s.names, run, style);
+  std::string r = declare_named_prefix(part(s.part_name).root(), kRelationshipsNamespace, "r");
+  std::string id = rels.add(relationship_types::kHyperlink, office::hyperlink_target(address, sub_address), true);
+  hyperlink.append_attribute((r + "id").c_str()).set_value(id.c_str());
+  if (!screen_tip.empty()) {
+    hyperlink.append_attribute(s.names->attribute("tooltip").c_str()).set_value(screen_tip.c_str());
+  }
+  hyperlink.append_attribute(s.names->attribute("history").c_str()).set_value("1");
   part(s.part_name).mark_dirty();
-  reread(s, index);
+  p.text = editor.take_text();
+  if (p.text.length != length_before) recompute_starts(s);
   return {which, index, id};
 }
 
@@ -182,10 +183,10 @@ void DocxDocument::format_span(Story which, Span span, Apply apply) {
     std::size_t first = static_cast<std::size_t>(std::max(start - p.start, 0L));
     std::size_t last = static_cast<std::size_t>(std::min(end - p.start, static_cast<long>(p.text.length) - 1));
     if (first >= last) continue;
-    ParagraphEditor editor(*s.names, p.node, p.entry, [this] { return fresh_revision_id(); });
+    ParagraphEditor editor(*s.names, p.node, p.entry, std::move(p.text), [this] { return fresh_revision_id(); });
     for (pugi::xml_node run : editor.isolate_runs(first, last)) apply(*s.names, run);
     part(s.part_name).mark_dirty();
-    reread(s, i);
+    p.text = editor.take_text();
   }
 }
 

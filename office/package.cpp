@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -117,38 +118,46 @@ void Package::save_as(const std::string& target, const std::map<std::string, std
   fs::path target_path = fs::absolute(target);
   std::string temp = temporary_name_beside(target_path);
   std::error_code ec;
-  fs::copy_file(path_, temp, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw OfficeError("Could not write " + target + ": " + ec.message());
-
-  auto fail = [&](const std::string& why) {
+  auto fail = [&](zip_t* zip, const std::string& why) {
+    if (zip != nullptr) zip_discard(zip);
     fs::remove(temp, ec);
     throw OfficeError("Could not write " + target + ": " + why);
   };
 
+  // The new archive is written from the archive as it was opened (not from
+  // the file now at path_, which someone may have replaced since), copying
+  // the compressed bytes of every part we did not change.
   int code = 0;
-  zip_t* zip = zip_open(temp.c_str(), 0, &code);
-  if (zip == nullptr) fail(zip_error_text(code));
-  for (const std::string& name : removed) {
-    zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
-    if (index >= 0) zip_delete(zip, static_cast<zip_uint64_t>(index));
-  }
-  for (const auto& [name, bytes] : changed) {
-    zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-    if (source == nullptr ||
-        zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+  zip_t* zip = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (zip == nullptr) fail(nullptr, zip_error_text(code));
+  auto add = [&](const std::string& name, zip_source_t* source, bool rewritten) {
+    zip_int64_t index = source == nullptr ? -1 : zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
       std::string why = zip_strerror(zip);
       if (source != nullptr) zip_source_free(source);
-      zip_discard(zip);
-      fail(why);
+      fail(zip, why);
+    }
+    // Parts we rewrite are compressed fast: a save should cost little more
+    // than copying the archive.
+    if (rewritten) zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+  };
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    const std::string& name = names_[i];
+    if (removed.count(name) != 0) continue;
+    auto replaced = changed.find(name);
+    if (replaced != changed.end()) {
+      add(name, zip_source_buffer(zip, replaced->second.data(), replaced->second.size(), 0), true);
+    } else {
+      add(name, zip_source_zip(zip, archive_->zip, i, 0, 0, -1), false);
     }
   }
-  if (zip_close(zip) != 0) {
-    std::string why = zip_strerror(zip);
-    zip_discard(zip);
-    fail(why);
+  for (const auto& [name, bytes] : changed) {
+    if (std::find(names_.begin(), names_.end(), name) != names_.end()) continue;
+    add(name, zip_source_buffer(zip, bytes.data(), bytes.size(), 0), true);
   }
+  if (zip_close(zip) != 0) fail(zip, zip_strerror(zip));
   fs::rename(temp, target_path, ec);
-  if (ec) fail(ec.message());
+  if (ec) fail(nullptr, ec.message());
 }
 
 std::string resolve_part_target(const std::string& source_part, const std::string& target) {

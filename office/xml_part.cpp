@@ -1,7 +1,6 @@
 #include "office/xml_part.h"
 
 #include <cstring>
-#include <sstream>
 
 #include "office/package.h"
 
@@ -23,7 +22,8 @@ void declare_utf8(pugi::xml_document& doc) {
 
 }  // namespace
 
-XmlPart::XmlPart(std::string name, const std::string& bytes) : name_(std::move(name)) {
+XmlPart::XmlPart(std::string name, const std::string& bytes)
+    : name_(std::move(name)), read_size_(bytes.size()) {
   pugi::xml_parse_result result = doc_.load_buffer(bytes.data(), bytes.size(), kParseOptions);
   if (!result) {
     throw OfficeError("The part " + name_ + " is not well-formed XML (" + result.description() +
@@ -40,9 +40,17 @@ XmlPart XmlPart::create(std::string name, const std::string& xml) {
 }
 
 std::string XmlPart::serialize() const {
-  std::ostringstream out;
-  doc_.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-  return out.str();
+  struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, std::size_t size) override {
+      out.append(static_cast<const char*>(data), size);
+    }
+  } writer;
+  // Room for the part as read and as much again for what edits add, so the
+  // text is not copied over and over while it grows.
+  writer.out.reserve(2 * read_size_ + 4096);
+  doc_.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  return std::move(writer.out);
 }
 
 const char* local_name(pugi::xml_node node) {

@@ -37,6 +37,7 @@ class XmlPart {
  private:
   std::string name_;
   pugi::xml_document doc_;
+  std::size_t read_size_;
   bool dirty_ = false;
 };
 
