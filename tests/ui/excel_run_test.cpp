@@ -1,0 +1,170 @@
+// The Excel side of the window on a real workbook made with openpyxl:
+// choosing the workbook, the folder and the column, the run's checks, and
+// one whole run with its summary, outputs and clean-up (LibreOffice runs
+// once, for that run's PDF).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include "excel/excel_linker.h"
+#include "tests/cli/run_command.h"
+#include "tests/core/temp_folder.h"
+#include "tests/excel/workbook_files.h"
+#include "tests/ui/app_fixture.h"
+#include "ui/striped_progress_bar.h"
+
+namespace fs = std::filesystem;
+
+namespace parvello::testing {
+namespace {
+
+// Column A lists exhibits under the header "Exhibit"; column B holds notes.
+const char* kMakeIndex = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Index"
+for row in [("Exhibit", "Notes"), ("1", "Letter"), ("Ex. 2", "Email"), ("none", "no exhibit")]:
+    ws.append(row)
+wb.save(sys.argv[1])
+)";
+
+// Chooses a column in the column dialog once it opens: the row of `display`,
+// or Cancel when `display` is empty.
+void choose_in_dialog(const QString& display) {
+  when_modal([display](QWidget* dialog) {
+    auto* list = dialog->findChild<QListWidget*>();
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    EXPECT_EQ(rows, QStringList({"Column A: Exhibit", "Column B: Notes"}));
+    if (display.isEmpty()) {
+      AppUnderTest::button(dialog, "Cancel")->click();
+      return;
+    }
+    list->setCurrentRow(static_cast<int>(rows.indexOf(display)));
+    AppUnderTest::button(dialog, "Select")->click();
+  });
+}
+
+struct ExcelRunTest : ::testing::Test {
+  void SetUp() override {
+    input = folder.file("Index.xlsx");
+    const CommandResult made = run_command({PARVELLO_SYSTEM_PYTHON, "-c", kMakeIndex, input});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    t.click_radio("Excel File");
+    t.prompts.open_file_answers.push_back(input);
+    t.app.browse_document();
+    ASSERT_TRUE(t.app.excel_linker && t.app.excel_linker->worksheet) << t.last_message();
+  }
+
+  TempFolder folder{std::initializer_list<std::string>{"Ex. 1.pdf", "Ex. 2.pdf"}};
+  std::string input;
+  AppUnderTest t;
+};
+
+TEST_F(ExcelRunTest, ChoosingTheWorkbookEnablesTheColumnButtonButSetsNoFolder) {
+  EXPECT_EQ(t.prompts.questions[0].title, "Select Excel File");
+  EXPECT_EQ(t.app.doc_path.get(), "Index.xlsx");
+  EXPECT_EQ(t.app.folder_path.get().toStdString(), folder.str());
+  EXPECT_TRUE(t.app.select_column_button->isEnabled());
+  // Two exhibits, the workbook and its working copy.
+  EXPECT_EQ(t.app.status_text.get(), "Excel file opened - 4 files in folder - select column to process");
+  EXPECT_FALSE(t.app.excel_linker->target_folder);
+
+  t.app.process_document();
+  EXPECT_EQ(t.last_message(), "Error: Please select an Excel file and files folder first");
+}
+
+TEST_F(ExcelRunTest, TheFolderChooserOpensAtTheWorkbook) {
+  t.prompts.folder_answers.push_back(folder.str());
+  t.app.browse_folder();
+  EXPECT_EQ(t.prompts.questions.back().title, "Select Files Folder");
+  EXPECT_EQ(t.prompts.questions.back().initial_dir, folder.str());
+  EXPECT_EQ(t.app.excel_linker->target_folder, folder.str());
+  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (4 total files)");
+}
+
+TEST_F(ExcelRunTest, TheColumnDialogSetsOrKeepsTheColumn) {
+  choose_in_dialog("");
+  t.app.select_excel_column();
+  EXPECT_EQ(t.app.selected_column_var.get(), "No column selected");
+  EXPECT_FALSE(t.app.excel_linker->selected_column_index);
+
+  choose_in_dialog("Column B: Notes");
+  t.app.select_excel_column();
+  EXPECT_EQ(t.app.selected_column_var.get(), "Column B: Notes");
+  EXPECT_EQ(t.app.status_text.get(), "Column B selected - ready to process");
+  EXPECT_EQ(t.app.excel_linker->selected_column_index, 2);
+  EXPECT_EQ(t.app.excel_linker->selected_column_letter, "B");
+}
+
+TEST_F(ExcelRunTest, ARunNeedsAColumnAndABatesPrefix) {
+  t.app.use_document_folder();
+  t.app.process_document();
+  EXPECT_EQ(t.last_message(), "Error: Please select a column to process");
+
+  choose_in_dialog("Column A: Exhibit");
+  t.app.select_excel_column();
+  t.click_radio("Bates Links");
+  t.app.process_document();
+  EXPECT_EQ(t.last_message(), "Error: Please enter a Bates prefix for Bates mode");
+  EXPECT_FALSE(t.app.progress->isVisibleTo(t.app.root.get()));
+}
+
+TEST_F(ExcelRunTest, ACancelledSaveIsAFailedSave) {
+  t.app.use_document_folder();
+  choose_in_dialog("Column A: Exhibit");
+  t.app.select_excel_column();
+  t.app.process_document();
+  EXPECT_EQ(t.last_message(), "Error: Failed to save Excel file");
+  EXPECT_EQ(t.app.status_text.get(), "Excel processing failed");
+  EXPECT_FALSE(t.app.progress->isVisibleTo(t.app.root.get()));
+  EXPECT_FALSE(t.app.progress->running());
+}
+
+TEST_F(ExcelRunTest, AWholeRunLinksSavesReportsAndCleansUp) {
+  t.app.use_document_folder();
+  choose_in_dialog("Column A: Exhibit");
+  t.app.select_excel_column();
+  t.prompts.save_file_answers = {folder.file("Linked Index.xlsx"), folder.file("Linked Index.pdf")};
+
+  t.app.process_document();
+
+  EXPECT_EQ(t.last_message(),
+            "Processing Complete: Excel file processed successfully!\n\n"
+            "• 2 relative hyperlinks added\n"
+            "• Mode: Excel Exhibit mode\n"
+            "• Column: A\n"
+            "• Excel file saved with working links\n"
+            "• PDF export completed\n"
+            "• Links work when files are moved together");
+  EXPECT_EQ(t.app.status_text.get(), "Success! 2 exhibit links added to Excel file.");
+  EXPECT_FALSE(t.app.progress->isVisibleTo(t.app.root.get()));
+
+  const nlohmann::json view = openpyxl_view(folder.file("Linked Index.xlsx"));
+  const auto& cells = view["sheets"]["Index"]["cells"];
+  EXPECT_NE(cells["A2"].get<std::string>().find("HYPERLINK(\"Ex. 1.pdf\""), std::string::npos) << cells;
+  EXPECT_NE(cells["A3"].get<std::string>().find("HYPERLINK(\"Ex. 2.pdf\""), std::string::npos) << cells;
+  EXPECT_EQ(cells["A4"], "none");
+  std::ifstream pdf(folder.file("Linked Index.pdf"), std::ios::binary);
+  std::string magic(5, '\0');
+  pdf.read(magic.data(), 5);
+  EXPECT_EQ(magic, "%PDF-");
+
+  // The run cleaned the linker up: the working copy is gone, the workbook
+  // closed; a second run finds nothing to save.
+  EXPECT_FALSE(fs::exists(folder.file("Index_with_exhibit_links.xlsx")));
+  t.app.process_document();
+  EXPECT_EQ(t.last_message(), "Error: Failed to save Excel file");
+  // Closing runs the Excel clean-up a second time, silently.
+  const size_t messages = t.prompts.messages.size();
+  t.app.root->close();
+  EXPECT_EQ(t.prompts.messages.size(), messages);
+}
+
+}  // namespace
+}  // namespace parvello::testing

@@ -1,0 +1,215 @@
+// The Word side of the window on real .docx files made with python-docx:
+// choosing the document and the folder, the run's checks and settings, and
+// one whole run with its summary, outputs and clean-up (LibreOffice runs
+// once, for that run's PDF).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "tests/core/temp_folder.h"
+#include "tests/ui/app_fixture.h"
+#include "tests/word/docx_brief.h"
+#include "ui/toggle_switch.h"
+#include "word/word_linker.h"
+
+namespace fs = std::filesystem;
+
+namespace parvello::testing {
+namespace {
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+const nlohmann::json kBrief = {
+    {"paragraphs",
+     nlohmann::json::array({"Under the contract (Ex. 5 at p. 12), the buyer paid; see Ex. 7.",
+                            "Exhibit 2 confirms the payment."})},
+};
+
+// A brief beside its exhibits, chosen in the window.
+struct WordRunTest : ::testing::Test {
+  void SetUp() override {
+    input = make_docx(folder.file("Brief.docx"), kBrief);
+    t.prompts.open_file_answers.push_back(input);
+    t.app.browse_document();
+    ASSERT_TRUE(t.app.word_linker && t.app.word_linker->doc) << t.last_message();
+  }
+
+  size_t save_questions() const {
+    return std::count_if(t.prompts.questions.begin(), t.prompts.questions.end(),
+                         [](const ScriptedPrompts::Question& q) { return q.kind == "save_file"; });
+  }
+
+  TempFolder folder{{"Ex. 5.pdf", "Ex. 7.pdf", "Exhibit 2.pdf"}};
+  std::string input;
+  AppUnderTest t;
+};
+
+TEST_F(WordRunTest, ChoosingTheDocumentReportsItsWorkingCopyAndFolder) {
+  EXPECT_EQ(t.prompts.questions[0].title, "Select Word Document");
+  EXPECT_EQ(t.app.doc_path.get(), "Brief_with_links (working copy)");
+  EXPECT_EQ(t.app.folder_path.get().toStdString(), folder.str());
+  // Three exhibits, the brief and its working copy.
+  EXPECT_EQ(t.app.status_text.get(), "Working copy created in Exhibit mode - 5 files in folder");
+  EXPECT_TRUE(fs::exists(folder.file("Brief_with_links.docx")));
+}
+
+TEST_F(WordRunTest, FolderButtonsSetTheExhibitFolderAndReportIt) {
+  folder.mkdir("Exhibits");
+  folder.touch("Exhibits/Ex. 9.pdf");
+  t.prompts.folder_answers.push_back(folder.file("Exhibits"));
+  t.app.browse_folder();
+  EXPECT_EQ(t.prompts.questions.back().title, "Select Exhibit Folder");
+  EXPECT_EQ(t.prompts.questions.back().initial_dir, folder.str());
+  EXPECT_EQ(t.app.word_linker->target_folder, folder.file("Exhibits"));
+  EXPECT_EQ(t.app.folder_path.get().toStdString(), folder.file("Exhibits"));
+  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 1 exhibit files found (1 total files)");
+
+  t.app.use_document_folder();
+  EXPECT_EQ(t.app.word_linker->target_folder, folder.str());
+  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (5 total files)");
+}
+
+TEST_F(WordRunTest, RenamerWorksOnTheDocumentFolderWithoutAsking) {
+  const size_t questions = t.prompts.questions.size();
+  when_modal([this](QWidget* dialog) {
+    EXPECT_TRUE(AppUnderTest::button(dialog, "Rename 3 Files"));
+    AppUnderTest::button(dialog, "Cancel")->click();
+  });
+  t.app.show_file_renamer_dialog();
+  EXPECT_EQ(t.prompts.questions.size(), questions);
+  EXPECT_TRUE(fs::exists(folder.file("Ex. 5.pdf")));
+}
+
+struct SettingsCase {
+  const char* submode_button;
+  const char* prefix;
+  bool page_switch;
+  const char* citation;
+  const char* page;
+  const char* refusal;  // empty: the run goes on to the save choosers
+  bool page_links;
+  long long page_number;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+  *out << c.submode_button << ", prefix '" << c.prefix << "', switch " << (c.page_switch ? "on" : "off") << ", page '"
+       << c.page << "'";
+}
+
+class WordRunSettingsTest : public WordRunTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(WordRunSettingsTest, AreCheckedAndHandedToTheLinker) {
+  const SettingsCase c = GetParam();
+  t.click_radio(c.submode_button);
+  t.app.bates_prefix_var.set(c.prefix);
+  if (c.page_switch) t.app.page_auto_check->click();
+  t.app.citation_entry->setText(c.citation);
+  t.app.page_entry->setText(c.page);
+  t.prompts.messages.clear();
+
+  t.app.process_document();  // the save choosers are cancelled
+
+  ASSERT_EQ(t.prompts.messages.size(), 1u);
+  EXPECT_EQ(t.app.root->findChild<QDialog*>("progressDialog"), nullptr);
+  if (*c.refusal) {
+    EXPECT_EQ(t.last_message(), c.refusal);
+    EXPECT_EQ(save_questions(), 0u);
+    return;
+  }
+  EXPECT_EQ(t.last_message(), "Warning: Document processed but not saved.");
+  EXPECT_EQ(t.app.status_text.get(), "Document processed but not saved");
+  EXPECT_EQ(save_questions(), 1u);
+  EXPECT_EQ(t.prompts.questions.back().title, "Save Word Document with Links");
+  WordAutoLinkerCOM& linker = *t.app.word_linker;
+  EXPECT_EQ(linker.bates_mode, std::string(c.submode_button) == "Bates Links");
+  EXPECT_EQ(linker.page_automation_enabled, c.page_links);
+  if (c.page_links) {
+    EXPECT_EQ(linker.exemplary_page_number, c.page_number);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WordRunSettingsTest,
+    ::testing::Values(
+        SettingsCase{"Bates Links", "", false, "", "", "Error: Please enter a Bates prefix for Bates mode", false, 0},
+        SettingsCase{"Bates Links", "   ", false, "", "", "Error: Please enter a Bates prefix for Bates mode", false,
+                     0},
+        SettingsCase{"Exhibit Links", "", true, "Ex. 5, Memo, at p. 25", "12a",
+                     "Error: Page number must be a valid integer", false, 0},
+        SettingsCase{"Exhibit Links", "", true, "Ex. 5, Memo, at p. 25", "",
+                     "Error: Please enter both exemplary citation and page number for page automation", false, 0},
+        SettingsCase{"Exhibit Links", "", true, "  ", "25",
+                     "Error: Please enter both exemplary citation and page number for page automation", false, 0},
+        SettingsCase{"Exhibit Links", "", true, "Ex. 5, Memo, at p. 25", " 25 ", "", true, 25},
+        SettingsCase{"Exhibit Links", "", true, "Ex. 5, Memo, at p. 25", "-3", "", true, -3},
+        // The switch is ignored in Bates sub-mode and while off.
+        SettingsCase{"Bates Links", "VORNA_", true, "Ex. 5, Memo, at p. 25", "25", "", false, 0},
+        SettingsCase{"Exhibit Links", "", false, "Ex. 5, Memo, at p. 25", "12a", "", false, 0}));
+
+TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
+  const std::string input_bytes = read_bytes(input);
+  t.app.show();
+  t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Linked Brief.pdf")};
+
+  t.app.process_document();
+
+  ASSERT_TRUE(t.app.word_linker->last_pdf_exported) << t.last_message();
+  EXPECT_EQ(t.last_message(),
+            "Processing Complete: Word document processed successfully!\n\n"
+            "• 3 relative hyperlinks added\n"
+            "• Mode: Exhibit mode\n"
+            "• PDF and Word files saved with links\n"
+            "• Original document unchanged");
+  EXPECT_EQ(t.app.status_text.get(), "Success! 3 exhibit links added. Files saved.");
+  EXPECT_EQ(t.app.root->findChild<QDialog*>("progressDialog"), nullptr);
+  ASSERT_GE(t.prompts.questions.size(), 3u);
+  EXPECT_EQ(t.prompts.questions[1].title, "Save Word Document with Links");
+  EXPECT_EQ(t.prompts.questions[1].initial_file, "Brief_with_links.docx");
+  EXPECT_EQ(t.prompts.questions[2].title, "Save PDF Export");
+
+  const nlohmann::json linked = dump_docx(folder.file("Linked Brief.docx"));
+  std::vector<std::string> targets;
+  for (const auto& item : linked["items"]) {
+    for (const auto& link : item["links"]) targets.push_back(percent_decoded(link["target"]));
+  }
+  std::sort(targets.begin(), targets.end());
+  EXPECT_EQ(targets, (std::vector<std::string>{"Ex. 5.pdf", "Ex. 7.pdf", "Exhibit 2.pdf"}));
+  EXPECT_EQ(read_bytes(folder.file("Linked Brief.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(read_bytes(input), input_bytes);
+
+  // The Word linker keeps its document until the window closes.
+  EXPECT_TRUE(t.app.word_linker->doc);
+  EXPECT_TRUE(fs::exists(folder.file("Brief_with_links.docx")));
+  t.app.root->close();
+  EXPECT_FALSE(fs::exists(folder.file("Brief_with_links.docx")));
+  EXPECT_TRUE(fs::exists(folder.file("Linked Brief.docx")));
+  EXPECT_TRUE(fs::exists(folder.file("Linked Brief.pdf")));
+}
+
+}  // namespace
+}  // namespace parvello::testing
