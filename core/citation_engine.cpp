@@ -152,13 +152,14 @@ MatchResult CitationEngine::match_with_patterns(const std::vector<std::string>& 
 
 MatchResult CitationEngine::find_matching_exhibit_files(std::string_view reference_text) const {
   if (!target_folder || target_folder->empty()) return {};
-  std::vector<std::string> listing;
+  FolderListing shared_listing;
   try {
-    listing = list_folder(*target_folder);
+    shared_listing = list_folder_shared(*target_folder);
   } catch (const std::exception& e) {
     trace(std::string("Error reading folder: ") + e.what());
     return {};
   }
+  const std::vector<std::string>& listing = *shared_listing;
 
   MatchResult result;
   if (kind_ == LinkerKind::word) {
