@@ -79,7 +79,8 @@ std::optional<std::size_t> find_ignoring_case(std::string_view text, std::string
 }
 
 std::string file_name_of_native(const std::string& path) {
-  return file_name_of(path, native_path_style().flavour);
+  static const PathFlavour flavour = native_path_style().flavour;
+  return file_name_of(path, flavour);
 }
 
 }  // namespace
@@ -313,26 +314,29 @@ bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& 
 
   // b. The anchor: by offset from the range's start, else by Word's Find.
   std::unique_ptr<word::Range> anchor;
+  bool by_offset = false;
   try {
     long base = range.start();
     anchor = range.duplicate();
     anchor->set_start(base + static_cast<long>(hit.start_pos));
     anchor->set_end(base + static_cast<long>(hit.end_pos));
-    if (!same_citation(anchor->text(), hit.reference)) {
-      throw std::runtime_error("offset does not address the citation");
-    }
+    by_offset = same_citation(anchor->text(), hit.reference);
   } catch (const std::exception&) {
+    by_offset = false;
+  }
+  if (!by_offset) {
     anchor = range.duplicate();
     if (!anchor->find_execute(hit.reference, false, false, false, true, 0)) {
       trace("  ⚠️ '" + hit.reference + "' not found by Find; skipped");
       return false;
     }
-  }
-
-  // c. Whatever located it, the anchor must hold the citation.
-  if (!same_citation(anchor->text(), hit.reference)) {
-    trace("  ⚠️ Anchor text '" + anchor->text() + "' differs from '" + hit.reference + "'; skipped");
-    return false;
+    // c. Find matches the text as given; the anchor must still hold the
+    //    citation (the offset route has just checked exactly that).
+    std::string found = anchor->text();
+    if (!same_citation(found, hit.reference)) {
+      trace("  ⚠️ Anchor text '" + found + "' differs from '" + hit.reference + "'; skipped");
+      return false;
+    }
   }
 
   // d. Target and screen tip.

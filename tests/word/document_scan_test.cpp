@@ -1,6 +1,9 @@
 // The document scan: which citations get a hyperlink, where it sits, what it
 // points to, and how the scan copes with Word refusing parts of the work.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "tests/word/linker_fixture.h"
 
@@ -236,6 +239,62 @@ TEST_F(ScanTest, CitationsWithoutAFileAreReportedOnce) {
                                                                        {"Paragraph 1", "Exhibit 7A"},
                                                                        {"Paragraph 1", "Ex.6"},
                                                                        {"Footnote 1", "Ex. 9"}}));
+}
+
+// The folder is listed afresh for every citation: an exhibit that appears,
+// disappears or is renamed between two citations counts at the second, even
+// once the listing is kept between calls (which needs a folder whose last
+// change lies a moment back).
+TEST_F(ScanTest, FolderChangesBetweenCitationsAreSeen) {
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& exhibits);
+  };
+  const std::vector<Case> cases = {
+      {"entries added and renamed",
+       [](const fs::path& exhibits) {
+         std::ofstream(exhibits / "Ex. 2.pdf") << "";
+         fs::rename(exhibits / "Ex. 3.pdf", exhibits / "Old 3.pdf");
+       }},
+      {"folder replaced",
+       [](const fs::path& exhibits) {
+         fs::rename(exhibits, exhibits.string() + ".old");
+         fs::create_directory(exhibits);
+         std::ofstream(exhibits / "Ex. 1.pdf") << "";
+         std::ofstream(exhibits / "Ex. 2.pdf") << "";
+       }},
+  };
+  std::vector<std::unique_ptr<TempFolder>> places;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    places.push_back(std::make_unique<TempFolder>());
+    places.back()->mkdir("Exhibits");
+    places.back()->touch("Exhibits/Ex. 1.pdf");
+    places.back()->touch("Exhibits/Ex. 3.pdf");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    TempFolder& place = *places[i];
+    FakeWord fresh;
+    ScriptedPrompts answers;
+    WordAutoLinkerCOM other(answers, fresh.factory());
+    FakeWord::write_file(place.file("Brief.docx"), {"P Ex. 1", "P Ex. 2", "P Ex. 3", "P Ex. 1 again"});
+    answers.open_file_answers.push_back(place.file("Brief.docx"));
+    ASSERT_TRUE(other.select_word_document());
+    other.target_folder = place.file("Exhibits");
+    bool changed = false;
+    fresh.after_link_added = [&](FakeDocumentState&) {
+      if (!changed) cases[i].change(place.file("Exhibits"));
+      changed = true;
+    };
+    other.process_document(nullptr);
+    std::vector<std::string> anchors;
+    for (const FakeLink* link : fresh.document_at(*other.working_copy_path)->live_links()) {
+      anchors.push_back(link->anchor_text + " -> " + link->address);
+    }
+    EXPECT_EQ(anchors, (std::vector<std::string>{"Ex. 1 -> Exhibits/Ex. 1.pdf", "Ex. 2 -> Exhibits/Ex. 2.pdf",
+                                                 "Ex. 1 -> Exhibits/Ex. 1.pdf"}));
+  }
 }
 
 TEST_F(ScanTest, HyperlinkBaseIsTheChosenDocumentsFolder) {
