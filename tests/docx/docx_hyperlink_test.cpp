@@ -354,6 +354,42 @@ TEST_F(Hyperlinks, LinksInNotesUseTheNotesRelationships) {
   EXPECT_EQ(types, read_part(input, "[Content_Types].xml")) << "a .rels part needs no new content type";
 }
 
+TEST_F(Hyperlinks, PrefixesChosenByTheWriterAreKept) {
+  // As a script using ElementTree writes a document: "ns0" for the word
+  // namespace, and no relationships namespace declared at all.
+  input = folder.file("in.docx");
+  write_zip(input,
+            {{"[Content_Types].xml",
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/word/document.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+             {"_rels/.rels",
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+              "Target=\"word/document.xml\"/></Relationships>"},
+             {"word/document.xml",
+              "<ns0:document xmlns:ns0=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><ns0:body>"
+              "<ns0:p><ns0:r><ns0:rPr><ns0:i/></ns0:rPr><ns0:t xml:space=\"preserve\">See Ex. 5 here</ns0:t></ns0:r></ns0:p>"
+              "</ns0:body></ns0:document>"}});
+  auto document = app->documents().open(input, false);
+  auto range = document->paragraphs().item_range(1);
+  EXPECT_EQ(range->text(), "See Ex. 5 here\r");
+  link(*range, "Ex. 5")->range()->font().set_color(16711680);
+
+  output = folder.file("out.docx");
+  document->save_as2(output);
+  std::string xml_text = read_part(output, "word/document.xml");
+  EXPECT_NE(xml_text.find("<ns0:hyperlink r:id=\"rId2\" ns0:tooltip="), std::string::npos)
+      << "rId1 went to the styles part it needed; " << xml_text;
+  EXPECT_NE(xml_text.find("xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""),
+            std::string::npos);
+  EXPECT_NE(xml_text.find("<ns0:rStyle ns0:val=\"Hyperlink\"/><ns0:i/><ns0:color ns0:val=\"0000FF\"/>"), std::string::npos)
+      << xml_text;
+  EXPECT_NE(read_part(output, "word/_rels/document.xml.rels").find("Exhibits/Ex.%205.pdf#page=3"), std::string::npos);
+}
+
 TEST_F(Hyperlinks, HyperlinkBaseIsWrittenToTheExtendedProperties) {
   auto document = open({.body = paragraph("Body")});
   document->set_builtin_property("Hyperlink base", "/home/lawyer/Case");

@@ -247,7 +247,7 @@ std::vector<std::string> conversion_folders() {
 TEST_F(Readers, AWord97DocumentIsReadThroughLibreOffice) {
   ScratchFolder scratch;
   office::Conversion conversion;
-  conversion.input = output;
+  conversion.input = input;
   conversion.output_dir = scratch.path();
   conversion.target = "doc";
   std::string doc = office::convert_with_libreoffice(conversion);
@@ -256,19 +256,31 @@ TEST_F(Readers, AWord97DocumentIsReadThroughLibreOffice) {
 
   auto app = word::create_application("Word.Application");
   auto document = app->documents().open(doc, true);
-  EXPECT_EQ(document->name(), "Brief_with_links.doc");
+  EXPECT_EQ(document->name(), "Brief.doc");
   std::string all;
   for (long i = 1; i <= document->paragraphs().count(); ++i) all += document->paragraphs().item_range(i)->text();
   EXPECT_NE(all.find("See Ex. 11."), std::string::npos) << all;
   EXPECT_NE(document->footnotes().item_range(1)->text().find("See Ex. 12."), std::string::npos);
   EXPECT_THROW(document->save(), std::exception);
 
+  // The package LibreOffice wrote is linked like any other.
+  for (word::StoryItems* items : {&document->paragraphs(), &document->footnotes()}) {
+    for (long i = 1; i <= items->count(); ++i) {
+      auto range = items->item_range(i);
+      std::string before = range->text();
+      link_citations(*range);
+      EXPECT_EQ(items->item_range(i)->text(), before);
+    }
+  }
   std::string converted = scratch.file("Brief_from_doc.docx");
   document->save_as2(converted);
   document->close(false);
   EXPECT_EQ(read_file(doc), original);
   EXPECT_EQ(conversion_folders(), folders_before) << "the conversion's folder is gone";
-  EXPECT_EQ(read_with_python_docx({converted}).size(), 1u);
+  nlohmann::json read_back = read_with_python_docx({converted});
+  ASSERT_EQ(read_back.size(), 1u);
+  EXPECT_NE(read_back[0]["body"].dump().find("See Ex. 11."), std::string::npos) << read_back[0]["body"].dump();
+  EXPECT_NE(read_part(converted, "word/document.xml").find("hyperlink"), std::string::npos);
 }
 
 }  // namespace
