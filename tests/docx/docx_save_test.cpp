@@ -130,6 +130,19 @@ TEST_F(Saving, ReadOnlyDocumentIsNeverWrittenBack) {
   EXPECT_EQ(read_file(input), original);
 }
 
+TEST_F(Saving, AWorkingCopyNamedDocHoldsOpenXmlAndOpensAgain) {
+  // The working copy of a .doc keeps the .doc extension; what we write is
+  // always the Open XML format, which readers recognise by content.
+  std::string input = write_docx(folder.file("in.docx"), {.body = paragraph("See Ex. 5.")});
+  auto document = app->documents().open(input, true);
+  document->save_as2(folder.file("Brief_with_links.doc"));
+  document->close(false);
+  auto copy = app->documents().open(folder.file("Brief_with_links.doc"), false);
+  EXPECT_EQ(copy->paragraphs().item_range(1)->text(), "See Ex. 5.\r");
+  copy->save();
+  EXPECT_EQ(part_names(folder.file("Brief_with_links.doc")), part_names(input));
+}
+
 TEST_F(Saving, BlankDocumentsLiveInMemoryUntilSaved) {
   auto document = app->documents().add();
   EXPECT_EQ(app->documents().count(), 1);
