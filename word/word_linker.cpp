@@ -76,6 +76,14 @@ void WordAutoLinkerCOM::set_bates_mode(bool enabled, const std::string& prefix) 
 }
 
 std::string WordAutoLinkerCOM::get_relative_path_from_original_doc(const std::string& file_path) const {
+  // The scan asks once per link, and reading the current directory is a
+  // system call: it is read only when some path is relative, which it is not
+  // once a document has been chosen.
+  static const PathFlavour flavour = native_path_style().flavour;
+  auto absolute = [](const std::optional<std::string>& path) { return !path || fs::path(*path).is_absolute(); };
+  if (absolute(file_path) && absolute(original_doc_path) && absolute(doc_folder)) {
+    return word_link_path(original_doc_path, doc_folder, file_path, PathStyle{flavour, ""});
+  }
   return word_link_path(original_doc_path, doc_folder, file_path, native_path_style());
 }
 
