@@ -74,7 +74,7 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
   // Whatever may fail is done before the paragraph changes: the parts the
   // link touches are read, the anchor is checked by the editor.
   part(kContentTypesPart);
-  styles_part_if_any();
+  if (!hyperlink_style_) styles_part_if_any();
   Relationships& rels = relationships(s.part_name);
 
   const std::size_t length_before = p.text.length;
@@ -106,7 +106,6 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
   if (!screen_tip.empty()) {
     hyperlink.append_attribute(s.names->attribute("tooltip").c_str()).set_value(screen_tip.c_str());
   }
-  hyperlink.append_attribute(s.names->attribute("history").c_str()).set_value("1");
   part(s.part_name).mark_dirty();
   p.text = editor.take_text();
   if (p.text.length != length_before) recompute_starts(s);

@@ -1,5 +1,6 @@
 #include "office/xml_part.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "office/package.h"
@@ -46,9 +47,10 @@ std::string XmlPart::serialize() const {
       out.append(static_cast<const char*>(data), size);
     }
   } writer;
-  // Room for the part as read and as much again for what edits add, so the
-  // text is not copied over and over while it grows.
-  writer.out.reserve(2 * read_size_ + 4096);
+  // Room for what edits may add (a link per sentence can more than double a
+  // part), so the text is not copied while it grows; memory reserved but
+  // never written costs nothing.
+  writer.out.reserve(read_size_ + std::min<std::size_t>(3 * read_size_, 256u << 20) + 4096);
   doc_.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
   return std::move(writer.out);
 }
