@@ -6,6 +6,9 @@
 // span of characters and forwards to the document. Word's interactive
 // settings have no meaning here, so they are plain stored values that read
 // back what was written; a name Word does not have fails as it would.
+// A range keeps the positions it was given: an edit that changes the length
+// of the text (a display text that replaces the anchor's) does not move
+// other ranges, as Word would.
 #include <algorithm>
 #include <map>
 #include <memory>
