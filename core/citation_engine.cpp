@@ -125,8 +125,11 @@ MatchResult CitationEngine::match_identifier(const std::vector<std::string>& lis
   MatchResult result;
   for (const char* form : kPrefixForms) {
     std::string prefix = form + identifier;
-    for (const std::string& name : listing) {
-      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // The listing is in ascending byte order, so the names that begin with
+    // the prefix stand together, from the first name not below the prefix.
+    auto first = std::lower_bound(listing.begin(), listing.end(), prefix);
+    for (auto it = first; it != listing.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
+      const std::string& name = *it;
       bool exact = name.size() == prefix.size();
       if (exact || is_name_separator(name[prefix.size()])) {
         trace(std::string("    ") + (exact ? "Exact" : "Partial") + " match: " + name);
