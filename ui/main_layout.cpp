@@ -416,7 +416,7 @@ QWidget* ParvelloApp::create_information(QWidget* parent) {
   set_wraplength(info_label, get_responsive_wraplength(700) + 2 * margin);
   bind_label(info_label, info_text_var);
   update_info_text();
-  text_layout->addWidget(info_label, 0, Qt::AlignLeft | Qt::AlignTop);
+  text_layout->addWidget(info_label);
   text_layout->addStretch(1);
   scroll->setWidget(text_area);
   layout->addWidget(scroll);

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   snap(QStringLiteral("dialog-help"), help);
   if (help) help->close();
 
-  app.status_text.set(QStringLiteral("Processing Excel file in Excel Exhibit mode..."));
+  app.status_text.set(QStringLiteral("Processing Excel file in Excel Bates mode..."));
   app.progress->show();
   app.progress->start();
   snap(QStringLiteral("main-excel-running"));

@@ -28,12 +28,16 @@ void StripedProgressBar::start() { animation_->start(); }
 void StripedProgressBar::stop() { animation_->stop(); }
 bool StripedProgressBar::running() const { return animation_->isActive(); }
 
-QSize StripedProgressBar::sizeHint() const { return {QProgressBar::sizeHint().width(), 14}; }
+QSize StripedProgressBar::sizeHint() const {
+  const QMargins margins = contentsMargins();
+  return {QProgressBar::sizeHint().width(), 14 + margins.top() + margins.bottom()};
+}
 
 void StripedProgressBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  // The contents margins are the space the layout asked for around the bar.
+  const QRectF track = QRectF(contentsRect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal radius = qMin<qreal>(4, track.height() / 2);
 
   painter.setPen(Qt::NoPen);

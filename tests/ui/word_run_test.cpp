@@ -211,5 +211,24 @@ TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
   EXPECT_TRUE(fs::exists(folder.file("Linked Brief.pdf")));
 }
 
+TEST_F(WordRunTest, AFailedPdfExportIsNotReportedAsSaved) {
+  // A PDF path under a file, not a folder: the export fails at once.
+  t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Ex. 5.pdf") + "/Linked Brief.pdf"};
+
+  t.app.process_document();
+
+  ASSERT_GE(t.prompts.messages.size(), 2u);
+  EXPECT_EQ(t.prompts.messages[t.prompts.messages.size() - 2].title, "Partial Success");
+  EXPECT_EQ(t.last_message(),
+            "Processing Complete: Word document processed successfully!\n\n"
+            "• 3 relative hyperlinks added\n"
+            "• Mode: Exhibit mode\n"
+            "• Word file saved with links\n"
+            "• PDF export failed (Word file still has links)\n"
+            "• Original document unchanged");
+  EXPECT_EQ(t.app.status_text.get(), "Success! 3 exhibit links added. Word file saved, PDF export failed.");
+  EXPECT_TRUE(fs::exists(folder.file("Linked Brief.docx")));
+}
+
 }  // namespace
 }  // namespace parvello::testing
