@@ -282,12 +282,14 @@ int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj,
                    [](const Hit& a, const Hit& b) { return a.start_pos > b.start_pos; });
 
   int count = 0;
+  bool text_is_current = true;  // nothing has touched the range since it was read
   for (Hit& hit : hits) {
     try {
-      if (insert_hyperlink(range, range_name, text, hit)) ++count;
+      if (insert_hyperlink(range, range_name, text, text_is_current, hit)) ++count;
     } catch (const std::exception& e) {
       trace("✗ Error adding hyperlink for '" + hit.reference + "': " + e.what());
     }
+    text_is_current = false;
   }
   return count;
 }
@@ -295,10 +297,10 @@ int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj,
 // Links one hit: checks its position, finds the anchor, works out the target
 // and inserts the hyperlink. False when the hit is skipped.
 bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& range_name,
-                                         const std::string& text, Hit& hit) {
+                                         const std::string& text, bool text_is_current, Hit& hit) {
   // a. The text may have moved since it was read: look for the citation
   //    a few characters around its old place.
-  std::string current = range.text();
+  std::string current = text_is_current ? text : range.text();
   if (utf8_substr(current, hit.start_pos, hit.end_pos) != hit.reference) {
     std::size_t length = utf8_length(current);
     std::size_t first = hit.start_pos >= 5 ? hit.start_pos - 5 : 0;

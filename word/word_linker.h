@@ -130,7 +130,7 @@ class WordAutoLinkerCOM : public CitationEngine {
  private:
   struct Hit;
   bool insert_hyperlink(word::Range& range, const std::string& range_name, const std::string& text,
-                        Hit& hit);
+                        bool text_is_current, Hit& hit);
   void remember_output(const std::string& path);
   bool is_chosen_output(const std::string& path) const;
   void close_documents_quietly();
