@@ -33,19 +33,23 @@ namespace {
 const int kRuns = 10;
 const double kGoalSeconds = 0.5;
 
-// Writes one byte to the parent when the main window has painted.
+// Writes one byte to the parent once the main window has painted, then
+// closes the window as a user would.
 class FirstPaintWatcher : public QObject {
  public:
   FirstPaintWatcher(int fd, QWidget* window) : fd_(fd), window_(window) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!reported_ && event->type() == QEvent::Paint) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!reported_ && event->type() == QEvent::Paint && widget && widget->window() == window_) {
       reported_ = true;
-      const char shown = 's';
-      (void)!write(fd_, &shown, 1);
-      // Close it as a user would, once the paint has finished.
-      QTimer::singleShot(0, window_, [this] { window_->close(); });
+      // Posted, so it runs once this paint has been drawn and flushed.
+      QTimer::singleShot(0, window_, [this] {
+        const char shown = 's';
+        (void)!write(fd_, &shown, 1);
+        window_->close();
+      });
     }
     return QObject::eventFilter(watched, event);
   }
@@ -67,7 +71,7 @@ int run_child(int fd) {
   QScreen* screen = QGuiApplication::primaryScreen();
   parvello::ParvelloApp window(prompts, screen->size());
   FirstPaintWatcher watcher(fd, window.root.get());
-  window.root->installEventFilter(&watcher);
+  app.installEventFilter(&watcher);
   window.show();
   app.exec();
   const char closed = 'c';
