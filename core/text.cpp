@@ -27,9 +27,8 @@ std::size_t whitespace_at(std::string_view t, std::size_t pos) {
   return 0;
 }
 
-// Folds one code point starting at `pos`; returns the folded code point and
-// advances `pos`.
-char32_t fold_next(std::string_view t, std::size_t& pos) {
+// Decodes the code point starting at `pos` and advances `pos` past it.
+char32_t decode_next(std::string_view t, std::size_t& pos) {
   unsigned char c = static_cast<unsigned char>(t[pos]);
   char32_t cp;
   std::size_t len;
@@ -50,6 +49,12 @@ char32_t fold_next(std::string_view t, std::size_t& pos) {
     cp = (cp << 6) | (static_cast<unsigned char>(t[pos + i]) & 0x3F);
   }
   pos = std::min(t.size(), pos + len);
+  return cp;
+}
+
+// Decodes the next code point with its letter case folded.
+char32_t fold_next(std::string_view t, std::size_t& pos) {
+  char32_t cp = decode_next(t, pos);
   if (cp >= 'A' && cp <= 'Z') return cp + 32;
   if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
   return cp;
@@ -129,6 +134,32 @@ std::string utf8_substr(std::string_view text, std::size_t first, std::size_t la
   std::size_t begin = utf8_byte_offset(text, first);
   std::size_t end = begin + utf8_byte_offset(text.substr(begin), last - first);
   return std::string(text.substr(begin, end - begin));
+}
+
+std::string utf8_encode(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+std::u32string utf8_decode(std::string_view text) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < text.size();) out += decode_next(text, pos);
+  return out;
 }
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {

@@ -35,6 +35,10 @@ std::size_t utf8_byte_offset(std::string_view text, std::size_t char_index);
 // Characters [first, last) of a UTF-8 text, clamped to the text.
 std::string utf8_substr(std::string_view text, std::size_t first, std::size_t last);
 
+// One code point as UTF-8, and a UTF-8 text as code points.
+std::string utf8_encode(char32_t code_point);
+std::u32string utf8_decode(std::string_view text);
+
 // Replaces every occurrence of `from` (non-empty) by `to`.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 

@@ -27,25 +27,6 @@ bool has_prefix(const char* name, const std::string& prefix) {
 
 bool is(const char* local, const char* wanted) { return std::strcmp(local, wanted) == 0; }
 
-std::string utf8_of(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 // Walks one paragraph's content in document order and records its pieces.
 class ParagraphReader {
@@ -151,7 +132,7 @@ class ParagraphReader {
     unsigned long cp = std::strtoul(hex, &end, 16);
     bool valid = *hex != '\0' && *end == '\0' && cp > 0 && cp <= 0x10FFFF &&
                  !(cp >= 0xD800 && cp <= 0xDFFF);
-    return valid ? utf8_of(static_cast<char32_t>(cp)) : std::string(kObjectMark);
+    return valid ? utf8_encode(static_cast<char32_t>(cp)) : std::string(kObjectMark);
   }
 
   void add_text(pugi::xml_node t, pugi::xml_node run, pugi::xml_node hyperlink) {

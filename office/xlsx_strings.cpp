@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/text.h"
 #include "office/xml_part.h"
 
 namespace parvello::office {
@@ -27,23 +28,6 @@ long escape_at(std::string_view text, std::size_t i) {
   return value;
 }
 
-void append_utf8(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 void append_text_of(std::string& out, pugi::xml_node t) {
   for (pugi::xml_node piece : t.children()) {
@@ -69,12 +53,11 @@ std::string decode_escaped_text(std::string_view text) {
       long low = escape_at(text, i);
       if (low >= 0xDC00 && low <= 0xDFFF) {
         i += 7;
-        append_utf8(out, 0x10000 + ((static_cast<unsigned long>(unit) - 0xD800) << 10) +
-                             (static_cast<unsigned long>(low) - 0xDC00));
+        out += utf8_encode(static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
         continue;
       }
     }
-    append_utf8(out, static_cast<unsigned long>(unit));
+    out += utf8_encode(static_cast<char32_t>(unit));
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "tests/word/fake_word.h"
 
+#include "core/text.h"
 #include "tests/word/pdf_fixture.h"
 
 #include <cctype>
@@ -15,40 +16,7 @@ namespace parvello::testing {
 
 namespace {
 
-std::u32string decode(const std::string& text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    char32_t cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < length && i + k < text.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    out += cp;
-    i += length;
-  }
-  return out;
-}
 
-std::string encode(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
 
 char32_t fold(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
@@ -172,7 +140,7 @@ class FakeRange : public word::Range {
       positions.push_back(p);
       visible += story.chars[p];
     }
-    std::u32string needle = decode(find_text);
+    std::u32string needle = utf8_decode(find_text);
     if (needle.empty() || needle.size() > visible.size()) return false;
     for (std::size_t at = 0; at + needle.size() <= visible.size(); ++at) {
       bool same = true;
@@ -422,13 +390,13 @@ void FakeStory::append_item(const std::string& marked_text, bool paragraph_mark)
   while (pos < marked_text.size()) {
     std::size_t open = marked_text.find("{{", pos);
     std::string visible = marked_text.substr(pos, open == std::string::npos ? std::string::npos : open - pos);
-    for (char32_t c : decode(visible)) {
+    for (char32_t c : utf8_decode(visible)) {
       chars += c;
       hidden.push_back(false);
     }
     if (open == std::string::npos) break;
     std::size_t close = marked_text.find("}}", open);
-    for (char32_t c : decode(marked_text.substr(open + 2, close - open - 2))) {
+    for (char32_t c : utf8_decode(marked_text.substr(open + 2, close - open - 2))) {
       chars += c;
       hidden.push_back(true);
     }
@@ -442,7 +410,7 @@ void FakeStory::append_item(const std::string& marked_text, bool paragraph_mark)
 }
 
 void FakeStory::insert(long position, const std::string& text) {
-  std::u32string added = decode(text);
+  std::u32string added = utf8_decode(text);
   long n = static_cast<long>(added.size());
   chars.insert(static_cast<std::size_t>(position), added);
   hidden.insert(hidden.begin() + position, added.size(), false);
@@ -455,7 +423,7 @@ void FakeStory::insert(long position, const std::string& text) {
 std::string FakeStory::visible_text(long start, long end) const {
   std::string out;
   for (long p = std::max(0L, start); p < end && p < static_cast<long>(chars.size()); ++p) {
-    if (!hidden[p]) out += encode(chars[p]);
+    if (!hidden[p]) out += utf8_encode(chars[p]);
   }
   return out;
 }
@@ -528,7 +496,7 @@ void FakeWord::save_state(const FakeDocumentState& state, const std::string& pat
           out << (story.hidden[p] ? "{{" : "}}");
           in_hidden = story.hidden[p];
         }
-        out << encode(story.chars[p]);
+        out << utf8_encode(story.chars[p]);
       }
       if (in_hidden) out << "}}";
       out << "\n";
