@@ -12,20 +12,16 @@
 // working copy (unless the output took its place). The input is only ever
 // read. Standard output gets one summary line; a progress bar goes to
 // standard error when that is a terminal.
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <stdexcept>
 
 #include "cli/commands.h"
+#include "cli/linking_run.h"
 #include "core/text.h"
 #include "excel/excel_linker.h"
-#include "office/pdf_links.h"
 #include "office/scripted_prompts.h"
 #include "office/xlsx_cells.h"
 
@@ -36,53 +32,9 @@ namespace parvello::cli {
 
 namespace {
 
-struct ExcelOptions {
-  std::string input;
+struct ExcelOptions : LinkingOptions {
   std::string column;
-  std::string folder;
-  std::optional<std::string> bates_prefix;
-  std::optional<std::string> page_example;
-  std::optional<std::string> page;
-  bool hidden_links = false;
-  std::string output;
-  std::string pdf;
-  bool no_pdf = false;
-  std::string report;
 };
-
-struct Settings {
-  bool bates = false;
-  std::string prefix;
-  bool page_automation = false;
-  std::string example;
-  long long page = 0;
-};
-
-// The desktop run's checks of the mode and page settings, with its messages.
-Settings check_settings(const ExcelOptions& options) {
-  Settings settings;
-  if (options.bates_prefix) {
-    settings.bates = true;
-    settings.prefix = trim(*options.bates_prefix);
-    if (settings.prefix.empty()) throw std::runtime_error("Please enter a Bates prefix for Bates mode");
-    if (options.page_example || options.page) {
-      std::cerr << "Warning: page citations are not used in Bates mode\n";
-    }
-    return settings;
-  }
-  if (!options.page_example && !options.page) return settings;
-  const std::string example = trim(options.page_example.value_or(""));
-  const std::string page = trim(options.page.value_or(""));
-  if (example.empty() || page.empty()) {
-    throw std::runtime_error("Please enter both exemplary citation and page number for page automation");
-  }
-  const std::string digits = page[0] == '+' || page[0] == '-' ? page.substr(1) : page;
-  if (!is_ascii_digits(digits) || digits.size() > 18) throw std::runtime_error("Page number must be a valid integer");
-  settings.page_automation = true;
-  settings.example = example;
-  settings.page = std::stoll(page);
-  return settings;
-}
 
 // "B" or "2" as the column's number.
 long parse_column(const std::string& text) {
@@ -96,59 +48,21 @@ long parse_column(const std::string& text) {
   throw std::runtime_error("Not a column: " + text + " (give a letter such as B or a number such as 2)");
 }
 
-std::string absolute(const std::string& path) { return fs::absolute(fs::path(path)).lexically_normal().string(); }
-
-bool same_file(const std::string& a, const std::string& b) {
-  if (absolute(a) == absolute(b)) return true;
-  std::error_code ec;
-  return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
-}
-
-// Writes a file whole or not at all: a temporary file beside it, then a rename.
-void write_atomically(const std::string& path, const std::string& content) {
-  fs::path target(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path());
-  fs::path partial = target.parent_path() / ("." + target.filename().string() + ".partial");
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(partial, ec);
-      throw std::runtime_error("Could not write " + path);
-    }
-  }
-  fs::rename(partial, target);
-}
-
-// The scan's progress as a bar on standard error, redrawn in place.
+// The scan's progress as a bar on standard error, redrawn when the percentage changes.
 std::function<void(long, long)> progress_bar() {
-  if (!isatty(STDERR_FILENO)) return nullptr;
+  if (!progress_bar_wanted()) return nullptr;
   return [last = -1](long done, long total) mutable {
-    constexpr int kWidth = 30;
     const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
     if (percent == last) return;
     last = percent;
-    const int filled = percent * kWidth / 100;
-    std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << percent
-              << "% row " << done + 1 << " of " << total + 1 << "\033[K" << std::flush;
+    draw_progress_bar(percent, "row " + std::to_string(done + 1) + " of " + std::to_string(total + 1));
   };
 }
 
-// Cleans the linker up however the run ends.
-struct CleanupGuard {
-  ExcelAutoLinker& linker;
-  ~CleanupGuard() { linker.cleanup(); }
-};
-
 int run_excel(const ExcelOptions& options) {
-  const Settings settings = check_settings(options);
+  const LinkingSettings settings = check_settings(options);
   const long column = parse_column(options.column);
-
-  std::error_code ec;
-  if (!fs::is_regular_file(options.input, ec)) throw std::runtime_error("File does not exist: " + options.input);
-  if (!fs::is_directory(options.folder, ec)) throw std::runtime_error("Folder does not exist: " + options.folder);
+  check_input_and_folder(options);
   const std::string input = absolute(options.input);
   const std::string folder = absolute(options.folder);
 
@@ -159,30 +73,10 @@ int run_excel(const ExcelOptions& options) {
   // The outputs, all checked before anything is written.
   linker.original_excel_path = input;
   const ExcelAutoLinker::SaveDefaults defaults = linker.save_defaults();
-  const std::string output = options.output.empty()
-                                 ? (fs::path(defaults.folder) / defaults.workbook_name).string()
-                                 : absolute(options.output);
-  std::optional<std::string> pdf;
-  if (!options.no_pdf) {
-    pdf = options.pdf.empty() ? (fs::path(output).parent_path() / defaults.pdf_name).string()
-                              : absolute(options.pdf);
-  }
-  std::vector<std::pair<std::string, std::string>> outputs = {{"output", output}};
-  if (pdf) outputs.emplace_back("PDF", *pdf);
-  if (!options.report.empty()) outputs.emplace_back("report", absolute(options.report));
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (same_file(outputs[i].second, input)) {
-      throw std::runtime_error("Refusing to overwrite the input file with the " + outputs[i].first + ": " + input);
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (same_file(outputs[i].second, outputs[j].second)) {
-        throw std::runtime_error("The " + outputs[j].first + " and the " + outputs[i].first +
-                                 " cannot be the same file: " + outputs[i].second);
-      }
-    }
-  }
+  const OutputPaths paths = plan_outputs(
+      options, input, (fs::path(defaults.folder) / defaults.workbook_name).string(), defaults.pdf_name);
 
-  CleanupGuard guard{linker};
+  CleanupGuard<ExcelAutoLinker> guard{linker};
   prompts.open_file_answers.push_back(input);
   linker.select_excel_file();  // throws "Could not open Excel file: ..."
   linker.target_folder = folder;
@@ -200,26 +94,22 @@ int run_excel(const ExcelOptions& options) {
   const int count = linker.process_excel_column();
   if (linker.row_progress) std::cerr << "\n";
 
-  if (!linker.save_workbook_to(output)) {
+  if (!linker.save_workbook_to(paths.output)) {
     throw std::runtime_error("Could not save the workbook: " + linker.last_save_error);
   }
   json pdf_written = nullptr;
   json pdf_links = nullptr;
-  if (pdf) {
-    if (linker.export_pdf_to(*pdf)) {
-      pdf_written = *pdf;
-      try {
-        pdf_links = office::census_pdf_links(*pdf).link_count;
-      } catch (const std::exception& e) {
-        std::cerr << "Warning: could not read the links of the PDF: " << e.what() << "\n";
-      }
+  if (paths.pdf) {
+    if (linker.export_pdf_to(*paths.pdf)) {
+      pdf_written = *paths.pdf;
+      pdf_links = pdf_link_count(*paths.pdf);
     } else {
       std::cerr << "Warning: the PDF could not be written (" << linker.last_save_error
-                << "); the workbook was saved: " << output << "\n";
+                << "); the workbook was saved: " << paths.output << "\n";
     }
   }
 
-  if (!options.report.empty()) {
+  if (paths.report) {
     json links = json::array();
     for (const ExcelLinkRecord& record : linker.link_log) {
       if (!record.error.empty()) continue;
@@ -233,18 +123,17 @@ int run_excel(const ExcelOptions& options) {
     for (const UnmatchedCell& cell : linker.unmatched_cells) {
       unmatched.push_back({{"location", "Row " + std::to_string(cell.row)}, {"text", cell.text}});
     }
-    json report = {{"input", input},
-                   {"output", output},
-                   {"mode", settings.bates ? "bates" : "exhibit"},
-                   {"links", links},
-                   {"unmatched", unmatched},
-                   {"pdf", pdf_written},
-                   {"pdf_links", pdf_links}};
-    write_atomically(absolute(options.report), report.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    write_report(*paths.report, {{"input", input},
+                                 {"output", paths.output},
+                                 {"mode", settings.bates ? "bates" : "exhibit"},
+                                 {"links", links},
+                                 {"unmatched", unmatched},
+                                 {"pdf", pdf_written},
+                                 {"pdf_links", pdf_links}});
   }
 
   std::cout << count << " links added; " << linker.unmatched_cells.size()
-            << " citations without a file; output: " << output << std::endl;
+            << " citations without a file; output: " << paths.output << std::endl;
   return 0;
 }
 
@@ -253,18 +142,9 @@ int run_excel(const ExcelOptions& options) {
 Command add_excel_command(CLI::App& app) {
   auto options = std::make_shared<ExcelOptions>();
   CLI::App* sub = app.add_subcommand("excel", "Link one column of a workbook (.xlsx, .xlsm, .xls)");
-  sub->add_option("INPUT", options->input, "The workbook; it is only read")->required();
+  add_linking_options(sub, *options, "The workbook; it is only read",
+                      "The linked workbook (default: beside the input)");
   sub->add_option("--column", options->column, "The column to link: a letter (B) or a number (2)")->required();
-  sub->add_option("--folder", options->folder, "The exhibit folder (Bates PDFs in Bates mode)")->required();
-  sub->add_option("--bates", options->bates_prefix, "Bates mode with this prefix (e.g. VORNA_)");
-  sub->add_option("--page-example", options->page_example, "An example page citation (e.g. \"Ex. 5 at p. 12\")");
-  sub->add_option("--page", options->page, "The page the example cites");
-  sub->add_flag("--hidden-links", options->hidden_links, "Black, not underlined links");
-  sub->add_option("--output", options->output, "The linked workbook (default: beside the input)");
-  auto* pdf = sub->add_option("--pdf", options->pdf, "The PDF (default: beside the output)");
-  auto* no_pdf = sub->add_flag("--no-pdf", options->no_pdf, "Write no PDF");
-  pdf->excludes(no_pdf);
-  sub->add_option("--report", options->report, "Write a JSON report of the links and the missing exhibits");
   return {sub, [options] { return run_excel(*options); }};
 }
 
