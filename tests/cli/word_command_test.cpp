@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "run_command.h"
+#include "tests/common/test_files.h"
 #include "temp_folder.h"
 #include "tests/word/docx_brief.h"
 #include "tests/word/pdf_fixture.h"
@@ -19,15 +20,10 @@ using nlohmann::json;
 namespace parvello {
 namespace {
 
+using testing::read_file;
+
 using testing::run_cli;
 using testing::TempFolder;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::vector<std::string> entries(const std::string& folder) {
   std::vector<std::string> names;

@@ -1,4 +1,5 @@
 #include "tests/docx/docx_fixtures.h"
+#include "tests/common/test_files.h"
 
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -127,13 +128,6 @@ void write_zip(const std::string& path, const std::vector<std::pair<std::string,
     }
   }
   if (zip_close(zip) != 0) throw std::runtime_error("cannot write " + path);
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

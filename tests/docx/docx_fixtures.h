@@ -2,6 +2,8 @@
 // helpers that look into the packages we write.
 #pragma once
 
+#include "tests/common/test_files.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,7 +48,6 @@ std::string paragraph(const std::string& text);
 // A ZIP archive of exactly these parts (name, bytes).
 void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts);
 
-std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 // A part of a package as stored: uncompressed, or its compressed bytes.

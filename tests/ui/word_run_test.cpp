@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "tests/core/temp_folder.h"
+#include "tests/common/test_files.h"
 #include "tests/ui/app_fixture.h"
 #include "tests/word/docx_brief.h"
 #include "ui/toggle_switch.h"
@@ -23,26 +24,6 @@ namespace fs = std::filesystem;
 
 namespace parvello::testing {
 namespace {
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string percent_decoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 const nlohmann::json kBrief = {
     {"paragraphs",
@@ -172,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"Exhibit Links", "", false, "Ex. 5, Memo, at p. 25", "12a", "", false, 0}));
 
 TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
-  const std::string input_bytes = read_bytes(input);
+  const std::string input_bytes = read_file(input);
   t.app.show();
   t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Linked Brief.pdf")};
 
@@ -199,8 +180,8 @@ TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
   }
   std::sort(targets.begin(), targets.end());
   EXPECT_EQ(targets, (std::vector<std::string>{"Ex. 5.pdf", "Ex. 7.pdf", "Exhibit 2.pdf"}));
-  EXPECT_EQ(read_bytes(folder.file("Linked Brief.pdf")).substr(0, 5), "%PDF-");
-  EXPECT_EQ(read_bytes(input), input_bytes);
+  EXPECT_EQ(read_file(folder.file("Linked Brief.pdf")).substr(0, 5), "%PDF-");
+  EXPECT_EQ(read_file(input), input_bytes);
 
   // The Word linker keeps its document until the window closes.
   EXPECT_TRUE(t.app.word_linker->doc);

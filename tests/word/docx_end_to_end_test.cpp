@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "office/pdf_links.h"
+#include "tests/common/test_files.h"
 #include "office/scripted_prompts.h"
 #include "tests/core/temp_folder.h"
 #include "tests/word/docx_brief.h"
@@ -18,27 +19,6 @@ using nlohmann::json;
 
 namespace parvello::testing {
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// Link targets are stored as URI references; the tests compare the paths.
-std::string percent_decoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 std::vector<std::pair<std::string, std::string>> decoded_links_at(const json& dump, const std::string& location) {
   auto links = links_at(dump, location);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "office/pdf_links.h"
+#include "tests/common/test_files.h"
 #include "tests/word/linker_fixture.h"
 #include "tests/word/pdf_fixture.h"
 
@@ -17,13 +18,6 @@ using namespace std::chrono_literals;
 
 namespace parvello::testing {
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::chrono::system_clock::time_point birth_time(const std::string& path) {
   struct statx info {};

@@ -5,18 +5,12 @@
 #include <sstream>
 
 #include "tests/word/linker_fixture.h"
+#include "tests/common/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace parvello::testing {
 namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // Records what the save does to the progress window.
 class RecordingProgress : public word::ProgressReporter {

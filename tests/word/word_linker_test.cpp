@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/word/linker_fixture.h"
+#include "tests/common/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -15,13 +16,6 @@ const std::vector<std::string> kRememberedOrder = {
     "CheckGrammarAsYouType", "CheckSpellingAsYouType", "SuggestSpellingCorrections",
     "AutoFormatAsYouTypeApplyHeadings", "AutoFormatAsYouTypeApplyBulletedLists",
     "AutoFormatAsYouTypeApplyNumberedLists", "ScreenUpdating", "EnableEvents"};
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::vector<std::string> names_of(const std::vector<std::pair<std::string, bool>>& settings) {
   std::vector<std::string> names;
