@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
 #include "excel/excel_linker.h"
@@ -114,6 +115,8 @@ int ExcelAutoLinker::process_excel_column() {
       return 0;
     }
 
+    // The current directory is read once for the whole column, not per link.
+    const PathStyle style = native_path_style();
     int count = 0;
     for (long row = 2; row <= last_row; ++row) {
       if (row_progress) row_progress(row - 2, last_row - 1);
@@ -150,7 +153,7 @@ int ExcelAutoLinker::process_excel_column() {
         if (const BatesMatch* bates = std::get_if<BatesMatch>(&matches.front())) {
           target_file = bates->path;
           page = bates->page;
-          link_target = get_relative_path_for_excel(target_file) + "#page=" + std::to_string(*page);
+          link_target = excel_link_path(original_excel_path, excel_file_path, target_file, style) + "#page=" + std::to_string(*page);
           screen_tip = "Bates " + std::to_string(bates->bates_number) + " - Page " +
                        std::to_string(*page) + " of " + file_name_of(target_file);
         } else {
@@ -168,7 +171,7 @@ int ExcelAutoLinker::process_excel_column() {
             }
           }
           if (page && *page == 0) page.reset();
-          link_target = get_relative_path_for_excel(target_file);
+          link_target = excel_link_path(original_excel_path, excel_file_path, target_file, style);
           if (page) {
             link_target += "#page=" + std::to_string(*page);
             screen_tip = "Link to " + file_name_of(target_file) + " page " + std::to_string(*page);
