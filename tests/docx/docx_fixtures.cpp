@@ -62,7 +62,7 @@ std::string override_entry(const std::string& part, const std::string& type) {
 
 }  // namespace
 
-std::string write_docx(const std::string& path, const DocxSpec& spec) {
+std::string write_docx(const std::string& path, const DocxLayout& layout) {
   std::vector<std::pair<std::string, std::string>> optional_parts;
   std::string types = std::string(kDeclaration) +
                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -75,14 +75,14 @@ std::string write_docx(const std::string& path, const DocxSpec& spec) {
                              relationship("rId1", "officeDocument/2006/relationships/officeDocument", "word/document.xml");
   std::string document_rels = std::string(kDeclaration) +
                               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  if (spec.app_properties) {
+  if (layout.app_properties) {
     types += override_entry("docProps/app.xml", "officedocument.extended-properties+xml");
     package_rels += relationship("rId2", "officeDocument/2006/relationships/extended-properties", "docProps/app.xml");
     optional_parts.emplace_back("docProps/app.xml",
                        std::string(kDeclaration) +
                            "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                            "extended-properties\">" +
-                           *spec.app_properties + "</Properties>");
+                           *layout.app_properties + "</Properties>");
   }
   auto add_story = [&](const std::optional<std::string>& xml, const char* name, const char* root,
                        const char* type, const char* rel_type, const char* id) {
@@ -93,11 +93,11 @@ std::string write_docx(const std::string& path, const DocxSpec& spec) {
     optional_parts.emplace_back(part, std::string(kDeclaration) + "<w:" + root + " " + kWordNamespaces + ">" + *xml +
                                  "</w:" + root + ">");
   };
-  add_story(spec.styles, "styles.xml", "styles", "officedocument.wordprocessingml.styles+xml",
+  add_story(layout.styles, "styles.xml", "styles", "officedocument.wordprocessingml.styles+xml",
             "officeDocument/2006/relationships/styles", "rId1");
-  add_story(spec.footnotes, "footnotes.xml", "footnotes", "officedocument.wordprocessingml.footnotes+xml",
+  add_story(layout.footnotes, "footnotes.xml", "footnotes", "officedocument.wordprocessingml.footnotes+xml",
             "officeDocument/2006/relationships/footnotes", "rId2");
-  add_story(spec.endnotes, "endnotes.xml", "endnotes", "officedocument.wordprocessingml.endnotes+xml",
+  add_story(layout.endnotes, "endnotes.xml", "endnotes", "officedocument.wordprocessingml.endnotes+xml",
             "officeDocument/2006/relationships/endnotes", "rId3");
   types += "</Types>";
   package_rels += "</Relationships>";
@@ -107,7 +107,7 @@ std::string write_docx(const std::string& path, const DocxSpec& spec) {
       {"_rels/.rels", package_rels},
       {"word/_rels/document.xml.rels", document_rels},
       {"word/document.xml", std::string(kDeclaration) + "<w:document " + kWordNamespaces + "><w:body>" +
-                                spec.body + "</w:body></w:document>"}};
+                                layout.body + "</w:body></w:document>"}};
   parts.insert(parts.end(), optional_parts.begin(), optional_parts.end());
   write_zip(path, parts);
   return path;

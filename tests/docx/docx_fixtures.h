@@ -28,7 +28,7 @@ class ScratchFolder {
 
 // The parts of a fixture document. The XML given is the content inside the
 // root element; a missing optional part is left out of the package.
-struct DocxSpec {
+struct DocxLayout {
   std::string body;
   std::optional<std::string> footnotes;
   std::optional<std::string> endnotes;
@@ -40,7 +40,7 @@ struct DocxSpec {
 extern const char* const kWordNamespaces;
 
 // Writes the package and returns `path`.
-std::string write_docx(const std::string& path, const DocxSpec& spec);
+std::string write_docx(const std::string& path, const DocxLayout& layout);
 
 // A body paragraph holding one run of `text`.
 std::string paragraph(const std::string& text);

@@ -21,8 +21,8 @@ constexpr const char* kHyperlinkType = "http://schemas.openxmlformats.org/office
 
 class Hyperlinks : public ::testing::Test {
  protected:
-  std::shared_ptr<word::Document> open(const DocxSpec& spec) {
-    input = write_docx(folder.file("in.docx"), spec);
+  std::shared_ptr<word::Document> open(const DocxLayout& layout) {
+    input = write_docx(folder.file("in.docx"), layout);
     return app->documents().open(input, false);
   }
 

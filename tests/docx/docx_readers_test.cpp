@@ -23,13 +23,13 @@ namespace parvello::testing {
 namespace {
 
 // A brief with what real briefs hold around their citations.
-DocxSpec brief() {
+DocxLayout brief() {
   auto run = [](const std::string& text, const std::string& properties = "") {
     return "<w:r>" + (properties.empty() ? "" : "<w:rPr>" + properties + "</w:rPr>") +
            "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
   };
-  DocxSpec spec;
-  spec.body =
+  DocxLayout layout;
+  layout.body =
       // Curly quotes, an em dash, and a citation split across formatting.
       "<w:p>" + run("\u201CPlaintiff\u2019s claim\u201D\u2014see ") + run("Ex", "<w:b/>") + run(". 5", "<w:i/>") +
       run(" at 3.") + "</w:p>" +
@@ -54,12 +54,12 @@ DocxSpec brief() {
       "<w:p/><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" "
       "w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/></w:sectPr>";
   const std::string separator = "<w:p><w:r><w:separator/></w:r></w:p>";
-  spec.footnotes = "<w:footnote w:type=\"separator\" w:id=\"-1\">" + separator + "</w:footnote>"
+  layout.footnotes = "<w:footnote w:type=\"separator\" w:id=\"-1\">" + separator + "</w:footnote>"
                    "<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteRef/></w:r>" +
                    run(" See Ex. 12.") + "</w:p></w:footnote>";
-  spec.endnotes = "<w:endnote w:type=\"separator\" w:id=\"-1\">" + separator + "</w:endnote>"
+  layout.endnotes = "<w:endnote w:type=\"separator\" w:id=\"-1\">" + separator + "</w:endnote>"
                   "<w:endnote w:id=\"1\"><w:p><w:r><w:endnoteRef/></w:r>" + run(" Compare Ex. 13.") + "</w:p></w:endnote>";
-  return spec;
+  return layout;
 }
 
 // Where the exhibit of a citation lies, and its page where one is known.
@@ -192,7 +192,7 @@ TEST_F(Readers, PythonDocxLoadsOutputsMadeWithoutStylesOrProperties) {
   auto app = word::create_application("Word.Application");
   std::vector<std::string> outputs;
 
-  DocxSpec bare = brief();
+  DocxLayout bare = brief();
   bare.styles.reset();
   bare.app_properties.reset();
   auto document = app->documents().open(write_docx(scratch.file("bare.docx"), bare), true);

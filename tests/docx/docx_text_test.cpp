@@ -21,8 +21,8 @@ std::vector<std::string> texts_of(word::StoryItems& items) {
 
 class TextModel : public ::testing::Test {
  protected:
-  std::shared_ptr<word::Document> open(const DocxSpec& spec) {
-    return app->documents().open(write_docx(folder.file("in.docx"), spec), true);
+  std::shared_ptr<word::Document> open(const DocxLayout& layout) {
+    return app->documents().open(write_docx(folder.file("in.docx"), layout), true);
   }
   std::string text_of_body(const std::string& body) {
     auto document = open({.body = body});

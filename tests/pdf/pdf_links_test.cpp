@@ -94,15 +94,15 @@ TEST_P(PdfFixLayoutTest, RewritesEveryLinkFormAndKeepsTheFileConsistent) {
   };
   const LinkForm forms[] = {LinkForm::plain, LinkForm::indirect_action, LinkForm::indirect_uri,
                             LinkForm::direct_annotation};
-  TestPdf spec;
-  spec.pages.resize(3);
+  TestPdf layout;
+  layout.pages.resize(3);
   for (std::size_t i = 0; i < cases.size(); ++i)
-    spec.pages[i % 2 == 0 ? 0 : 2].push_back({cases[i].uri, forms[i % 4]});
-  spec.indirect_annots = GetParam() == qpdf_o_generate;
-  spec.info_subject = "see " + url("Case/Exhibits/Ex.%205.pdf%23page=9");
-  spec.content = "% " + url("Case/Ex.pdf%23page=1") + "\n";
-  spec.object_streams = GetParam();
-  write_test_pdf(pdf_, spec);
+    layout.pages[i % 2 == 0 ? 0 : 2].push_back({cases[i].uri, forms[i % 4]});
+  layout.indirect_annots = GetParam() == qpdf_o_generate;
+  layout.info_subject = "see " + url("Case/Exhibits/Ex.%205.pdf%23page=9");
+  layout.content = "% " + url("Case/Ex.pdf%23page=1") + "\n";
+  layout.object_streams = GetParam();
+  write_test_pdf(pdf_, layout);
 
   bool result = false;
   const std::string trace = traced_fix(pdf_.string(), parvello::native_path_style(), result);
@@ -123,7 +123,7 @@ TEST_P(PdfFixLayoutTest, RewritesEveryLinkFormAndKeepsTheFileConsistent) {
   EXPECT_FALSE(census.needs_fix);
   // Strings outside link annotations follow the same rule; stream data is left alone.
   EXPECT_EQ(info_subject(pdf_), "see ../Exhibits/Ex.%205.pdf#page=9");
-  EXPECT_EQ(first_page_content(pdf_), spec.content);
+  EXPECT_EQ(first_page_content(pdf_), layout.content);
   EXPECT_EQ(qpdf_check_problems(pdf_), "");
   EXPECT_EQ(names_in(pdf_.parent_path()),
             std::set<std::string>{"Brief.pdf"});  // no backup, no temporary
@@ -198,10 +198,10 @@ TEST_F(PdfLinksTest, WindowsFlavourOutcomes) {
   };
   InFolder in(pdf_.parent_path());
   for (const Outcome& o : outcomes) {
-    TestPdf spec;
-    spec.pages.resize(1);
-    for (const std::string& uri : o.uris) spec.pages[0].push_back({uri});
-    write_test_pdf(pdf_, spec);
+    TestPdf layout;
+    layout.pages.resize(1);
+    for (const std::string& uri : o.uris) layout.pages[0].push_back({uri});
+    write_test_pdf(pdf_, layout);
     const std::string before = read_bytes(pdf_);
 
     bool result = false;
@@ -250,13 +250,13 @@ TEST_F(PdfLinksTest, UnreadableFilesFailWithoutChangingAnything) {
 }
 
 TEST_F(PdfLinksTest, CensusCountsLinksFlagsEncodedPagesAndLetsGoOfTheFile) {
-  TestPdf spec;
-  spec.pages = {{{url("Case/Exhibits/Ex.%205.pdf%23page=12")},
+  TestPdf layout;
+  layout.pages = {{{url("Case/Exhibits/Ex.%205.pdf%23page=12")},
                  {"Exhibits/Ex.pdf#page=2", LinkForm::indirect_uri}},
                 {},
                 {{url("Case/Ex.pdf"), LinkForm::indirect_action}}};
-  spec.indirect_annots = true;
-  write_test_pdf(pdf_, spec);
+  layout.indirect_annots = true;
+  write_test_pdf(pdf_, layout);
 
   ::testing::internal::CaptureStdout();
   const auto census = census_pdf_links(pdf_.string());
@@ -281,9 +281,9 @@ TEST_F(PdfLinksTest, CensusCountsLinksFlagsEncodedPagesAndLetsGoOfTheFile) {
 }
 
 TEST_F(PdfLinksTest, CensusWithoutEncodedPagesAsksForNothing) {
-  TestPdf spec;
-  spec.pages = {{{url("Case/Ex.pdf")}, {"../Ex.pdf#page=3"}}};
-  write_test_pdf(pdf_, spec);
+  TestPdf layout;
+  layout.pages = {{{url("Case/Ex.pdf")}, {"../Ex.pdf#page=3"}}};
+  write_test_pdf(pdf_, layout);
   ::testing::internal::CaptureStdout();
   const auto census = census_pdf_links(pdf_.string());
   ::testing::internal::GetCapturedStdout();

@@ -30,32 +30,32 @@ QPDFObjectHandle link_annotation(QPDF& pdf, const TestLink& link, int index) {
 
 }  // namespace
 
-void write_test_pdf(const std::filesystem::path& path, const TestPdf& spec) {
+void write_test_pdf(const std::filesystem::path& path, const TestPdf& layout) {
   QPDF pdf;
   pdf.emptyPDF();
-  for (const std::vector<TestLink>& links : spec.pages) {
+  for (const std::vector<TestLink>& links : layout.pages) {
     QPDFObjectHandle page =
         QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>");
-    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, spec.content));
+    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, layout.content));
     if (!links.empty()) {
       QPDFObjectHandle annots = QPDFObjectHandle::newArray();
       for (std::size_t i = 0; i < links.size(); ++i) {
         annots.appendItem(link_annotation(pdf, links[i], static_cast<int>(i)));
       }
-      if (spec.indirect_annots) annots = pdf.makeIndirectObject(annots);
+      if (layout.indirect_annots) annots = pdf.makeIndirectObject(annots);
       page.replaceKey("/Annots", annots);
     }
     pdf.addPage(pdf.makeIndirectObject(page), false);
   }
-  if (!spec.info_subject.empty()) {
+  if (!layout.info_subject.empty()) {
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
-    info.replaceKey("/Subject", QPDFObjectHandle::newString(spec.info_subject));
+    info.replaceKey("/Subject", QPDFObjectHandle::newString(layout.info_subject));
     pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
   }
   const std::string filename = path.string();  // QPDFWriter keeps the pointer
   QPDFWriter writer(pdf, filename.c_str());
   writer.setCompressStreams(false);
-  writer.setObjectStreamMode(spec.object_streams);
+  writer.setObjectStreamMode(layout.object_streams);
   writer.write();
 }
 

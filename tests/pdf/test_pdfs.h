@@ -31,7 +31,7 @@ struct TestPdf {
   qpdf_object_stream_e object_streams = qpdf_o_disable;
 };
 
-void write_test_pdf(const std::filesystem::path& path, const TestPdf& spec);
+void write_test_pdf(const std::filesystem::path& path, const TestPdf& layout);
 
 std::string read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::string& bytes);

@@ -38,12 +38,12 @@ inline std::string run_docx_brief(const std::string& arguments) {
   return out;
 }
 
-// Writes a document from a spec (see docx_brief.py) and returns its path.
-inline std::string make_docx(const std::string& path, const nlohmann::json& spec) {
-  std::string spec_path = path + ".spec.json";
-  std::ofstream(spec_path) << spec.dump();
-  run_docx_brief("make " + shell_quote(path) + " " + shell_quote(spec_path));
-  std::filesystem::remove(spec_path);
+// Writes a document from a layout (see docx_brief.py) and returns its path.
+inline std::string make_docx(const std::string& path, const nlohmann::json& layout) {
+  std::string layout_path = path + ".layout.json";
+  std::ofstream(layout_path) << layout.dump();
+  run_docx_brief("make " + shell_quote(path) + " " + shell_quote(layout_path));
+  std::filesystem::remove(layout_path);
   return path;
 }
 

@@ -1,9 +1,9 @@
 """Word documents for the end-to-end tests, made and read with python-docx.
 
-  docx_brief.py make OUT.docx SPEC.json   writes a document
+  docx_brief.py make OUT.docx LAYOUT.json   writes a document
   docx_brief.py dump IN.docx              prints what a reader sees, as JSON
 
-SPEC: {"paragraphs": [P, ...], "table": [[P, ...], ...], "footnotes": [P, ...],
+LAYOUT: {"paragraphs": [P, ...], "table": [[P, ...], ...], "footnotes": [P, ...],
        "endnotes": [P, ...]}
 where P is a text or a list of runs [text, {"bold": true, "italic": true}].
 The note references are appended to the first paragraph.
@@ -37,8 +37,8 @@ def escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
-def runs_of(spec):
-    return [[spec, {}]] if isinstance(spec, str) else spec
+def runs_of(layout):
+    return [[layout, {}]] if isinstance(layout, str) else layout
 
 
 def run_xml(text, props):
@@ -51,8 +51,8 @@ def run_xml(text, props):
     return '<w:r>%s<w:t xml:space="preserve">%s</w:t></w:r>' % (rpr, escape(text))
 
 
-def fill_paragraph(paragraph, spec):
-    for text, props in runs_of(spec):
+def fill_paragraph(paragraph, layout):
+    for text, props in runs_of(layout):
         run = paragraph.add_run(text)
         run.bold = props.get("bold")
         run.italic = props.get("italic")
@@ -65,8 +65,8 @@ def add_notes(document, kind, notes, anchor):
     body = ('<w:%s w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:%s>'
             '<w:%s w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/>'
             '</w:r></w:p></w:%s>') % (tag, tag, tag, tag)
-    for number, spec in enumerate(notes, start=1):
-        runs = "".join(run_xml(text, props) for text, props in runs_of(spec))
+    for number, layout in enumerate(notes, start=1):
+        runs = "".join(run_xml(text, props) for text, props in runs_of(layout))
         body += '<w:%s w:id="%d"><w:p>%s</w:p></w:%s>' % (tag, number, runs, tag)
         anchor._p.append(parse_xml(
             '<w:r xmlns:w="%s"><w:%sReference w:id="%d"/></w:r>' % (W, tag, number)))
@@ -76,23 +76,23 @@ def add_notes(document, kind, notes, anchor):
     document.part.relate_to(part, reltype)
 
 
-def make(out, spec):
+def make(out, layout):
     document = Document()
     first = None
-    for paragraph_spec in spec.get("paragraphs", []):
+    for paragraph_layout in layout.get("paragraphs", []):
         paragraph = document.add_paragraph()
-        fill_paragraph(paragraph, paragraph_spec)
+        fill_paragraph(paragraph, paragraph_layout)
         first = first or paragraph
-    rows = spec.get("table")
+    rows = layout.get("table")
     if rows:
         table = document.add_table(rows=len(rows), cols=len(rows[0]))
         for r, row in enumerate(rows):
-            for c, cell_spec in enumerate(row):
-                fill_paragraph(table.cell(r, c).paragraphs[0], cell_spec)
+            for c, cell_layout in enumerate(row):
+                fill_paragraph(table.cell(r, c).paragraphs[0], cell_layout)
     if first is None:
         first = document.add_paragraph()
-    add_notes(document, "footnotes", spec.get("footnotes"), first)
-    add_notes(document, "endnotes", spec.get("endnotes"), first)
+    add_notes(document, "footnotes", layout.get("footnotes"), first)
+    add_notes(document, "endnotes", layout.get("endnotes"), first)
     document.save(out)
 
 
@@ -159,9 +159,9 @@ def dump(path):
 
 if __name__ == "__main__":
     if sys.argv[1] == "make":
-        with open(sys.argv[3], encoding="utf-8") as spec_file:
-            make(sys.argv[2], json.load(spec_file))
+        with open(sys.argv[3], encoding="utf-8") as layout_file:
+            make(sys.argv[2], json.load(layout_file))
     elif sys.argv[1] == "dump":
         dump(sys.argv[2])
     else:
-        sys.exit("usage: docx_brief.py make OUT SPEC | dump IN")
+        sys.exit("usage: docx_brief.py make OUT LAYOUT | dump IN")
