@@ -3,12 +3,14 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <new>
 #include <stdexcept>
 
 namespace parvello {
 
 struct Regex::Compiled {
   pcre2_code* code = nullptr;
+  uint32_t group_count = 0;  // the whole match and every capture
   ~Compiled() { pcre2_code_free(code); }
 };
 
@@ -52,6 +54,22 @@ std::size_t next_char_end(std::string_view s, std::size_t pos) {
   return pos;
 }
 
+// One match block per thread, grown to the largest pattern it has served, so
+// that a search allocates nothing beyond its result.
+pcre2_match_data* match_data_for(uint32_t group_count) {
+  struct Block {
+    pcre2_match_data* data = nullptr;
+    ~Block() { pcre2_match_data_free(data); }
+  };
+  thread_local Block block;
+  if (block.data == nullptr || pcre2_get_ovector_count(block.data) < group_count) {
+    pcre2_match_data_free(block.data);
+    block.data = pcre2_match_data_create(group_count, nullptr);
+    if (block.data == nullptr) throw std::bad_alloc();
+  }
+  return block.data;
+}
+
 }  // namespace
 
 Regex::Regex(std::string pattern, Case letter_case) : pattern_(std::move(pattern)) {
@@ -71,22 +89,25 @@ Regex::Regex(std::string pattern, Case letter_case) : pattern_(std::move(pattern
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter on failure
   auto compiled = std::make_shared<Compiled>();
   compiled->code = code;
+  uint32_t captures = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+  compiled->group_count = captures + 1;
   compiled_ = std::move(compiled);
 }
 
 std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t start_byte) const {
   if (start_byte > subject.size()) return std::nullopt;
-  pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
+  pcre2_match_data* data = match_data_for(compiled_->group_count);
   int rc = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
                        subject.size(), start_byte, 0, data, nullptr);
   std::optional<RegexMatch> result;
   if (rc > 0) {
     PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-    uint32_t count = pcre2_get_ovector_count(data);
     RegexMatch m;
     m.start = ovector[0];
     m.end = ovector[1];
-    for (uint32_t i = 0; i < count; ++i) {
+    m.groups.reserve(compiled_->group_count);
+    for (uint32_t i = 0; i < compiled_->group_count; ++i) {
       PCRE2_SIZE b = ovector[2 * i], e = ovector[2 * i + 1];
       if (b == PCRE2_UNSET || e < b) {
         m.groups.emplace_back();
@@ -96,7 +117,6 @@ std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t st
     }
     result = std::move(m);
   }
-  pcre2_match_data_free(data);
   return result;
 }
 
