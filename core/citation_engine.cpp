@@ -240,7 +240,13 @@ std::optional<std::pair<std::string, long long>> CitationEngine::find_bates_pdf_
 
 std::vector<Regex> CitationEngine::get_bates_patterns() const {
   if (bates_prefix.empty()) return {};
-  return {Regex(Regex::escape(bates_prefix) + R"((\d+))")};
+  // Compiled once per prefix, not once per paragraph or citation; the prefix
+  // is compared every time because it may be changed between calls.
+  if (!bates_pattern_ || bates_pattern_prefix_ != bates_prefix) {
+    bates_pattern_ = Regex(Regex::escape(bates_prefix) + R"((\d+))");
+    bates_pattern_prefix_ = bates_prefix;
+  }
+  return {*bates_pattern_};
 }
 
 MatchResult CitationEngine::find_matching_bates_files(std::string_view reference_text) const {

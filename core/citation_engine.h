@@ -109,6 +109,8 @@ class CitationEngine {
 
   LinkerKind kind_;
   std::optional<Regex> page_pattern_;  // page_pattern_regex, compiled
+  mutable std::optional<Regex> bates_pattern_;  // get_bates_patterns' pattern, compiled
+  mutable std::string bates_pattern_prefix_;    // the prefix it was compiled for
 };
 
 // The Excel linker's clean-up of a cell reference before the checks: ".0"

@@ -217,17 +217,17 @@ int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj,
     return 0;
   }
 
-  std::vector<Regex> patterns;
+  std::vector<Regex> bates_patterns;
   if (bates_mode) {
     if (bates_prefix.empty() || text.find(bates_prefix) == std::string::npos) return 0;
-    patterns = get_bates_patterns();
+    bates_patterns = get_bates_patterns();
   } else {
     if (text.empty() ||
         (text.find("Ex.") == std::string::npos && text.find("Exhibit") == std::string::npos)) {
       return 0;
     }
-    patterns = exhibit_patterns;
   }
+  const std::vector<Regex>& patterns = bates_mode ? bates_patterns : exhibit_patterns;
 
   // Collect the citations that name a file. A match that begins inside an
   // accepted one is dropped; a match without a file blocks nothing.
