@@ -117,6 +117,8 @@ int ExcelAutoLinker::process_excel_column() {
 
     // The current directory is read once for the whole column, not per link.
     const PathStyle style = native_path_style();
+    // At most one record per row: the log never moves while it grows.
+    link_log.reserve(static_cast<std::size_t>(last_row - 1));
     int count = 0;
     for (long row = 2; row <= last_row; ++row) {
       if (row_progress) row_progress(row - 2, last_row - 1);
