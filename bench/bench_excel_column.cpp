@@ -12,10 +12,7 @@
 //                 which lists the exhibit folder once per cell: the share of
 //                 the scan that is recognition and matching
 // The scan phases take minutes and run once; the floor runs three times.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,12 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/trace.h"
 #include "excel/automation.h"
 #include "excel/excel_linker.h"
 #include "office/scripted_prompts.h"
 
 namespace fs = std::filesystem;
+using parvello::bench::in_child;
+using parvello::bench::Measure;
 
 namespace {
 
@@ -124,45 +124,7 @@ void write_workbook(const std::string& path) {
       {"xl/worksheets/sheet1.xml", sheet},
       {"xl/sharedStrings.xml", shared},
   };
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) throw std::runtime_error("cannot create " + path);
-  for (const auto& [name, bytes] : parts) {
-    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-  }
-  if (zip_close(archive) != 0) throw std::runtime_error("cannot write " + path);
-}
-
-struct Measure {
-  double seconds = 0;
-  long peak_kb = 0;
-  int status = 0;
-};
-
-// Runs `phase` in a child process and measures its time and peak memory.
-Measure in_child(const std::function<int()>& phase) {
-  std::fflush(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int code = 1;
-    try {
-      code = phase();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "phase failed: %s\n", e.what());
-    }
-    std::fflush(nullptr);
-    _exit(code);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Measure m;
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peak_kb = usage.ru_maxrss;
-  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return m;
+  parvello::bench::write_package(path, parts);
 }
 
 Measure best_of(const std::function<int()>& phase, int repetitions) {

@@ -11,10 +11,7 @@
 //                 then the hyperlink base emptied and saved again)
 //   desktop run   the whole run: working copy beside the brief, scan, output
 //   PDF export    the linked output exported through LibreOffice, for the record
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,12 +24,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/trace.h"
 #include "office/scripted_prompts.h"
 #include "word/automation.h"
 #include "word/word_linker.h"
 
 namespace fs = std::filesystem;
+using parvello::bench::in_child;
+using parvello::bench::Measure;
 
 namespace {
 
@@ -130,52 +130,11 @@ void write_brief(const std::string& path) {
       {"word/document.xml", document_xml()},
       {"word/footnotes.xml", footnotes_xml()},
   };
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) throw std::runtime_error("cannot create " + path);
-  std::vector<std::string> keep;
-  keep.reserve(parts.size());
-  for (const auto& [name, bytes] : parts) {
-    keep.push_back(bytes);
-    zip_source_t* source = zip_source_buffer(archive, keep.back().data(), keep.back().size(), 0);
-    zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-  }
-  if (zip_close(archive) != 0) throw std::runtime_error("cannot write " + path);
-}
-
-struct Measure {
-  double seconds = 0;
-  long peak_kb = 0;
-  int status = 0;
-};
-
-// Runs `work` in a child process; its wall time and peak resident memory.
-Measure in_child(const std::function<void()>& work) {
-  std::fflush(stdout);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    try {
-      work();
-      std::fflush(stdout);
-      _exit(0);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "  failed: %s\n", e.what());
-      _exit(1);
-    }
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  Measure m;
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peak_kb = usage.ru_maxrss;
-  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return m;
+  parvello::bench::write_package(path, parts);
 }
 
 // The median time and the largest peak of several runs.
-Measure repeated(const std::function<void()>& work) {
+Measure repeated(const std::function<int()>& work) {
   std::vector<Measure> runs;
   for (int i = 0; i < kRepetitions; ++i) runs.push_back(in_child(work));
   std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
@@ -219,6 +178,7 @@ int main() {
     auto app = parvello::word::create_application("Word.Application");
     auto document = app->documents().open(brief, false);
     document->save_as2(out);
+    return 0;
   });
 
   Measure scan = repeated([&] {
@@ -238,7 +198,7 @@ int main() {
     linker.write_word_output(out);
     std::printf("    %d links; scan + save alone %.3f s\n", count,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
-    if (count == 0) throw std::runtime_error("no link was added");
+    return count == 0 ? 3 : 0;
   });
 
   Measure desktop = in_child([&] {
@@ -252,12 +212,14 @@ int main() {
     linker.write_word_output(out);
     linker.cleanup();
     std::printf("    desktop run: %d links\n", count);
+    return 0;
   });
 
   Measure pdf = in_child([&] {
     auto app = parvello::word::create_application("Word.Application");
     auto document = app->documents().open(out, false);
     document->export_as_fixed_format((work / "Out.pdf").string(), 17);
+    return 0;
   });
 
   std::printf("  median of %d runs, each phase in its own process:\n", kRepetitions);
