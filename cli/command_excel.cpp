@@ -97,43 +97,31 @@ int run_excel(const ExcelOptions& options) {
   if (!linker.save_workbook_to(paths.output)) {
     throw std::runtime_error("Could not save the workbook: " + linker.last_save_error);
   }
-  json pdf_written = nullptr;
-  json pdf_links = nullptr;
+  RunOutcome outcome;
+  outcome.bates = settings.bates;
+  outcome.links_added = count;
   if (paths.pdf) {
     if (linker.export_pdf_to(*paths.pdf)) {
-      pdf_written = *paths.pdf;
-      pdf_links = pdf_link_count(*paths.pdf);
+      outcome.pdf = *paths.pdf;
+      outcome.pdf_links = pdf_link_count(*paths.pdf);
     } else {
       std::cerr << "Warning: the PDF could not be written (" << linker.last_save_error
                 << "); the workbook was saved: " << paths.output << "\n";
     }
   }
 
-  if (paths.report) {
-    json links = json::array();
-    for (const ExcelLinkRecord& record : linker.link_log) {
-      if (!record.error.empty()) continue;
-      links.push_back({{"location", "Row " + std::to_string(record.row)},
-                       {"text", record.display_text},
-                       {"target", record.link_target},
-                       {"file", record.target_file},
-                       {"page", record.page ? json(*record.page) : json(nullptr)}});
-    }
-    json unmatched = json::array();
-    for (const UnmatchedCell& cell : linker.unmatched_cells) {
-      unmatched.push_back({{"location", "Row " + std::to_string(cell.row)}, {"text", cell.text}});
-    }
-    write_report(*paths.report, {{"input", input},
-                                 {"output", paths.output},
-                                 {"mode", settings.bates ? "bates" : "exhibit"},
-                                 {"links", links},
-                                 {"unmatched", unmatched},
-                                 {"pdf", pdf_written},
-                                 {"pdf_links", pdf_links}});
+  for (const ExcelLinkRecord& record : linker.link_log) {
+    if (!record.error.empty()) continue;
+    outcome.links.push_back({{"location", "Row " + std::to_string(record.row)},
+                             {"text", record.display_text},
+                             {"target", record.link_target},
+                             {"file", record.target_file},
+                             {"page", record.page ? json(*record.page) : json(nullptr)}});
   }
-
-  std::cout << count << " links added; " << linker.unmatched_cells.size()
-            << " citations without a file; output: " << paths.output << std::endl;
+  for (const UnmatchedCell& cell : linker.unmatched_cells) {
+    outcome.unmatched.push_back({{"location", "Row " + std::to_string(cell.row)}, {"text", cell.text}});
+  }
+  finish_run(input, paths, outcome);
   return 0;
 }
 

@@ -59,21 +59,21 @@ int run_word(const LinkingOptions& options) {
     linker.set_page_automation(false);
   }
 
-  json links = json::array();
-  json unmatched = json::array();
+  RunOutcome outcome;
+  outcome.bates = settings.bates;
   linker.on_link_added = [&](const LinkAdded& link) {
-    links.push_back({{"location", link.location},
+    outcome.links.push_back({{"location", link.location},
                      {"text", link.text},
                      {"target", link.target},
                      {"file", link.file},
                      {"page", link.page ? json(*link.page) : json(nullptr)}});
   };
   linker.on_citation_without_file = [&](const std::string& location, const std::string& text) {
-    unmatched.push_back({{"location", location}, {"text", text}});
+    outcome.unmatched.push_back({{"location", location}, {"text", text}});
   };
 
   ProgressCallback bar = progress_bar_wanted() ? ProgressCallback(draw_progress_bar) : nullptr;
-  int count = linker.process_document(bar);
+  outcome.links_added = linker.process_document(bar);
   if (bar) std::cerr << "\n";
 
   fs::path output_folder = fs::path(paths.output).parent_path();
@@ -84,29 +84,16 @@ int run_word(const LinkingOptions& options) {
     throw std::runtime_error(std::string("Could not save documents: ") + e.what());
   }
 
-  json pdf_links = nullptr;
-  json pdf_written = nullptr;
   if (paths.pdf) {
     if (linker.export_to_pdf_with_relative_links(*paths.pdf)) {
-      pdf_written = *paths.pdf;
-      pdf_links = pdf_link_count(*paths.pdf);
+      outcome.pdf = *paths.pdf;
+      outcome.pdf_links = pdf_link_count(*paths.pdf);
     } else {
       std::cerr << "Warning: the PDF could not be written; the Word document was saved: " << paths.output << "\n";
     }
   }
 
-  if (paths.report) {
-    write_report(*paths.report, {{"input", input},
-                                 {"output", paths.output},
-                                 {"mode", settings.bates ? "bates" : "exhibit"},
-                                 {"links", links},
-                                 {"unmatched", unmatched},
-                                 {"pdf", pdf_written},
-                                 {"pdf_links", pdf_links}});
-  }
-
-  std::cout << count << " links added; " << unmatched.size() << " citations without a file; output: " << paths.output
-            << std::endl;
+  finish_run(input, paths, outcome);
   return 0;
 }
 

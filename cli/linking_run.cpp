@@ -24,6 +24,24 @@ bool same_file(const std::string& a, const std::string& b) {
   return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
 }
 
+// Writes a file whole or not at all: a temporary file beside it, then a rename.
+void write_atomically(const std::string& path, const std::string& content) {
+  fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path());
+  fs::path partial = target.parent_path() / ("." + target.filename().string() + ".partial");
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(partial, ec);
+      throw std::runtime_error("Could not write " + path);
+    }
+  }
+  fs::rename(partial, target);
+}
+
 }  // namespace
 
 void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::string& input_help,
@@ -120,22 +138,19 @@ json pdf_link_count(const std::string& pdf) {
   }
 }
 
-void write_report(const std::string& path, const json& report) {
-  // Whole or not at all: a temporary file beside it, then a rename.
-  fs::path target(path);
-  if (target.has_parent_path()) fs::create_directories(target.parent_path());
-  fs::path partial = target.parent_path() / ("." + target.filename().string() + ".partial");
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << report.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(partial, ec);
-      throw std::runtime_error("Could not write " + path);
-    }
+void finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome) {
+  if (paths.report) {
+    json report = {{"input", input},
+                   {"output", paths.output},
+                   {"mode", outcome.bates ? "bates" : "exhibit"},
+                   {"links", outcome.links},
+                   {"unmatched", outcome.unmatched},
+                   {"pdf", outcome.pdf},
+                   {"pdf_links", outcome.pdf_links}};
+    write_atomically(*paths.report, report.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
   }
-  fs::rename(partial, target);
+  std::cout << outcome.links_added << " links added; " << outcome.unmatched.size()
+            << " citations without a file; output: " << paths.output << std::endl;
 }
 
 }  // namespace parvello::cli

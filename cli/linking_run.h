@@ -64,8 +64,19 @@ bool progress_bar_wanted();  // standard error is a terminal
 // The number of link annotations of a written PDF, or null with a warning.
 nlohmann::json pdf_link_count(const std::string& pdf);
 
-// Writes the report atomically.
-void write_report(const std::string& path, const nlohmann::json& report);
+// What a run did, for its report and its summary line.
+struct RunOutcome {
+  bool bates = false;
+  int links_added = 0;
+  nlohmann::json links = nlohmann::json::array();
+  nlohmann::json unmatched = nlohmann::json::array();
+  nlohmann::json pdf = nullptr;        // the PDF written, or null
+  nlohmann::json pdf_links = nullptr;  // its link annotations, or null
+};
+
+// Writes the report when one was asked for (atomically), then prints
+// "N links added; M citations without a file; output: PATH".
+void finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome);
 
 // Cleans a linker up however the run ends.
 template <typename Linker>
