@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/trace.h"
-#include "office/pdf_links.h"
+#include "office/pdf/pdf_links.h"
 
 namespace fs = std::filesystem;
 

@@ -26,7 +26,7 @@
 
 #include "bench/bench_support.h"
 #include "core/trace.h"
-#include "office/scripted_prompts.h"
+#include "office/prompts/scripted_prompts.h"
 #include "word/automation.h"
 #include "word/word_linker.h"
 

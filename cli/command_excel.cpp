@@ -22,8 +22,8 @@
 #include "cli/linking_run.h"
 #include "core/text.h"
 #include "excel/excel_linker.h"
-#include "office/scripted_prompts.h"
-#include "office/xlsx_cells.h"
+#include "office/prompts/scripted_prompts.h"
+#include "office/xlsx/xlsx_cells.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

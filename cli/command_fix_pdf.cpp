@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "cli/commands.h"
-#include "office/pdf_links.h"
+#include "office/pdf/pdf_links.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 
 #include "cli/commands.h"
 #include "excel/excel_linker.h"
-#include "office/scripted_prompts.h"
+#include "office/prompts/scripted_prompts.h"
 #include "word/word_linker.h"
 
 namespace fs = std::filesystem;

@@ -18,7 +18,7 @@
 
 #include "cli/commands.h"
 #include "cli/linking_run.h"
-#include "office/scripted_prompts.h"
+#include "office/prompts/scripted_prompts.h"
 #include "word/word_linker.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "office/pdf_links.h"
+#include "office/pdf/pdf_links.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

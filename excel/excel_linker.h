@@ -27,7 +27,7 @@
 
 #include "core/citation_engine.h"
 #include "excel/automation.h"
-#include "office/user_prompts.h"
+#include "office/prompts/user_prompts.h"
 
 namespace parvello {
 

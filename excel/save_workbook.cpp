@@ -17,7 +17,7 @@
 
 #include "core/trace.h"
 #include "excel/excel_linker.h"
-#include "office/atomic_copy.h"
+#include "office/files/atomic_copy.h"
 
 namespace fs = std::filesystem;
 

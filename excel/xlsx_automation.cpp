@@ -14,7 +14,7 @@
 
 #include "core/text.h"
 #include "excel/automation.h"
-#include "office/xlsx_workbook.h"
+#include "office/xlsx/xlsx_workbook.h"
 
 namespace parvello::excel {
 

@@ -10,7 +10,7 @@
 
 #include "core/trace.h"
 #include "excel/excel_linker.h"
-#include "office/user_prompts.h"
+#include "office/prompts/user_prompts.h"
 #include "ui/app_icon.h"
 #include "word/word_linker.h"
 

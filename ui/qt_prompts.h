@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "office/user_prompts.h"
+#include "office/prompts/user_prompts.h"
 
 namespace parvello {
 

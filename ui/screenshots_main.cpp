@@ -19,7 +19,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "office/scripted_prompts.h"
+#include "office/prompts/scripted_prompts.h"
 #include "renamer/file_renamer.h"
 #include "ui/column_dialog.h"
 #include "ui/parvello_app.h"

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "core/trace.h"
-#include "office/user_prompts.h"
+#include "office/prompts/user_prompts.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
 #include "ui/progress_dialog.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "office/docx_document.h"
+#include "office/docx/docx_document.h"
 #include "word/automation.h"
 
 namespace parvello::word {

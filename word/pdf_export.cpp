@@ -21,7 +21,7 @@
 #include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
-#include "office/pdf_links.h"
+#include "office/pdf/pdf_links.h"
 #include "word/word_linker.h"
 
 namespace fs = std::filesystem;

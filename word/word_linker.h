@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/citation_engine.h"
-#include "office/user_prompts.h"
+#include "office/prompts/user_prompts.h"
 #include "word/automation.h"
 #include "word/progress_reporter.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/text.h"
-#include "office/hyperlink_target.h"
-#include "office/package.h"
+#include "office/opc/hyperlink_target.h"
+#include "office/opc/package.h"
 #include "tests/docx/docx_fixtures.h"
 #include "word/automation.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "office/libreoffice.h"
+#include "office/convert/libreoffice.h"
 #include "tests/docx/docx_fixtures.h"
 #include "word/automation.h"
 

@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "excel/excel_linker.h"
-#include "office/libreoffice.h"
-#include "office/pdf_links.h"
-#include "office/scripted_prompts.h"
+#include "office/convert/libreoffice.h"
+#include "office/pdf/pdf_links.h"
+#include "office/prompts/scripted_prompts.h"
 #include "tests/core/temp_folder.h"
 #include "tests/excel/workbook_files.h"
 

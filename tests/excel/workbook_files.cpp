@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "office/package.h"
+#include "office/opc/package.h"
 #include "tests/cli/run_command.h"
 
 namespace parvello::testing {

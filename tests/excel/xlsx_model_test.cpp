@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "office/package.h"
-#include "office/xlsx_formula.h"
-#include "office/xlsx_workbook.h"
+#include "office/opc/package.h"
+#include "office/xlsx/xlsx_formula.h"
+#include "office/xlsx/xlsx_workbook.h"
 #include "tests/core/temp_folder.h"
 #include "tests/excel/workbook_files.h"
 

@@ -1,6 +1,6 @@
 // The LibreOffice converter: a real conversion and the ways a conversion fails.
 // Each run of soffice costs seconds, so only two tests start one.
-#include "office/libreoffice.h"
+#include "office/convert/libreoffice.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "office/package.h"
+#include "office/opc/package.h"
 
 namespace fs = std::filesystem;
 using parvello::office::Conversion;

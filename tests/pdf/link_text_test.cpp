@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "office/pdf_links.h"
+#include "office/pdf/pdf_links.h"
 
 using parvello::PathFlavour;
 using parvello::PathStyle;

@@ -1,6 +1,6 @@
 // The link census and the rewrite on real files: PDFs built by QPDF with
 // Word-style link targets in every structural form, read back after the fix.
-#include "office/pdf_links.h"
+#include "office/pdf/pdf_links.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "office/package.h"
+#include "office/opc/package.h"
 #include "tests/pdf/test_pdfs.h"
 
 namespace fs = std::filesystem;

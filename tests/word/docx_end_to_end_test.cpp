@@ -7,9 +7,9 @@
 #include <map>
 #include <sstream>
 
-#include "office/pdf_links.h"
+#include "office/pdf/pdf_links.h"
 #include "tests/common/test_files.h"
-#include "office/scripted_prompts.h"
+#include "office/prompts/scripted_prompts.h"
 #include "tests/core/temp_folder.h"
 #include "tests/word/docx_brief.h"
 #include "word/word_linker.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "office/scripted_prompts.h"
+#include "office/prompts/scripted_prompts.h"
 #include "tests/core/temp_folder.h"
 #include "tests/word/fake_word.h"
 #include "word/word_linker.h"

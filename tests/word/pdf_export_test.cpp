@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "office/pdf_links.h"
+#include "office/pdf/pdf_links.h"
 #include "tests/common/test_files.h"
 #include "tests/word/linker_fixture.h"
 #include "tests/word/pdf_fixture.h"

@@ -1,0 +1,23 @@
+#include "core/run_outcome.h"
+
+#include <algorithm>
+
+namespace parvello {
+
+std::string_view outcome_name(CitationOutcome outcome) {
+  switch (outcome) {
+    case CitationOutcome::linked: return "linked";
+    case CitationOutcome::page_past_end: return "page_past_end";
+    case CitationOutcome::no_file: return "no_file";
+    case CitationOutcome::not_in_production: return "not_in_production";
+    case CitationOutcome::skipped: return "skipped";
+  }
+  return "skipped";
+}
+
+int RunOutcome::count(CitationOutcome outcome) const {
+  return static_cast<int>(std::count_if(citations.begin(), citations.end(),
+                                        [&](const CitationRecord& c) { return c.outcome == outcome; }));
+}
+
+}  // namespace parvello

@@ -1,0 +1,58 @@
+// RunOutcome: what became of a Word or Excel run, as one value.
+//
+// The scan records every citation it found with what became of it; the save
+// and the exports record the files they wrote and the reasons of any failure.
+// The command line's summary and JSON report and the app's summary all read
+// this value; nothing reads trace lines or message texts back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/status.h"
+
+namespace parvello {
+
+enum class CitationOutcome {
+  linked,             // a link to the file, with the page when one is known
+  page_past_end,      // linked to the file without a page: the page lies past its end
+  no_file,            // no exhibit file matches the citation
+  not_in_production,  // a Bates number that no production PDF holds
+  skipped,            // not linked for the reason given
+};
+
+// "linked", "page_past_end", "no_file", "not_in_production", "skipped".
+std::string_view outcome_name(CitationOutcome outcome);
+
+// One citation found by a scan.
+struct CitationRecord {
+  std::string location;  // "Paragraph 3", "Footnote 1", "Endnote 2", "Row 7", ...
+  std::string text;      // the citation as written
+  std::optional<std::string> identifier;  // exhibit citations
+  std::optional<long long> bates_number;  // Bates citations
+  CitationOutcome outcome = CitationOutcome::no_file;
+  std::optional<std::string> target;  // the link target written
+  std::optional<std::string> file;    // the linked file's absolute path
+  std::optional<long long> page;
+  std::optional<long long> page_count;
+  std::optional<std::string> reason;
+};
+
+struct RunOutcome {
+  std::vector<CitationRecord> citations;  // in document order
+  std::vector<std::string> warnings;      // things the user should know; the run went on
+  Status status;                          // why the run or its main output failed; ok otherwise
+
+  std::optional<std::string> document_output;  // the linked document, when written
+  std::optional<std::string> pdf_output;       // its PDF, when written
+  Status pdf_status;                           // why the PDF was not written
+
+  bool ok() const { return status.ok(); }
+  int count(CitationOutcome outcome) const;
+  // Citations that got a link (with or without a page).
+  int links() const { return count(CitationOutcome::linked) + count(CitationOutcome::page_past_end); }
+};
+
+}  // namespace parvello

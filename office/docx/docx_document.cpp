@@ -1,0 +1,325 @@
+// Opening, saving and exporting a DocxDocument, and its parts registry.
+#include "office/docx/docx_document.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "core/text.h"
+#include "office/opc/content_types.h"
+#include "office/docx/docx_blank.h"
+#include "office/docx/docx_styles.h"
+#include "office/opc/extended_properties.h"
+#include "office/convert/libreoffice.h"
+
+namespace fs = std::filesystem;
+
+namespace parvello::office {
+
+namespace {
+
+constexpr const char* kStrictOfficeDocument =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
+constexpr const char* kVbaProject = "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+constexpr const char* kMacroMainContentType = "application/vnd.ms-word.document.macroEnabled.main+xml";
+constexpr const char* kMainContentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
+bool starts_with_zip_magic(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[4] = {};
+  in.read(head, 4);
+  return in.gcount() == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
+}
+
+std::string extension_of(const std::string& path) {
+  return to_lower_ascii(fs::path(path).extension().string());
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+int blank_documents_made = 0;
+
+}  // namespace
+
+std::unique_ptr<DocxDocument> DocxDocument::open(const std::string& path, bool read_only) {
+  std::unique_ptr<DocxDocument> document(new DocxDocument());
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) throw OfficeError("File does not exist: " + path);
+  document->path_ = fs::absolute(path).string();
+  document->read_only_ = read_only;
+  if (!starts_with_zip_magic(path) && extension_of(path) == ".doc") {
+    // A Word 97-2003 file (or an RTF file named .doc): LibreOffice turns it
+    // into a package in a folder of our own, which lives as long as the
+    // document reads from it.
+    document->temp_ = std::make_unique<TempFolder>("parvello-doc");
+    Conversion conversion;
+    conversion.input = document->path_;
+    conversion.output_dir = document->temp_->path();
+    conversion.target = "docx";
+    document->converted_ = true;
+    document->load(convert_with_libreoffice(conversion));
+  } else {
+    document->load(path);
+  }
+  return document;
+}
+
+std::unique_ptr<DocxDocument> DocxDocument::create_blank() {
+  std::unique_ptr<DocxDocument> document(new DocxDocument());
+  document->temp_ = std::make_unique<TempFolder>("parvello-blank");
+  std::string file = document->temp_->file("blank.docx");
+  write_blank_docx(file);
+  document->load(file);
+  document->blank_name_ = "Document" + std::to_string(++blank_documents_made);
+  return document;
+}
+
+DocxDocument::~DocxDocument() {
+  // The package must let go of its file before a temporary folder goes.
+  package_.reset();
+}
+
+std::string DocxDocument::name() const {
+  return path_.empty() ? blank_name_ : fs::path(path_).filename().string();
+}
+
+void DocxDocument::load(const std::string& package_path) {
+  package_.emplace(Package::open(package_path));
+  const std::string where = " (" + fs::path(path_.empty() ? package_path : path_).filename().string() + ")";
+  if (!package_->has_part("_rels/.rels")) {
+    throw OfficeError("The package has no main document part" + where);
+  }
+  Relationships& package_rels = relationships("");
+  std::optional<std::string> main = package_rels.target_part(relationship_types::kOfficeDocument);
+  if (!main) {
+    if (package_rels.target_part(kStrictOfficeDocument)) {
+      throw OfficeError("The document is in the Strict Open XML format, which is not supported" +
+                        where);
+    }
+    throw OfficeError("The package has no main document part" + where);
+  }
+  if (!package_->has_part(*main)) {
+    throw OfficeError("The package has no main document part: " + *main + " is missing" + where);
+  }
+  main_part_ = *main;
+  XmlPart& document = part(main_part_);
+  if (std::strcmp(local_name(document.root()), "document") != 0) {
+    throw OfficeError("The file is not a Word document: its main part is " + main_part_ + where);
+  }
+  main_.part_name = main_part_;
+  main_.names = std::make_unique<WordNames>(document.root(), main_part_);
+  pugi::xml_node body = document.root().child(main_.names->element("body").c_str());
+  if (!body) throw OfficeError("The main document part has no body" + where);
+
+  std::vector<pugi::xml_node> nodes;
+  collect_paragraphs(*main_.names, body, nodes);
+  FieldState fields;
+  main_.paragraphs.reserve(nodes.size());
+  for (pugi::xml_node node : nodes) index_paragraph(main_, node, fields);
+
+  load_notes(footnotes_, relationship_types::kFootnotes, "footnote");
+  load_notes(endnotes_, relationship_types::kEndnotes, "endnote");
+}
+
+void DocxDocument::load_notes(StoryModel& story, const char* relationship_type,
+                              const char* element) {
+  std::optional<std::string> name = relationships(main_part_).target_part(relationship_type);
+  if (!name || !package_->has_part(*name)) return;
+  XmlPart& notes = part(*name);
+  story.part_name = *name;
+  story.names = std::make_unique<WordNames>(notes.root(), *name);
+  const std::string type_attr = story.names->attribute("type");
+  for (pugi::xml_node note : notes.root().children()) {
+    if (!story.names->is_w(note, element)) continue;
+    // Separator and continuation notes draw the line above the notes; they
+    // are not notes of the text.
+    const char* type = note.attribute(type_attr.c_str()).value();
+    if (*type != '\0' && std::strcmp(type, "normal") != 0) continue;
+    Note item;
+    item.first_paragraph = story.paragraphs.size();
+    std::vector<pugi::xml_node> nodes;
+    collect_paragraphs(*story.names, note, nodes);
+    FieldState fields;  // a field never runs from one note into the next
+    for (pugi::xml_node node : nodes) index_paragraph(story, node, fields);
+    item.paragraph_count = nodes.size();
+    story.notes.push_back(item);
+  }
+}
+
+void DocxDocument::index_paragraph(StoryModel& story, pugi::xml_node node, FieldState& fields) {
+  Paragraph paragraph;
+  paragraph.node = node;
+  paragraph.entry = fields;
+  paragraph.text = read_paragraph(*story.names, node, fields);
+  paragraph.start = story.length;
+  story.length += static_cast<long>(paragraph.text.length);
+  story.paragraphs.push_back(std::move(paragraph));
+}
+
+XmlPart& DocxDocument::part(const std::string& name) {
+  auto it = parts_.find(name);
+  if (it != parts_.end()) return *it->second;
+  auto loaded = std::make_unique<XmlPart>(name, package_->read_part(name));
+  return *parts_.emplace(name, std::move(loaded)).first->second;
+}
+
+XmlPart& DocxDocument::add_part(const std::string& name, const std::string& xml,
+                                const char* content_type) {
+  auto created = std::make_unique<XmlPart>(XmlPart::create(name, xml));
+  XmlPart& result = *created;
+  parts_[name] = std::move(created);
+  removed_parts_.erase(name);
+  ensure_content_type_override(part(kContentTypesPart), name, content_type);
+  return result;
+}
+
+Relationships& DocxDocument::relationships(const std::string& part_name) {
+  auto it = relationships_.find(part_name);
+  if (it != relationships_.end()) return *it->second;
+  std::string rels_name = relationships_part_of(part_name);
+  XmlPart* rels_part = nullptr;
+  if (parts_.count(rels_name) != 0 || package_->has_part(rels_name)) {
+    rels_part = &part(rels_name);
+  } else {
+    // Written only if a relationship is added.
+    rels_part = parts_.emplace(rels_name, std::make_unique<XmlPart>(rels_name, Relationships::empty_part_xml()))
+                    .first->second.get();
+  }
+  auto made = std::make_unique<Relationships>(*rels_part, part_name);
+  return *relationships_.emplace(part_name, std::move(made)).first->second;
+}
+
+XmlPart* DocxDocument::styles_part_if_any() {
+  std::optional<std::string> name = relationships(main_part_).target_part(relationship_types::kStyles);
+  if (name && (parts_.count(*name) != 0 || package_->has_part(*name))) return &part(*name);
+  return nullptr;
+}
+
+XmlPart& DocxDocument::styles_part() {
+  if (XmlPart* styles = styles_part_if_any()) return *styles;
+  // No styles part: add one beside the main part.
+  std::string folder = main_part_.substr(0, main_part_.rfind('/') + 1);
+  std::string new_name = folder + "styles.xml";
+  for (int n = 1; parts_.count(new_name) != 0 || package_->has_part(new_name); ++n) {
+    new_name = folder + "styles" + std::to_string(n) + ".xml";
+  }
+  XmlPart& styles = add_part(new_name, new_styles_part_xml(), kStylesContentType);
+  relationships(main_part_).add(relationship_types::kStyles, new_name.substr(folder.size()), false);
+  return styles;
+}
+
+std::string DocxDocument::hyperlink_style_id() {
+  if (!hyperlink_style_) hyperlink_style_ = ensure_hyperlink_style(styles_part());
+  return *hyperlink_style_;
+}
+
+std::string DocxDocument::hyperlink_base() {
+  std::optional<std::string> name =
+      relationships("").target_part(relationship_types::kExtendedProperties);
+  if (!name || (parts_.count(*name) == 0 && !package_->has_part(*name))) return "";
+  return office::hyperlink_base(part(*name));
+}
+
+void DocxDocument::set_hyperlink_base(const std::string& base) {
+  Relationships& package_rels = relationships("");
+  std::optional<std::string> name = package_rels.target_part(relationship_types::kExtendedProperties);
+  if (name && (parts_.count(*name) != 0 || package_->has_part(*name))) {
+    office::set_hyperlink_base(part(*name), base);
+    return;
+  }
+  if (base.empty()) return;  // nothing to clear
+  std::string new_name = "docProps/app.xml";
+  for (int n = 1; parts_.count(new_name) != 0 || package_->has_part(new_name); ++n) {
+    new_name = "docProps/app" + std::to_string(n) + ".xml";
+  }
+  XmlPart& app = add_part(new_name, new_extended_properties_xml(), kExtendedPropertiesContentType);
+  package_rels.add(relationship_types::kExtendedProperties, new_name, false);
+  office::set_hyperlink_base(app, base);
+}
+
+std::map<std::string, std::string> DocxDocument::changed_parts() const {
+  std::map<std::string, std::string> changed;
+  for (const auto& [name, xml] : parts_) {
+    if (xml->dirty()) changed[name] = xml->serialize();
+  }
+  return changed;
+}
+
+void DocxDocument::write_package(const std::string& target) const {
+  package_->save_as(target, changed_parts(), removed_parts_);
+}
+
+void DocxDocument::save() {
+  if (path_.empty()) throw OfficeError("The document has not been saved yet; use SaveAs2");
+  if (read_only_) throw OfficeError("The document was opened read-only: " + path_);
+  if (converted_) {
+    throw OfficeError("Saving would replace the .doc file with a .docx; use SaveAs2: " + path_);
+  }
+  save_as(path_);
+}
+
+void DocxDocument::save_as(const std::string& path) {
+  if (!path_.empty() && same_file(path, path_)) {
+    if (read_only_) throw OfficeError("The document was opened read-only: " + path_);
+    if (converted_) {
+      throw OfficeError("Saving would replace the .doc file with a .docx; choose another name: " +
+                        path_);
+    }
+  }
+  if (extension_of(path) == ".docx") drop_macros();
+  write_package(path);
+  // From here on the document stands for the file just written.
+  std::string absolute = fs::absolute(path).string();
+  Package written = Package::open(absolute);
+  package_.emplace(std::move(written));
+  for (auto& [name, xml] : parts_) xml->mark_clean();
+  removed_parts_.clear();
+  path_ = absolute;
+  read_only_ = false;
+  converted_ = false;
+  temp_.reset();
+}
+
+// A .docx may not carry macros: saving a .docm under a .docx name leaves its
+// macro project out, as Word does.
+void DocxDocument::drop_macros() {
+  XmlPart& types = part(kContentTypesPart);
+  for (pugi::xml_node entry : types.root().children()) {
+    if (std::strcmp(local_name(entry), "Override") != 0) continue;
+    pugi::xml_attribute type = entry.attribute("ContentType");
+    if (std::strcmp(type.value(), kMacroMainContentType) != 0) continue;
+    type.set_value(kMainContentType);
+    types.mark_dirty();
+  }
+  for (const std::string& project : relationships(main_part_).remove_type(kVbaProject)) {
+    std::vector<std::string> gone = {project};
+    if (package_->has_part(relationships_part_of(project))) {
+      for (const std::string& data : relationships(project).target_parts()) gone.push_back(data);
+      removed_parts_.insert(relationships_part_of(project));
+    }
+    for (const std::string& name : gone) {
+      removed_parts_.insert(name);
+      drop_content_type_override(types, name);
+    }
+  }
+}
+
+void DocxDocument::export_pdf(const std::string& path) {
+  TempFolder folder("parvello-export");
+  std::string stem = path_.empty() ? blank_name_ : fs::path(path_).stem().string();
+  std::string copy = folder.file(stem + ".docx");
+  write_package(copy);
+  Conversion conversion;
+  conversion.input = copy;
+  conversion.output_dir = folder.path();
+  conversion.target = "pdf:writer_pdf_Export";
+  std::string pdf = convert_with_libreoffice(conversion);
+  move_file_into_place(pdf, path);
+}
+
+}  // namespace parvello::office

@@ -1,0 +1,177 @@
+// A Word document (.docx) edited in place: our own implementation of what
+// the Word linker asks of Word.
+//
+// The document reads its package through the relationships (the main part,
+// then its footnotes, endnotes and styles; docProps/app.xml), indexes the
+// paragraphs of its three stories once, and keeps each paragraph's text and
+// character map (docx_text.h). Positions are characters within a story: the
+// main text, the footnotes or the endnotes. An edit touches one paragraph and
+// rebuilds only that paragraph's map, so a scan that adds thousands of links
+// costs time in proportion to the text it edits, not to the document.
+//
+// XML parts are parsed when first needed and serialized only on save; the
+// save rewrites the parts that changed and copies every other part byte for
+// byte, atomically. A .doc is converted to .docx by LibreOffice on opening;
+// PDF export goes through LibreOffice as well.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "office/docx/docx_text.h"
+#include "office/opc/package.h"
+#include "office/opc/relationships.h"
+#include "office/files/temp_files.h"
+#include "office/opc/xml_part.h"
+
+namespace parvello::office {
+
+enum class Story { main, footnotes, endnotes };
+
+// Characters [start, end) of a story.
+struct Span {
+  long start = 0;
+  long end = 0;
+};
+
+// A hyperlink that this document holds: its paragraph and relationship id.
+struct HyperlinkRef {
+  Story story = Story::main;
+  std::size_t paragraph = 0;
+  std::string relationship_id;
+};
+
+class DocxDocument {
+ public:
+  // Opens a .docx or .docm (or any Open XML word-processing package); a .doc
+  // (or another non-package file named .doc) is converted by LibreOffice
+  // first. Throws OfficeError saying what is wrong with the file.
+  static std::unique_ptr<DocxDocument> open(const std::string& path, bool read_only);
+  // A new blank document that has no file of its own until SaveAs.
+  static std::unique_ptr<DocxDocument> create_blank();
+
+  ~DocxDocument();
+  DocxDocument(const DocxDocument&) = delete;
+  DocxDocument& operator=(const DocxDocument&) = delete;
+
+  const std::string& path() const { return path_; }  // "" until a blank one is saved
+  std::string name() const;
+  bool read_only() const { return read_only_; }
+
+  // Body paragraphs (table cells included), counted from 0. A paragraph's
+  // span ends after its paragraph mark.
+  long paragraph_count() const;
+  Span paragraph(long index) const;
+  // Footnotes or endnotes (separator notes are not items), from 0. A note's
+  // span ends before its last paragraph mark.
+  long note_count(Story story) const;
+  Span note(Story story, long index) const;
+  long story_length(Story story) const;
+
+  std::string text(Story story, Span span) const;
+
+  // The first occurrence of `what` inside `within`, letter case ignored
+  // unless `match_case`.
+  std::optional<Span> find(Story story, Span within, const std::string& what,
+                           bool match_case) const;
+
+  // Makes the anchor a hyperlink to `address` (+ "#" + `sub_address`) with
+  // the screen tip as tooltip. The anchor shows `text_to_display` (kept as
+  // written when it differs only in letter case). Throws OfficeError, and
+  // changes nothing, for an anchor that spans two paragraphs, lies in an
+  // existing hyperlink or cuts through a field or a content control.
+  HyperlinkRef add_hyperlink(Story story, Span anchor, const std::string& address,
+                             const std::optional<std::string>& sub_address,
+                             const std::string& text_to_display, const std::string& screen_tip);
+  // The stored target without the sub-address, as written ("%20", "%23").
+  std::string hyperlink_address(const HyperlinkRef& link);
+  // The whole stored target.
+  std::string hyperlink_target(const HyperlinkRef& link);
+  Span hyperlink_span(const HyperlinkRef& link) const;
+  // Removes the hyperlink and keeps its text.
+  void remove_hyperlink(const HyperlinkRef& link);
+
+  // Character formatting of a span (its paragraph marks excluded).
+  void set_color(Story story, Span span, long word_color);
+  void set_underline(Story story, Span span, bool underline);
+
+  std::string hyperlink_base();
+  void set_hyperlink_base(const std::string& base);
+
+  // Writes the document back to its own file. Refused for a read-only
+  // document, one never saved, and one converted from .doc.
+  void save();
+  // Writes the document to `path` (always in the Open XML format) and then
+  // stands for that file, writable.
+  void save_as(const std::string& path);
+  // Exports the current state to PDF through LibreOffice; the file appears
+  // at `path` complete or not at all.
+  void export_pdf(const std::string& path);
+
+ private:
+  struct Paragraph {
+    pugi::xml_node node;
+    FieldState entry;  // fields open where the paragraph begins
+    ParagraphText text;
+    long start = 0;
+  };
+  struct Note {
+    std::size_t first_paragraph = 0;
+    std::size_t paragraph_count = 0;
+  };
+  struct StoryModel {
+    std::string part_name;
+    std::unique_ptr<WordNames> names;
+    std::vector<Paragraph> paragraphs;
+    std::vector<Note> notes;
+    long length = 0;
+  };
+
+  DocxDocument() = default;
+  void load(const std::string& package_path);
+  void load_notes(StoryModel& story, const char* relationship_type, const char* element);
+  void index_paragraph(StoryModel& story, pugi::xml_node node, FieldState& fields);
+  void recompute_starts(StoryModel& story);
+
+  XmlPart& part(const std::string& name);
+  XmlPart& add_part(const std::string& name, const std::string& xml, const char* content_type);
+  Relationships& relationships(const std::string& part_name);
+  XmlPart* styles_part_if_any();
+  XmlPart& styles_part();
+  std::string hyperlink_style_id();
+  std::string fresh_revision_id();
+
+  StoryModel& story(Story which);
+  const StoryModel& story(Story which) const;
+  std::size_t paragraph_at(const StoryModel& story, long position) const;
+  pugi::xml_node hyperlink_node(const HyperlinkRef& link) const;
+  void reread(StoryModel& story, std::size_t paragraph);
+  template <typename Apply>
+  void format_span(Story which, Span span, Apply apply);
+
+  std::map<std::string, std::string> changed_parts() const;
+  void write_package(const std::string& target) const;
+  void drop_macros();
+
+  std::string path_;
+  std::string blank_name_;
+  bool read_only_ = false;
+  bool converted_ = false;  // read from a .doc through LibreOffice
+  std::unique_ptr<TempFolder> temp_;
+  std::optional<Package> package_;
+  std::map<std::string, std::unique_ptr<XmlPart>> parts_;
+  std::map<std::string, std::unique_ptr<Relationships>> relationships_;
+  std::set<std::string> removed_parts_;
+  std::string main_part_;
+  StoryModel main_;
+  StoryModel footnotes_;
+  StoryModel endnotes_;
+  std::optional<std::string> hyperlink_style_;
+  long next_revision_id_ = -1;
+};
+
+}  // namespace parvello::office

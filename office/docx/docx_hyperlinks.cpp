@@ -1,0 +1,232 @@
+// Hyperlinks and character formatting of a DocxDocument.
+//
+// Every edit works on one paragraph and rebuilds only that paragraph's text
+// map. A refused anchor leaves the document exactly as it was.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/text.h"
+#include "office/docx/docx_document.h"
+#include "office/opc/content_types.h"
+#include "office/docx/docx_edit.h"
+#include "office/docx/docx_run_properties.h"
+#include "office/opc/hyperlink_target.h"
+
+namespace parvello::office {
+
+namespace {
+
+pugi::xml_node first_run(const WordNames& names, pugi::xml_node under) {
+  std::string run = names.element("r");
+  return under.find_node([&](pugi::xml_node n) { return run == n.name(); });
+}
+
+std::vector<pugi::xml_node> runs_under(const WordNames& names, pugi::xml_node under) {
+  struct Collector : pugi::xml_tree_walker {
+    std::string name;
+    std::vector<pugi::xml_node> runs;
+    bool for_each(pugi::xml_node& node) override {
+      if (name == node.name()) runs.push_back(node);
+      return true;
+    }
+  } collector;
+  collector.name = names.element("r");
+  under.traverse(collector);
+  return collector.runs;
+}
+
+// Replaces what the hyperlink shows by one run of `text`, formatted like
+// `model` (a run, possibly empty).
+void show_text(const WordNames& names, pugi::xml_node hyperlink, pugi::xml_node model,
+               const std::string& text) {
+  pugi::xml_node properties = model.child(names.element("rPr").c_str());
+  pugi::xml_node keep = properties ? hyperlink.append_copy(properties) : pugi::xml_node();
+  while (hyperlink.first_child() != keep) hyperlink.remove_child(hyperlink.first_child());
+  pugi::xml_node run = hyperlink.append_child(names.element("r").c_str());
+  if (keep) run.append_move(keep);
+  pugi::xml_node t = run.append_child(names.element("t").c_str());
+  t.append_attribute("xml:space").set_value("preserve");
+  t.text().set(text.c_str());
+}
+
+}  // namespace
+
+HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::string& address,
+                                         const std::optional<std::string>& sub_address,
+                                         const std::string& text_to_display,
+                                         const std::string& screen_tip) {
+  StoryModel& s = story(which);
+  if (s.paragraphs.empty() || anchor.start < 0 || anchor.end < anchor.start || anchor.end > s.length) {
+    throw OfficeError("The hyperlink anchor lies outside the text");
+  }
+  std::size_t index = paragraph_at(s, anchor.start);
+  Paragraph& p = s.paragraphs[index];
+  std::size_t first = static_cast<std::size_t>(anchor.start - p.start);
+  std::size_t last = static_cast<std::size_t>(anchor.end - p.start);
+  if (last > p.text.length) throw OfficeError("The hyperlink anchor spans two paragraphs");
+  last = std::min(last, p.text.length - 1);  // a paragraph mark is never part of a link
+  first = std::min(first, last);
+  std::string shown = utf8_substr(p.text.text, first, last);
+  bool replace = first == last ? !text_to_display.empty()
+                               : !text_to_display.empty() && !equals_ignore_case(text_to_display, shown);
+
+  // Whatever may fail is done before the paragraph changes: the parts the
+  // link touches are read, the anchor is checked by the editor.
+  part(kContentTypesPart);
+  if (!hyperlink_style_) styles_part_if_any();
+  Relationships& rels = relationships(s.part_name);
+
+  const std::size_t length_before = p.text.length;
+  ParagraphEditor editor(*s.names, p.node, p.entry, std::move(p.text), [this] { return fresh_revision_id(); });
+  pugi::xml_document scratch;
+  pugi::xml_node model;
+  pugi::xml_node hyperlink;
+  try {
+    if (first < last) {
+      hyperlink = editor.wrap_in_hyperlink(first, last);
+      model = first_run(*s.names, hyperlink);
+    } else {
+      const TextPiece* before = first > 0 ? editor.text().piece_at(first - 1) : nullptr;
+      const TextPiece* after = editor.text().piece_at(first);
+      model = before ? before->run : after ? after->run : pugi::xml_node();
+      model = scratch.append_copy(model);  // its properties, kept apart from the edits
+      hyperlink = editor.insert_hyperlink(first);
+    }
+  } catch (...) {
+    p.text = editor.take_text();  // unchanged: a refused anchor touches nothing
+    throw;
+  }
+  if (replace) show_text(*s.names, hyperlink, model, text_to_display);
+  std::string style = hyperlink_style_id();
+  for (pugi::xml_node run : runs_under(*s.names, hyperlink)) set_run_style(*s.names, run, style);
+  std::string r = declare_named_prefix(part(s.part_name).root(), kRelationshipsNamespace, "r");
+  std::string id = rels.add(relationship_types::kHyperlink, office::hyperlink_target(address, sub_address), true);
+  hyperlink.append_attribute((r + "id").c_str()).set_value(id.c_str());
+  if (!screen_tip.empty()) {
+    hyperlink.append_attribute(s.names->attribute("tooltip").c_str()).set_value(screen_tip.c_str());
+  }
+  part(s.part_name).mark_dirty();
+  p.text = editor.take_text();
+  if (p.text.length != length_before) recompute_starts(s);
+  return {which, index, id};
+}
+
+pugi::xml_node DocxDocument::hyperlink_node(const HyperlinkRef& link) const {
+  const StoryModel& s = story(link.story);
+  if (link.paragraph < s.paragraphs.size()) {
+    std::string name = s.names->element("hyperlink");
+    pugi::xml_node found = s.paragraphs[link.paragraph].node.find_node([&](pugi::xml_node n) {
+      if (name != n.name()) return false;
+      for (pugi::xml_attribute a : n.attributes()) {
+        const char* colon = std::strchr(a.name(), ':');
+        if (colon != nullptr && std::strcmp(colon, ":id") == 0 && link.relationship_id == a.value()) {
+          return true;
+        }
+      }
+      return false;
+    });
+    if (found) return found;
+  }
+  throw OfficeError("The hyperlink no longer exists");
+}
+
+std::string DocxDocument::hyperlink_target(const HyperlinkRef& link) {
+  hyperlink_node(link);
+  std::optional<std::string> target =
+      relationships(story(link.story).part_name).target_of(link.relationship_id);
+  if (!target) throw OfficeError("The hyperlink has no target");
+  return *target;
+}
+
+std::string DocxDocument::hyperlink_address(const HyperlinkRef& link) {
+  return address_of_target(hyperlink_target(link));
+}
+
+Span DocxDocument::hyperlink_span(const HyperlinkRef& link) const {
+  pugi::xml_node node = hyperlink_node(link);
+  const Paragraph& p = story(link.story).paragraphs[link.paragraph];
+  long first = -1;
+  long end = -1;
+  for (const TextPiece& piece : p.text.pieces) {
+    if (piece.hyperlink != node) continue;
+    if (first < 0) first = static_cast<long>(piece.first);
+    end = static_cast<long>(piece.first + piece.length);
+  }
+  if (first < 0) return {p.start, p.start};
+  return {p.start + first, p.start + end};
+}
+
+void DocxDocument::remove_hyperlink(const HyperlinkRef& link) {
+  pugi::xml_node node = hyperlink_node(link);
+  StoryModel& s = story(link.story);
+  std::string style = hyperlink_style_.value_or("Hyperlink");
+  for (pugi::xml_node run : runs_under(*s.names, node)) clear_run_style(*s.names, run, style);
+  pugi::xml_node parent = node.parent();
+  while (pugi::xml_node child = node.first_child()) parent.insert_move_before(child, node);
+  parent.remove_child(node);
+  relationships(s.part_name).remove(link.relationship_id);
+  part(s.part_name).mark_dirty();
+  reread(s, link.paragraph);
+}
+
+template <typename Apply>
+void DocxDocument::format_span(Story which, Span span, Apply apply) {
+  StoryModel& s = story(which);
+  long start = std::clamp(span.start, 0L, s.length);
+  long end = std::clamp(span.end, start, s.length);
+  if (start == end) return;
+  for (std::size_t i = paragraph_at(s, start); i < s.paragraphs.size(); ++i) {
+    Paragraph& p = s.paragraphs[i];
+    if (p.start >= end) break;
+    std::size_t first = static_cast<std::size_t>(std::max(start - p.start, 0L));
+    std::size_t last = static_cast<std::size_t>(std::min(end - p.start, static_cast<long>(p.text.length) - 1));
+    if (first >= last) continue;
+    ParagraphEditor editor(*s.names, p.node, p.entry, std::move(p.text), [this] { return fresh_revision_id(); });
+    for (pugi::xml_node run : editor.isolate_runs(first, last)) apply(*s.names, run);
+    part(s.part_name).mark_dirty();
+    p.text = editor.take_text();
+  }
+}
+
+void DocxDocument::set_color(Story which, Span span, long word_color) {
+  std::string rgb = rgb_of_word_color(word_color);
+  format_span(which, span, [&](const WordNames& names, pugi::xml_node run) {
+    set_run_color(names, run, rgb);
+  });
+}
+
+void DocxDocument::set_underline(Story which, Span span, bool underline) {
+  format_span(which, span, [&](const WordNames& names, pugi::xml_node run) {
+    set_run_underline(names, run, underline ? "single" : "none");
+  });
+}
+
+// Tracked changes need document-wide unique ids; the first call looks for
+// the highest one in the stories' parts.
+std::string DocxDocument::fresh_revision_id() {
+  if (next_revision_id_ < 0) {
+    next_revision_id_ = 0;
+    for (StoryModel* s : {&main_, &footnotes_, &endnotes_}) {
+      if (!s->names) continue;
+      std::string id_name = s->names->attribute("id");
+      struct Walker : pugi::xml_tree_walker {
+        const std::string* name;
+        long* highest;
+        bool for_each(pugi::xml_node& node) override {
+          if (pugi::xml_attribute id = node.attribute(name->c_str())) {
+            *highest = std::max(*highest, std::strtol(id.value(), nullptr, 10));
+          }
+          return true;
+        }
+      } walker;
+      walker.name = &id_name;
+      walker.highest = &next_revision_id_;
+      part(s->part_name).doc().traverse(walker);
+    }
+    ++next_revision_id_;
+  }
+  return std::to_string(next_revision_id_++);
+}
+
+}  // namespace parvello::office

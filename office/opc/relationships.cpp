@@ -1,0 +1,108 @@
+#include "office/opc/relationships.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "office/opc/package.h"
+
+namespace parvello::office {
+
+namespace {
+
+constexpr const char* kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+
+// The number N of an id "rIdN", or 0.
+long id_number(const std::string& id) {
+  if (id.rfind("rId", 0) != 0 || id.size() == 3) return 0;
+  char* end = nullptr;
+  long n = std::strtol(id.c_str() + 3, &end, 10);
+  return *end == '\0' ? n : 0;
+}
+
+}  // namespace
+
+Relationships::Relationships(XmlPart& part, std::string source_part)
+    : part_(&part), source_part_(std::move(source_part)) {
+  pugi::xml_node root = part.root();
+  if (std::strcmp(local_name(root), "Relationships") != 0) {
+    throw OfficeError("The part " + part.name() + " is not a relationships part");
+  }
+  bool found = false;
+  element_name_ = prefix_for(root, kRelationshipsNamespace, found) + "Relationship";
+  for (pugi::xml_node rel : root.children()) {
+    if (std::strcmp(local_name(rel), "Relationship") != 0) continue;
+    std::string id = rel.attribute("Id").value();
+    by_id_[id] = rel;
+    next_number_ = std::max(next_number_, id_number(id) + 1);
+  }
+}
+
+std::string Relationships::empty_part_xml() {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+         "<Relationships xmlns=\"" + kRelationshipsNamespace + "\"/>";
+}
+
+std::optional<std::string> Relationships::target_part(const char* type) const {
+  for (pugi::xml_node rel : part_->root().children()) {
+    if (std::strcmp(local_name(rel), "Relationship") != 0) continue;
+    if (std::strcmp(rel.attribute("Type").value(), type) != 0) continue;
+    if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0) continue;
+    return resolve_part_target(source_part_, rel.attribute("Target").value());
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Relationships::target_of(const std::string& id) const {
+  auto it = by_id_.find(id);
+  if (it == by_id_.end()) return std::nullopt;
+  return std::string(it->second.attribute("Target").value());
+}
+
+std::string Relationships::add(const char* type, const std::string& target, bool external) {
+  std::string id;
+  do {
+    id = "rId" + std::to_string(next_number_++);
+  } while (by_id_.count(id) != 0);
+  pugi::xml_node rel = part_->root().append_child(element_name_.c_str());
+  rel.append_attribute("Id").set_value(id.c_str());
+  rel.append_attribute("Type").set_value(type);
+  rel.append_attribute("Target").set_value(target.c_str());
+  if (external) rel.append_attribute("TargetMode").set_value("External");
+  by_id_[id] = rel;
+  part_->mark_dirty();
+  return id;
+}
+
+void Relationships::remove(const std::string& id) {
+  auto it = by_id_.find(id);
+  if (it == by_id_.end()) return;
+  part_->root().remove_child(it->second);
+  by_id_.erase(it);
+  part_->mark_dirty();
+}
+
+std::vector<std::string> Relationships::remove_type(const char* type) {
+  std::vector<std::string> targets;
+  std::vector<std::string> ids;
+  for (const auto& [id, rel] : by_id_) {
+    if (std::strcmp(rel.attribute("Type").value(), type) != 0) continue;
+    ids.push_back(id);
+    if (std::strcmp(rel.attribute("TargetMode").value(), "External") != 0) {
+      targets.push_back(resolve_part_target(source_part_, rel.attribute("Target").value()));
+    }
+  }
+  for (const std::string& id : ids) remove(id);
+  return targets;
+}
+
+std::vector<std::string> Relationships::target_parts() const {
+  std::vector<std::string> targets;
+  for (const auto& [id, rel] : by_id_) {
+    if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0) continue;
+    targets.push_back(resolve_part_target(source_part_, rel.attribute("Target").value()));
+  }
+  return targets;
+}
+
+}  // namespace parvello::office

@@ -1,0 +1,387 @@
+#include "office/pdf/pdf_links.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <random>
+#include <system_error>
+
+#include "core/trace.h"
+#include "office/files/office_error.h"
+
+namespace fs = std::filesystem;
+
+namespace parvello::office {
+
+namespace {
+
+constexpr std::string_view kEncodedPage = "%23page=";
+constexpr std::string_view kPage = "#page=";
+constexpr std::string_view kFileUrl = "file:///";
+
+std::size_t count_of(std::string_view text, std::string_view needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// Whitespace as a regular expression sees it when each byte is one character
+// (the Latin-1 reading of the file's bytes).
+bool is_latin1_space(unsigned char c) {
+  return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0;
+}
+
+bool ends_path(unsigned char c) { return is_latin1_space(c) || c == ')' || c == '>' || c == '#'; }
+
+// The "#page=" and digits at `at`, or 0 when there is none.
+std::size_t page_fragment_length(std::string_view text, std::size_t at) {
+  if (text.substr(at, kPage.size()) != kPage) return 0;
+  std::size_t end = at + kPage.size();
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end > at + kPage.size() ? end - at : 0;
+}
+
+// The path of a file URL relative to the PDF's folder, "/"-separated, or no
+// value when the two lie on different drives.
+std::optional<std::string> relative_url_path(std::string path, std::string_view pdf_folder,
+                                             const PathStyle& style) {
+  if (style.flavour == PathFlavour::windows) {
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+  } else {
+    // "file:///home/u/x" holds the root "/" as the third slash.
+    path.insert(0, 1, '/');
+  }
+  return relative_path(pdf_folder, path, style);
+}
+
+// Which strings an edit looks at and what it makes of them: the new bytes,
+// or no value to leave the string alone.
+using StringEdit = std::function<std::optional<std::string>(const std::string&)>;
+
+// Applies `edit` to the direct strings inside `object` (an array, a dictionary
+// or a stream's dictionary), descending into direct containers. Indirect
+// objects are reached through the file's object list instead.
+void edit_strings_within(QPDFObjectHandle object, const StringEdit& edit) {
+  if (object.isStream()) object = object.getDict();
+  if (object.isArray()) {
+    const int n = object.getArrayNItems();
+    for (int i = 0; i < n; ++i) {
+      QPDFObjectHandle item = object.getArrayItem(i);
+      if (item.isIndirect()) continue;
+      if (item.isString()) {
+        if (auto changed = edit(item.getStringValue())) {
+          object.setArrayItem(i, QPDFObjectHandle::newString(*changed));
+        }
+      } else {
+        edit_strings_within(item, edit);
+      }
+    }
+  } else if (object.isDictionary()) {
+    for (auto& [key, value] : object.getDictAsMap()) {
+      if (value.isIndirect()) continue;
+      if (value.isString()) {
+        if (auto changed = edit(value.getStringValue())) {
+          object.replaceKey(key, QPDFObjectHandle::newString(*changed));
+        }
+      } else {
+        edit_strings_within(value, edit);
+      }
+    }
+  }
+}
+
+// Every string object of the file, in every object of its cross-reference
+// table (object streams included).
+void edit_all_strings(QPDF& pdf, const StringEdit& edit) {
+  for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+    if (object.isString()) {
+      if (auto changed = edit(object.getStringValue())) {
+        pdf.replaceObject(object.getObjGen(), QPDFObjectHandle::newString(*changed));
+      }
+    } else {
+      edit_strings_within(object, edit);
+    }
+  }
+}
+
+std::string read_file(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    throw OfficeError("Could not read PDF (no such file): " + path);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in || size < 0) throw OfficeError("Could not read PDF: " + path);
+  return bytes;
+}
+
+// Parses `bytes` (which must outlive `pdf`). QPDF reads objects on demand,
+// jumping around the file; from memory that costs a fraction of what it costs
+// through a file, and no handle on the file stays open.
+void open_pdf(QPDF& pdf, const std::string& path, const std::string& bytes) {
+  pdf.setSuppressWarnings(true);
+  try {
+    pdf.processMemoryFile(path.c_str(), bytes.data(), bytes.size());
+  } catch (const std::exception& error) {
+    throw OfficeError("Could not read PDF " + path + ": " + error.what());
+  }
+}
+
+struct Occurrences {
+  std::size_t encoded_pages = 0;
+  std::size_t file_urls = 0;
+};
+
+Occurrences count_in_strings(const std::string& path) {
+  const std::string bytes = read_file(path);
+  QPDF pdf;
+  open_pdf(pdf, path, bytes);
+  Occurrences found;
+  edit_all_strings(pdf, [&found](const std::string& text) -> std::optional<std::string> {
+    found.encoded_pages += count_of(text, kEncodedPage);
+    found.file_urls += count_of(text, kFileUrl);
+    return std::nullopt;
+  });
+  return found;
+}
+
+void write_all(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw std::system_error(errno, std::generic_category());
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Replaces `target` with `data` through a temporary file beside it and a
+// rename, so that `target` is never half written. The file's permissions
+// are carried over.
+void replace_file(const fs::path& target, const unsigned char* data, std::size_t size) {
+  std::random_device rd;
+  std::string temporary_name = target.filename().string();
+  temporary_name.insert(0, 1, '.');
+  temporary_name += ".tmp" + std::to_string(rd());
+  const fs::path temporary = target.parent_path() / temporary_name;
+  std::error_code ec;
+  const fs::perms permissions = fs::status(target, ec).permissions();
+  try {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::system_error(errno, std::generic_category());
+    try {
+      write_all(fd, data, size);
+      if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category());
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    if (::close(fd) != 0) throw std::system_error(errno, std::generic_category());
+    fs::permissions(temporary, permissions, ec);
+    fs::rename(temporary, target);
+  } catch (const std::exception& error) {
+    fs::remove(temporary, ec);
+    throw OfficeError("Could not write PDF " + target.string() + ": " + error.what());
+  }
+}
+
+bool rewrite(const std::string& pdf_path, const PathStyle& style) {
+  const std::string pdf_folder = folder_of(absolute_path(pdf_path, style), style.flavour);
+  const std::string original = read_file(pdf_path);
+
+  std::size_t encoded_pages = 0;  // "%23page=" found
+  std::size_t file_urls = 0;      // "file:///" left after the conversion
+  bool changed = false;
+  QPDF pdf;
+  open_pdf(pdf, pdf_path, original);
+  edit_all_strings(pdf, [&](const std::string& text) -> std::optional<std::string> {
+    const std::size_t pages = count_of(text, kEncodedPage);
+    if (pages == 0 && text.find(kFileUrl) == std::string::npos) return std::nullopt;
+    encoded_pages += pages;
+    std::string fixed = relative_link_text(text, pdf_folder, style);
+    file_urls += count_of(fixed, kFileUrl);
+    if (fixed == text) return std::nullopt;
+    changed = true;
+    return fixed;
+  });
+  trace("  Found " + std::to_string(encoded_pages) + " instances of %23page=");
+  trace("  " + std::to_string(file_urls) + " file:/// URLs remain after conversion");
+
+  if (encoded_pages == 0 && file_urls > 0) {
+    trace("No changes needed");
+    return true;
+  }
+  // When no string changed, the file already is what a rewrite would write:
+  // it is left as it is.
+  if (changed) {
+    std::shared_ptr<Buffer> rewritten;
+    try {
+      QPDFWriter writer(pdf);
+      writer.setOutputMemory();
+      writer.write();
+      rewritten = writer.getBufferSharedPointer();
+    } catch (const std::exception& error) {
+      throw OfficeError("Could not write PDF " + pdf_path + ": " + error.what());
+    }
+
+    const std::string backup = pdf_path + ".backup";
+    bool backed_up = true;
+    try {
+      replace_file(backup, reinterpret_cast<const unsigned char*>(original.data()),
+                   original.size());
+    } catch (const OfficeError&) {
+      backed_up = false;
+      trace("Could not create backup (continuing anyway)");
+    }
+    // A symbolic link keeps pointing at the rewritten file.
+    replace_file(fs::canonical(pdf_path), rewritten->getBuffer(), rewritten->getSize());
+
+    const Occurrences left = count_in_strings(pdf_path);
+    encoded_pages = left.encoded_pages;
+    file_urls = left.file_urls;
+    std::error_code ec;
+    if (backed_up && !fs::remove(backup, ec)) trace("Could not remove backup file");
+  }
+
+  trace("✅ FINAL RESULTS:");
+  trace("  %23page= remaining: " + std::to_string(encoded_pages));
+  trace("  file:/// remaining: " + std::to_string(file_urls));
+  if (encoded_pages == 0 && file_urls == 0) {
+    trace("🎉 Perfect! All links are now relative with correct encoding!");
+    return true;
+  }
+  if (encoded_pages == 0) {
+    trace("✅ Encoding fixed, but some absolute URLs remain");
+    return true;
+  }
+  trace("⚠️  Some issues remain");
+  return false;
+}
+
+}  // namespace
+
+std::string relative_link_text(std::string_view text, std::string_view pdf_folder,
+                               const PathStyle& style) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.substr(at, kEncodedPage.size()) == kEncodedPage) {
+      decoded += kPage;
+      at += kEncodedPage.size();
+    } else {
+      decoded += text[at++];
+    }
+  }
+
+  std::string out;
+  out.reserve(decoded.size());
+  std::size_t at = 0;
+  for (std::size_t url = decoded.find(kFileUrl); url != std::string::npos;
+       url = decoded.find(kFileUrl, at)) {
+    const std::size_t path_start = url + kFileUrl.size();
+    std::size_t path_end = path_start;
+    while (path_end < decoded.size() && !ends_path(static_cast<unsigned char>(decoded[path_end]))) {
+      ++path_end;
+    }
+    out.append(decoded, at, url - at);
+    if (path_end == path_start) {  // nothing that can be a path: left as it is
+      out += kFileUrl;
+      at = path_start;
+      continue;
+    }
+    const std::size_t fragment_length = page_fragment_length(decoded, path_end);
+    const std::size_t end = path_end + fragment_length;
+    auto relative =
+        relative_url_path(decoded.substr(path_start, path_end - path_start), pdf_folder, style);
+    if (relative) {
+      out += *relative;
+      out.append(decoded, path_end, fragment_length);
+    } else {
+      out.append(decoded, url, end - url);
+    }
+    at = end;
+  }
+  out.append(decoded, at, std::string::npos);
+  return out;
+}
+
+LinkCensus census_pdf_links(const std::string& pdf_path) {
+  const std::string bytes = read_file(pdf_path);
+  QPDF pdf;
+  open_pdf(pdf, pdf_path, bytes);
+  LinkCensus census;
+  try {
+    std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+    trace("PDF has " + std::to_string(pages.size()) + " pages");
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+      const std::string where = "page " + std::to_string(page + 1);
+      QPDFObjectHandle annots = pages[page].getKey("/Annots");
+      if (annots.isNull()) continue;
+      if (!annots.isArray()) throw OfficeError("/Annots of " + where + " is not an array");
+      for (QPDFObjectHandle annotation : annots.aitems()) {
+        if (annotation.isNull()) continue;  // a reference to a missing object
+        if (!annotation.isDictionary())
+          throw OfficeError("An annotation of " + where + " is not a dictionary");
+        QPDFObjectHandle action = annotation.getKey("/A");
+        if (action.isNull()) continue;
+        if (!action.isDictionary())
+          throw OfficeError("An annotation action of " + where + " is not a dictionary");
+        QPDFObjectHandle uri = action.getKey("/URI");
+        if (uri.isNull()) continue;
+        if (!uri.isString()) throw OfficeError("A link target of " + where + " is not a string");
+
+        std::string text = uri.getUTF8Value();
+        ++census.link_count;
+        trace("  Page " + std::to_string(page + 1) + ": " + text);
+        if (text.find(kEncodedPage) != std::string::npos) {
+          census.needs_fix = true;
+          trace("    ⚠️  Contains %23page= (needs fix)");
+        } else if (text.find(kPage) != std::string::npos) {
+          trace("    ✓ Already has #page=");
+        }
+        census.uris.push_back(std::move(text));
+      }
+    }
+  } catch (const OfficeError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw OfficeError("Could not read the links of PDF " + pdf_path + ": " + error.what());
+  }
+  trace("");
+  trace("📊 Found " + std::to_string(census.link_count) + " links");
+  return census;
+}
+
+bool fix_word_pdf_encoding(const std::string& pdf_path, const PathStyle& style) {
+  try {
+    return rewrite(pdf_path, style);
+  } catch (const std::exception& error) {
+    trace(std::string("Fix failed: ") + error.what());
+    return false;
+  }
+}
+
+bool fix_word_pdf_encoding(const std::string& pdf_path) {
+  return fix_word_pdf_encoding(pdf_path, native_path_style());
+}
+
+}  // namespace parvello::office

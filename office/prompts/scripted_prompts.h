@@ -1,0 +1,67 @@
+// UserPrompts answered from a script: each chooser takes the next answer
+// queued for it (nothing queued means "cancel"), and every question and
+// message is recorded. The command-line tool answers the choosers with the
+// paths given on its command line; tests check what was asked.
+#pragma once
+
+#include <deque>
+
+#include "office/prompts/user_prompts.h"
+
+namespace parvello {
+
+class ScriptedPrompts : public UserPrompts {
+ public:
+  struct Question {
+    std::string kind;  // "open_file", "save_file" or "choose_folder"
+    std::string title;
+    std::string initial_dir;
+    std::string initial_file;
+    std::string default_extension;
+    std::vector<FileFilter> filters;
+  };
+  struct Message {
+    MessageKind kind;
+    std::string title;
+    std::string text;
+  };
+
+  std::deque<std::optional<std::string>> open_file_answers;
+  std::deque<std::optional<std::string>> save_file_answers;
+  std::deque<std::optional<std::string>> folder_answers;
+
+  std::vector<Question> questions;
+  std::vector<Message> messages;
+
+  std::optional<std::string> open_file(const std::string& title,
+                                       const std::vector<FileFilter>& filters) override {
+    questions.push_back({"open_file", title, "", "", "", filters});
+    return next(open_file_answers);
+  }
+  std::optional<std::string> save_file(const std::string& title,
+                                       const std::string& default_extension,
+                                       const std::vector<FileFilter>& filters,
+                                       const std::string& initial_dir,
+                                       const std::string& initial_file) override {
+    questions.push_back({"save_file", title, initial_dir, initial_file, default_extension, filters});
+    return next(save_file_answers);
+  }
+  std::optional<std::string> choose_folder(const std::string& title,
+                                           const std::string& initial_dir) override {
+    questions.push_back({"choose_folder", title, initial_dir, "", "", {}});
+    return next(folder_answers);
+  }
+  void show_message(MessageKind kind, const std::string& title, const std::string& text) override {
+    messages.push_back({kind, title, text});
+  }
+
+ private:
+  static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+}  // namespace parvello

@@ -1,0 +1,46 @@
+// The styles part of a workbook, as far as a cell's font is concerned.
+//
+// A cell names its format by index (the s attribute, into <cellXfs>), and
+// many cells usually share one format. To change one cell's font we never
+// edit a shared format: we append a copy of the cell's format whose font is a
+// changed copy of its font, and point the cell at the copy. The same change
+// of the same format gives the same copy, so linking a thousand cells adds
+// one format, not a thousand.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "office/opc/xml_part.h"
+
+namespace parvello::office {
+
+struct FontChange {
+  std::optional<std::string> argb;    // "FF000000"
+  std::optional<bool> underline;      // single underline or none
+  bool operator<(const FontChange& o) const {
+    return std::tie(argb, underline) < std::tie(o.argb, o.underline);
+  }
+};
+
+class XlsxStyles {
+ public:
+  // Throws OfficeError when the part is not a stylesheet.
+  explicit XlsxStyles(XmlPart& part);
+
+  // A stylesheet with the default font and format, for a workbook without one.
+  static std::string minimal_part_xml();
+
+  // The index of a format like `xf` whose font has `change` applied. Throws
+  // OfficeError when `xf` does not exist.
+  std::uint32_t derive(std::uint32_t xf, const FontChange& change);
+
+ private:
+  XmlPart* part_;
+  std::map<std::pair<std::uint32_t, FontChange>, std::uint32_t> derived_;
+};
+
+}  // namespace parvello::office
