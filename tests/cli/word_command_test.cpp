@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "run_command.h"
-#include "tests/common/test_files.h"
-#include "temp_folder.h"
+#include "tests/support/run_command.h"
+#include "tests/support/test_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/word/docx_brief.h"
 #include "tests/word/pdf_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "test_engine.h"
 
 namespace parvello {

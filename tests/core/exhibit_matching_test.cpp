@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/citation_engine.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "test_engine.h"
 
 namespace parvello {

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/cli/run_command.h"
-#include "tests/core/temp_folder.h"
-#include "tests/excel/workbook_files.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/workbook_files.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -10,7 +10,7 @@
 
 #include "excel/excel_linker.h"
 #include "office/prompts/scripted_prompts.h"
-#include "tests/core/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/excel/fake_excel.h"
 
 namespace parvello::testing {

@@ -14,8 +14,8 @@
 #include "office/convert/libreoffice.h"
 #include "office/pdf/pdf_links.h"
 #include "office/prompts/scripted_prompts.h"
-#include "tests/core/temp_folder.h"
-#include "tests/excel/workbook_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/workbook_files.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

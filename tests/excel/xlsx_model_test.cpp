@@ -11,8 +11,8 @@
 #include "office/opc/package.h"
 #include "office/xlsx/xlsx_formula.h"
 #include "office/xlsx/xlsx_workbook.h"
-#include "tests/core/temp_folder.h"
-#include "tests/excel/workbook_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/workbook_files.h"
 
 namespace fs = std::filesystem;
 

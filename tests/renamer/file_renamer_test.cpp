@@ -7,7 +7,7 @@
 
 #include "core/folder_listing.h"
 #include "core/trace.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace parvello {
 namespace {

@@ -11,9 +11,9 @@
 #include <QPushButton>
 
 #include "excel/excel_linker.h"
-#include "tests/cli/run_command.h"
-#include "tests/core/temp_folder.h"
-#include "tests/excel/workbook_files.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/workbook_files.h"
 #include "tests/ui/app_fixture.h"
 #include "ui/striped_progress_bar.h"
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "tests/core/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/app_fixture.h"
 #include "ui/renamer_dialog.h"
 

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "tests/core/temp_folder.h"
-#include "tests/common/test_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/ui/app_fixture.h"
 #include "tests/word/docx_brief.h"
 #include "ui/toggle_switch.h"

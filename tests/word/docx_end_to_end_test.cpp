@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "office/pdf/pdf_links.h"
-#include "tests/common/test_files.h"
+#include "tests/support/test_files.h"
 #include "office/prompts/scripted_prompts.h"
-#include "tests/core/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/word/docx_brief.h"
 #include "word/word_linker.h"
 

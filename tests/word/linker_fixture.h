@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "office/prompts/scripted_prompts.h"
-#include "tests/core/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/word/fake_word.h"
 #include "word/word_linker.h"
 

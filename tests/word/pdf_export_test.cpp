@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "office/pdf/pdf_links.h"
-#include "tests/common/test_files.h"
+#include "tests/support/test_files.h"
 #include "tests/word/linker_fixture.h"
 #include "tests/word/pdf_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "tests/word/linker_fixture.h"
-#include "tests/common/test_files.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 

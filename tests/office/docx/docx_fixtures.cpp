@@ -1,5 +1,5 @@
-#include "tests/docx/docx_fixtures.h"
-#include "tests/common/test_files.h"
+#include "tests/office/docx/docx_fixtures.h"
+#include "tests/support/test_files.h"
 
 #include <stdlib.h>
 #include <sys/wait.h>

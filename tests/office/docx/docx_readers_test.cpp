@@ -16,7 +16,7 @@
 
 #include "core/text.h"
 #include "office/convert/libreoffice.h"
-#include "tests/docx/docx_fixtures.h"
+#include "tests/office/docx/docx_fixtures.h"
 #include "word/automation.h"
 
 namespace parvello::testing {

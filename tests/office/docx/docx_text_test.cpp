@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "tests/docx/docx_fixtures.h"
+#include "tests/office/docx/docx_fixtures.h"
 #include "word/automation.h"
 
 namespace parvello::testing {

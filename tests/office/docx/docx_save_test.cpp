@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/docx/docx_fixtures.h"
+#include "tests/office/docx/docx_fixtures.h"
 #include "word/automation.h"
 
 namespace parvello::testing {

@@ -1,4 +1,4 @@
-#include "tests/pdf/test_pdfs.h"
+#include "tests/office/pdf/test_pdfs.h"
 
 #include <array>
 #include <cstdio>

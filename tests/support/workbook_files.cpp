@@ -1,11 +1,11 @@
-#include "tests/excel/workbook_files.h"
+#include "tests/support/workbook_files.h"
 
 #include <zip.h>
 
 #include <stdexcept>
 
 #include "office/opc/package.h"
-#include "tests/cli/run_command.h"
+#include "tests/support/run_command.h"
 
 namespace parvello::testing {
 

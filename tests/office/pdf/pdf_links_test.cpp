@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "office/opc/package.h"
-#include "tests/pdf/test_pdfs.h"
+#include "tests/office/pdf/test_pdfs.h"
 
 namespace fs = std::filesystem;
 using parvello::PathFlavour;

@@ -2,7 +2,7 @@
 // helpers that look into the packages we write.
 #pragma once
 
-#include "tests/common/test_files.h"
+#include "tests/support/test_files.h"
 
 #include <optional>
 #include <string>

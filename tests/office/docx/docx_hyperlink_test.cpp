@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "office/opc/hyperlink_target.h"
 #include "office/opc/package.h"
-#include "tests/docx/docx_fixtures.h"
+#include "tests/office/docx/docx_fixtures.h"
 #include "word/automation.h"
 
 namespace parvello::testing {
