@@ -130,7 +130,9 @@ TEST_F(PdfExportTest, FolderSearchTakesTheNewestRecentPdf) {
     std::string target = out.file("Brief.pdf");
     EXPECT_EQ(linker.export_to_pdf_with_relative_links(target), c.result);
     EXPECT_EQ(fs::exists(target), c.result);
-    if (c.result) EXPECT_FALSE(fs::exists(newest));
+    if (c.result) {
+      EXPECT_FALSE(fs::exists(newest));
+    }
   }
 }
 
