@@ -250,7 +250,14 @@ std::vector<Regex> CitationEngine::get_bates_patterns() const {
 }
 
 MatchResult CitationEngine::find_matching_bates_files(std::string_view reference_text) const {
-  std::vector<Regex> patterns = get_bates_patterns();
+  std::vector<Regex> patterns;
+  try {
+    patterns = get_bates_patterns();
+  } catch (const std::exception& e) {
+    // No pattern can be made of a prefix that is not valid UTF-8.
+    trace(std::string("  Bates prefix unusable: ") + e.what());
+    return {};
+  }
   if (patterns.empty()) return {};
   auto m = patterns.front().search(reference_text);
   if (!m) return {};

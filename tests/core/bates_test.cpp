@@ -90,6 +90,18 @@ TEST(Bates, WithoutPrefixOrFolderThereIsNoMap) {
   EXPECT_EQ(no_folder.find_bates_pdf_and_page(5), std::nullopt);
 }
 
+// Matching is documented never to throw, though no pattern can be compiled
+// from such a prefix.
+TEST(Bates, PrefixThatIsNotUtf8MatchesNothing) {
+  TempFolder folder{"VORNA_1.pdf"};
+  for (LinkerKind kind : {LinkerKind::word, LinkerKind::excel}) {
+    TestEngine engine = bates_engine(kind, folder, "\xC2" "B");
+    MatchResult result;
+    EXPECT_NO_THROW(result = engine.find_matching_files("\xC2" "B12"));
+    EXPECT_TRUE(result.empty());
+  }
+}
+
 TEST(Bates, MapIsRebuiltOnlyWhenAsked) {
   TempFolder folder{"VORNA_1.pdf"};
   TestEngine engine = bates_engine(LinkerKind::word, folder, "VORNA_");
