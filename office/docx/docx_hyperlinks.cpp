@@ -72,9 +72,13 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
                                : !text_to_display.empty() && !equals_ignore_case(text_to_display, shown);
 
   // Whatever may fail is done before the paragraph changes: the parts the
-  // link touches are read, the anchor is checked by the editor.
+  // link touches are read (the styles part must be WordprocessingML, since
+  // the hyperlink style goes into it after the edit), the anchor is checked
+  // by the editor.
   part(kContentTypesPart);
-  if (!hyperlink_style_) styles_part_if_any();
+  if (!hyperlink_style_) {
+    if (XmlPart* styles = styles_part_if_any()) WordNames(styles->root(), styles->name());
+  }
   Relationships& rels = relationships(s.part_name);
 
   const std::size_t length_before = p.text.length;

@@ -192,6 +192,24 @@ TEST_F(Hyperlinks, RefusedAnchorsLeaveTheDocumentAsItWas) {
   }
 }
 
+// The hyperlink style goes into the styles part after the paragraph is
+// edited, so a styles part that is not WordprocessingML must refuse the link
+// before the edit.
+TEST_F(Hyperlinks, StylesPartThatIsNotWordprocessingMLRefusesTheLinkUntouched) {
+  input = write_docx(folder.file("in.docx"), {.body = paragraph("See Ex. 5.")});
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (const std::string& name : part_names(input)) {
+    parts.emplace_back(name, name == "word/styles.xml" ? "<styles xmlns=\"urn:not-word\"/>" : read_part(input, name));
+  }
+  write_zip(input, parts);
+  auto document = app->documents().open(input, false);
+  auto range = document->paragraphs().item_range(1);
+  EXPECT_THROW(link(*range, "Ex. 5"), std::exception);
+  EXPECT_EQ(range->text(), "See Ex. 5.\r");
+  saved_part(*document, "word/document.xml");
+  EXPECT_EQ(read_part(output, "word/document.xml"), read_part(input, "word/document.xml"));
+}
+
 TEST_F(Hyperlinks, AnchorAcrossTwoParagraphsIsRefused) {
   auto document = open({.body = paragraph("See Ex.") + paragraph("5 here")});
   auto range = document->paragraphs().item_range(1);
