@@ -5,6 +5,7 @@
 //
 // What must hold for any input:
 //   - the workbook is opened or refused with an OfficeError, nothing else;
+//     so is a cell read (a cell that cannot be read stays so);
 //   - a HYPERLINK formula reads back as written and shows its text; a
 //     hyperlink shows its text; a refused edit leaves the cell as it was;
 //   - no other cell changes value;
@@ -51,11 +52,29 @@ struct Edits {
   std::string link_shows;
 };
 
+// A cell's value, or the message that refuses it.
+struct Reading {
+  XlsxValue value;
+  std::string error;
+};
+
 bool same_value(const XlsxValue& a, const XlsxValue& b) {
   const double* x = std::get_if<double>(&a);
   const double* y = std::get_if<double>(&b);
   if (x && y && std::isnan(*x) && std::isnan(*y)) return true;
   return a == b;
+}
+
+bool same_reading(const Reading& a, const Reading& b) {
+  return a.error == b.error && same_value(a.value, b.value);
+}
+
+Reading read_cell(const XlsxSheet& sheet, CellRef cell) {
+  try {
+    return {sheet.value(cell), ""};
+  } catch (const OfficeError& e) {
+    return {std::monostate{}, e.what()};
+  }
 }
 
 CellRect window_of(const CellRect& used) {
@@ -65,25 +84,25 @@ CellRect window_of(const CellRect& used) {
   return window;
 }
 
-std::vector<XlsxValue> values_in(const XlsxSheet& sheet, const CellRect& window) {
-  std::vector<XlsxValue> values;
+std::vector<Reading> values_in(const XlsxSheet& sheet, const CellRect& window) {
+  std::vector<Reading> values;
   for (std::uint32_t row = window.first.row; row <= window.last.row; ++row) {
     for (std::uint32_t column = window.first.column; column <= window.last.column; ++column) {
-      values.push_back(sheet.value({row, column}));
+      values.push_back(read_cell(sheet, {row, column}));
     }
   }
   return values;
 }
 
 // Values may differ only in the cells that were edited.
-void require_same_values(const std::vector<XlsxValue>& before, const std::vector<XlsxValue>& after,
+void require_same_values(const std::vector<Reading>& before, const std::vector<Reading>& after,
                          const CellRect& window, const Edits& edits, const char* what) {
   std::size_t i = 0;
   for (std::uint32_t row = window.first.row; row <= window.last.row; ++row) {
     for (std::uint32_t column = window.first.column; column <= window.last.column; ++column, ++i) {
       CellRef cell{row, column};
       if (cell == edits.formula_cell || cell == edits.link_cell) continue;
-      require(same_value(before[i], after[i]), what);
+      require(same_reading(before[i], after[i]), what);
     }
   }
 }
@@ -95,7 +114,7 @@ std::vector<CellRef> text_cells(const XlsxSheet& sheet, const CellRect& window) 
   std::vector<CellRef> cells;
   for (std::uint32_t row = window.first.row; row <= window.last.row; ++row) {
     for (std::uint32_t column = window.first.column; column <= window.last.column; ++column) {
-      if (std::holds_alternative<std::string>(sheet.value({row, column}))) cells.push_back({row, column});
+      if (std::holds_alternative<std::string>(read_cell(sheet, {row, column}).value)) cells.push_back({row, column});
     }
   }
   return cells;
@@ -106,8 +125,8 @@ Edits edit(XlsxSheet& sheet, const CellRect& window) {
   std::vector<CellRef> cells = text_cells(sheet, window);
   if (cells.empty()) cells.push_back(window.first);
   const CellRef formula_cell = cells.front();
-  const XlsxValue formula_before = sheet.value(formula_cell);
-  const std::string* text = std::get_if<std::string>(&formula_before);
+  const Reading formula_before = read_cell(sheet, formula_cell);
+  const std::string* text = std::get_if<std::string>(&formula_before.value);
   const std::string shows = text ? *text : "Ex. 5";
   const std::string formula =
       "=HYPERLINK(\"" + doubled_quotes(kFormulaTarget) + "\",\"" + doubled_quotes(shows) + "\")";
@@ -120,7 +139,7 @@ Edits edit(XlsxSheet& sheet, const CellRect& window) {
     edits.formula = formula;
     edits.formula_shows = shows;
   } catch (const OfficeError&) {
-    require(same_value(sheet.value(formula_cell), formula_before), "a refused formula changed its cell");
+    require(same_reading(read_cell(sheet, formula_cell), formula_before), "a refused formula changed its cell");
   }
 
   if (cells.size() > 1) {
@@ -142,7 +161,7 @@ Edits edit(XlsxSheet& sheet, const CellRect& window) {
 }
 
 void check_output(const std::string& output, const std::string& sheet_name, const CellRect& window,
-                  const std::vector<XlsxValue>& values, const Edits& edits) {
+                  const std::vector<Reading>& values, const Edits& edits) {
   std::unique_ptr<XlsxWorkbook> reopened;
   try {
     reopened = XlsxWorkbook::open(output);
@@ -174,14 +193,14 @@ void run(const std::string& input, const std::string& output) {
   XlsxSheet& sheet = book->active_sheet();
   const std::string sheet_name = sheet.name();
   const CellRect window = window_of(sheet.used_range());
-  const std::vector<XlsxValue> before = values_in(sheet, window);
+  const std::vector<Reading> before = values_in(sheet, window);
   Edits edits;
   try {
     edits = edit(sheet, window);
   } catch (const OfficeError&) {
     return;  // an edit the workbook refuses; its other cells are checked below
   }
-  const std::vector<XlsxValue> after = values_in(sheet, window);
+  const std::vector<Reading> after = values_in(sheet, window);
   require_same_values(before, after, window, edits, "an edit changed another cell");
   try {
     book->save_as(output);
