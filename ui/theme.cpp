@@ -154,7 +154,10 @@ QFont theme_font(const QString& family, int point_size, bool bold) {
   QStringList families{family};
   if (!QFontDatabase::hasFamily(family)) {
     if (family == QLatin1String("Consolas")) {
-      families = {QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), QStringLiteral("monospace")};
+      // Named monospace fonts first: fontconfig's generic "monospace" may
+      // resolve to a font that Qt does not see as fixed-pitch.
+      families = {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                  QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), QStringLiteral("monospace")};
       font.setStyleHint(QFont::Monospace);
     } else if (family.contains(QLatin1String("Emoji"))) {
       // A monochrome symbol font first: the symbol then takes the label's

@@ -15,7 +15,7 @@
 namespace parvello::testing {
 
 inline std::string docx_brief_script() {
-  return (std::filesystem::path(__FILE__).parent_path() / "docx_brief.py").string();
+  return std::string(PARVELLO_TESTS_DIR) + "/word/docx_brief.py";
 }
 
 inline std::string shell_quote(const std::string& text) {
