@@ -108,6 +108,19 @@ void remove_file(const std::string& path) {
   std::filesystem::remove(path, ec);
 }
 
+void keep_output(const std::string& input, const std::string& output) {
+  static int kept = 0;
+  const char* folder = std::getenv("PARVELLO_FUZZ_KEEP_OUTPUTS");
+  if (folder == nullptr || *folder == '\0') return;
+  const std::string prefix = std::to_string(++kept) + "-";
+  for (const std::string& file : {input, output}) {
+    const std::filesystem::path from(file);
+    std::filesystem::copy_file(from, std::filesystem::path(folder) / (prefix + from.filename().string()),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::fprintf(stderr, "Kept as %s%s\n", prefix.c_str(), std::filesystem::path(output).filename().c_str());
+}
+
 void invariant_broken(std::string_view what) {
   std::fprintf(stderr, "Invariant broken: %.*s\n", static_cast<int>(what.size()), what.data());
   std::abort();
