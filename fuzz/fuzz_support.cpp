@@ -28,6 +28,7 @@ const office::TempFolder& scratch_folder() {
 }
 
 constexpr std::string_view kPartHeader = "--- ";
+constexpr std::string_view kPartSeparator = "\n--- ";
 
 using Parts = std::vector<std::pair<std::string, std::string_view>>;
 
@@ -40,7 +41,7 @@ std::optional<Parts> parse_parts(std::string_view text) {
     const std::size_t line_end = text.find('\n');
     std::string name(text.substr(0, line_end));
     text = line_end == std::string_view::npos ? std::string_view() : text.substr(line_end + 1);
-    const std::size_t next = text.find(std::string("\n") + std::string(kPartHeader));
+    const std::size_t next = text.find(kPartSeparator);
     parts.emplace_back(std::move(name), text.substr(0, next));
     text = next == std::string_view::npos ? std::string_view() : text.substr(next + 1);
   }
