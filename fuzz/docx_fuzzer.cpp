@@ -183,6 +183,7 @@ void run(const std::string& input, const std::string& output) {
   }
   document.reset();
   check_output(output, before, placed);
+  parvello::fuzz::keep_output(input, output);
 }
 
 }  // namespace

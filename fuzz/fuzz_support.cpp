@@ -28,6 +28,7 @@ const office::TempFolder& scratch_folder() {
 }
 
 constexpr std::string_view kPartHeader = "--- ";
+constexpr std::string_view kPartSeparator = "\n--- ";
 
 using Parts = std::vector<std::pair<std::string, std::string_view>>;
 
@@ -40,7 +41,7 @@ std::optional<Parts> parse_parts(std::string_view text) {
     const std::size_t line_end = text.find('\n');
     std::string name(text.substr(0, line_end));
     text = line_end == std::string_view::npos ? std::string_view() : text.substr(line_end + 1);
-    const std::size_t next = text.find(std::string("\n") + std::string(kPartHeader));
+    const std::size_t next = text.find(kPartSeparator);
     parts.emplace_back(std::move(name), text.substr(0, next));
     text = next == std::string_view::npos ? std::string_view() : text.substr(next + 1);
   }
@@ -106,6 +107,19 @@ std::optional<std::string> read_bytes(const std::string& path) {
 void remove_file(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
+}
+
+void keep_output(const std::string& input, const std::string& output) {
+  static int kept = 0;
+  const char* folder = std::getenv("PARVELLO_FUZZ_KEEP_OUTPUTS");
+  if (folder == nullptr || *folder == '\0') return;
+  const std::string prefix = std::to_string(++kept) + "-";
+  for (const std::string& file : {input, output}) {
+    const std::filesystem::path from(file);
+    std::filesystem::copy_file(from, std::filesystem::path(folder) / (prefix + from.filename().string()),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  std::fprintf(stderr, "Kept as %s%s\n", prefix.c_str(), std::filesystem::path(output).filename().c_str());
 }
 
 void invariant_broken(std::string_view what) {

@@ -21,6 +21,11 @@
 //   write_package(path, …) writes an archive or packs the text form; false
 //                        when the input is neither (or names a part twice).
 //   read_bytes(path)     the file's bytes, or nothing when it is missing.
+//   keep_output(input, output)  in a replay with PARVELLO_FUZZ_KEEP_OUTPUTS
+//                        naming a folder, copies a checked output and its
+//                        input there ("N-input.docx", "N-output.docx"), so
+//                        that independent readers open them too; else does
+//                        nothing.
 //   invariant_broken(…)  prints what broke and aborts: libFuzzer reports a
 //                        crash and keeps the input, the replay exits non-zero.
 #pragma once
@@ -39,6 +44,7 @@ void write_bytes(const std::string& path, const std::uint8_t* data, std::size_t 
 bool write_package(const std::string& path, const std::uint8_t* data, std::size_t size);
 std::optional<std::string> read_bytes(const std::string& path);
 void remove_file(const std::string& path);
+void keep_output(const std::string& input, const std::string& output);
 
 [[noreturn]] void invariant_broken(std::string_view what);
 

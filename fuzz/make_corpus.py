@@ -140,7 +140,7 @@ def docx_seeds(folder):
             '<w:del w:id="2" w:author="A" w:date="2024-01-01T00:00:00Z"><w:r><w:delText>Ex. 13</w:delText></w:r></w:del>',
             '<w:r><w:tab/><w:t>Ex.</w:t><w:br/><w:t>14</w:t><w:sym w:font="Symbol" w:char="F0B7"/></w:r>')
         + '<w:sdt><w:sdtPr/><w:sdtContent>' + p(r("Content control with Ex. 15.")) + "</w:sdtContent></w:sdt>"
-        + "<w:tbl><w:tr><w:tc>" + p(r("Table cell Ex. 16")) + "</w:tc><w:tc>" + p(r("Exhibit 17")) + "</w:tc></w:tr></w:tbl>",
+        + "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + p(r("Table cell Ex. 16")) + "</w:tc><w:tc>" + p(r("Exhibit 17")) + "</w:tc></w:tr></w:tbl>",
         extra_rels=[("rIdH", "hyperlink", "Ex.%201.pdf", True)],
     )
     docx(

@@ -210,6 +210,7 @@ void run(const std::string& input, const std::string& output) {
   }
   book.reset();
   check_output(output, sheet_name, window, after, edits);
+  parvello::fuzz::keep_output(input, output);
 }
 
 }  // namespace
