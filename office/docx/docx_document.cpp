@@ -18,10 +18,6 @@ namespace parvello::office {
 
 namespace {
 
-constexpr const char* kStrictOfficeDocument =
-    "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
-constexpr const char* kVbaProject = "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
-constexpr const char* kMacroMainContentType = "application/vnd.ms-word.document.macroEnabled.main+xml";
 constexpr const char* kMainContentType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 
@@ -89,20 +85,10 @@ std::string DocxDocument::name() const {
 }
 
 void DocxDocument::load(const std::string& package_path) {
-  package_.emplace(Package::open(package_path));
+  package_.emplace(package_path);
   const std::string where = " (" + fs::path(path_.empty() ? package_path : path_).filename().string() + ")";
-  if (!package_->has_part("_rels/.rels")) {
-    throw OfficeError("The package has no main document part" + where);
-  }
-  Relationships& package_rels = relationships("");
-  std::optional<std::string> main = package_rels.target_part(relationship_types::kOfficeDocument);
-  if (!main) {
-    if (package_rels.target_part(kStrictOfficeDocument)) {
-      throw OfficeError("The document is in the Strict Open XML format, which is not supported" +
-                        where);
-    }
-    throw OfficeError("The package has no main document part" + where);
-  }
+  std::optional<std::string> main = package_->main_part();
+  if (!main) throw OfficeError("The package has no main document part" + where);
   if (!package_->has_part(*main)) {
     throw OfficeError("The package has no main document part: " + *main + " is missing" + where);
   }
@@ -126,7 +112,7 @@ void DocxDocument::load(const std::string& package_path) {
   load_notes(endnotes_, relationship_types::kEndnotes, "endnote");
 }
 
-void DocxDocument::load_notes(StoryModel& story, const char* relationship_type,
+void DocxDocument::load_notes(StoryModel& story, const OoxmlName& relationship_type,
                               const char* element) {
   std::optional<std::string> name = relationships(main_part_).target_part(relationship_type);
   if (!name || !package_->has_part(*name)) return;
@@ -161,42 +147,9 @@ void DocxDocument::index_paragraph(StoryModel& story, pugi::xml_node node, Field
   story.paragraphs.push_back(std::move(paragraph));
 }
 
-XmlPart& DocxDocument::part(const std::string& name) {
-  auto it = parts_.find(name);
-  if (it != parts_.end()) return *it->second;
-  auto loaded = std::make_unique<XmlPart>(name, package_->read_part(name));
-  return *parts_.emplace(name, std::move(loaded)).first->second;
-}
-
-XmlPart& DocxDocument::add_part(const std::string& name, const std::string& xml,
-                                const char* content_type) {
-  auto created = std::make_unique<XmlPart>(XmlPart::create(name, xml));
-  XmlPart& result = *created;
-  parts_[name] = std::move(created);
-  removed_parts_.erase(name);
-  ensure_content_type_override(part(kContentTypesPart), name, content_type);
-  return result;
-}
-
-Relationships& DocxDocument::relationships(const std::string& part_name) {
-  auto it = relationships_.find(part_name);
-  if (it != relationships_.end()) return *it->second;
-  std::string rels_name = relationships_part_of(part_name);
-  XmlPart* rels_part = nullptr;
-  if (parts_.count(rels_name) != 0 || package_->has_part(rels_name)) {
-    rels_part = &part(rels_name);
-  } else {
-    // Written only if a relationship is added.
-    rels_part = parts_.emplace(rels_name, std::make_unique<XmlPart>(rels_name, Relationships::empty_part_xml()))
-                    .first->second.get();
-  }
-  auto made = std::make_unique<Relationships>(*rels_part, part_name);
-  return *relationships_.emplace(part_name, std::move(made)).first->second;
-}
-
 XmlPart* DocxDocument::styles_part_if_any() {
   std::optional<std::string> name = relationships(main_part_).target_part(relationship_types::kStyles);
-  if (name && (parts_.count(*name) != 0 || package_->has_part(*name))) return &part(*name);
+  if (name && package_->has_part(*name)) return &part(*name);
   return nullptr;
 }
 
@@ -204,11 +157,8 @@ XmlPart& DocxDocument::styles_part() {
   if (XmlPart* styles = styles_part_if_any()) return *styles;
   // No styles part: add one beside the main part.
   std::string folder = main_part_.substr(0, main_part_.rfind('/') + 1);
-  std::string new_name = folder + "styles.xml";
-  for (int n = 1; parts_.count(new_name) != 0 || package_->has_part(new_name); ++n) {
-    new_name = folder + "styles" + std::to_string(n) + ".xml";
-  }
-  XmlPart& styles = add_part(new_name, new_styles_part_xml(), kStylesContentType);
+  std::string new_name = package_->free_part_name(folder, "styles", ".xml");
+  XmlPart& styles = package_->add_part(new_name, new_styles_part_xml(package_->conformance()), kStylesContentType);
   relationships(main_part_).add(relationship_types::kStyles, new_name.substr(folder.size()), false);
   return styles;
 }
@@ -221,37 +171,23 @@ std::string DocxDocument::hyperlink_style_id() {
 std::string DocxDocument::hyperlink_base() {
   std::optional<std::string> name =
       relationships("").target_part(relationship_types::kExtendedProperties);
-  if (!name || (parts_.count(*name) == 0 && !package_->has_part(*name))) return "";
+  if (!name || !package_->has_part(*name)) return "";
   return office::hyperlink_base(part(*name));
 }
 
 void DocxDocument::set_hyperlink_base(const std::string& base) {
   Relationships& package_rels = relationships("");
   std::optional<std::string> name = package_rels.target_part(relationship_types::kExtendedProperties);
-  if (name && (parts_.count(*name) != 0 || package_->has_part(*name))) {
+  if (name && package_->has_part(*name)) {
     office::set_hyperlink_base(part(*name), base);
     return;
   }
   if (base.empty()) return;  // nothing to clear
-  std::string new_name = "docProps/app.xml";
-  for (int n = 1; parts_.count(new_name) != 0 || package_->has_part(new_name); ++n) {
-    new_name = "docProps/app" + std::to_string(n) + ".xml";
-  }
-  XmlPart& app = add_part(new_name, new_extended_properties_xml(), kExtendedPropertiesContentType);
+  std::string new_name = package_->free_part_name("docProps/", "app", ".xml");
+  XmlPart& app = package_->add_part(new_name, new_extended_properties_xml(package_->conformance()),
+                                    kExtendedPropertiesContentType);
   package_rels.add(relationship_types::kExtendedProperties, new_name, false);
   office::set_hyperlink_base(app, base);
-}
-
-std::map<std::string, std::string> DocxDocument::changed_parts() const {
-  std::map<std::string, std::string> changed;
-  for (const auto& [name, xml] : parts_) {
-    if (xml->dirty()) changed[name] = xml->serialize();
-  }
-  return changed;
-}
-
-void DocxDocument::write_package(const std::string& target) const {
-  package_->save_as(target, changed_parts(), removed_parts_);
 }
 
 void DocxDocument::save() {
@@ -271,49 +207,24 @@ void DocxDocument::save_as(const std::string& path) {
                         path_);
     }
   }
-  if (extension_of(path) == ".docx") drop_macros();
-  write_package(path);
+  // A .docx may not carry macros: saving a .docm under a .docx name leaves
+  // its macro project out, as Word does.
+  if (extension_of(path) == ".docx") package_->drop_macros(main_part_, kMainContentType);
+  package_->write(path);
   // From here on the document stands for the file just written.
   std::string absolute = fs::absolute(path).string();
-  Package written = Package::open(absolute);
-  package_.emplace(std::move(written));
-  for (auto& [name, xml] : parts_) xml->mark_clean();
-  removed_parts_.clear();
+  package_->reopen(absolute);
   path_ = absolute;
   read_only_ = false;
   converted_ = false;
   temp_.reset();
 }
 
-// A .docx may not carry macros: saving a .docm under a .docx name leaves its
-// macro project out, as Word does.
-void DocxDocument::drop_macros() {
-  XmlPart& types = part(kContentTypesPart);
-  for (pugi::xml_node entry : types.root().children()) {
-    if (std::strcmp(local_name(entry), "Override") != 0) continue;
-    pugi::xml_attribute type = entry.attribute("ContentType");
-    if (std::strcmp(type.value(), kMacroMainContentType) != 0) continue;
-    type.set_value(kMainContentType);
-    types.mark_dirty();
-  }
-  for (const std::string& project : relationships(main_part_).remove_type(kVbaProject)) {
-    std::vector<std::string> gone = {project};
-    if (package_->has_part(relationships_part_of(project))) {
-      for (const std::string& data : relationships(project).target_parts()) gone.push_back(data);
-      removed_parts_.insert(relationships_part_of(project));
-    }
-    for (const std::string& name : gone) {
-      removed_parts_.insert(name);
-      drop_content_type_override(types, name);
-    }
-  }
-}
-
 void DocxDocument::export_pdf(const std::string& path) {
   TempFolder folder("parvello-export");
   std::string stem = path_.empty() ? blank_name_ : fs::path(path_).stem().string();
   std::string copy = folder.file(stem + ".docx");
-  write_package(copy);
+  package_->write(copy);
   Conversion conversion;
   conversion.input = copy;
   conversion.output_dir = folder.path();

@@ -9,24 +9,22 @@
 // rebuilds only that paragraph's map, so a scan that adds thousands of links
 // costs time in proportion to the text it edits, not to the document.
 //
-// XML parts are parsed when first needed and serialized only on save; the
-// save rewrites the parts that changed and copies every other part byte for
-// byte, atomically. A .doc is converted to .docx by LibreOffice on opening;
+// The package (package_parts.h) parses XML parts when first needed and
+// serializes them only on save; the save rewrites the parts that changed and
+// copies every other part byte for byte, atomically. A Strict Open XML
+// document is read like a Transitional one, and what we add to it is
+// written in its own namespaces. A .doc is converted to .docx by LibreOffice on opening;
 // PDF export goes through LibreOffice as well.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "office/docx/docx_text.h"
-#include "office/opc/package.h"
-#include "office/opc/relationships.h"
 #include "office/files/temp_files.h"
-#include "office/opc/xml_part.h"
+#include "office/opc/package_parts.h"
 
 namespace parvello::office {
 
@@ -133,13 +131,12 @@ class DocxDocument {
 
   DocxDocument() = default;
   void load(const std::string& package_path);
-  void load_notes(StoryModel& story, const char* relationship_type, const char* element);
+  void load_notes(StoryModel& story, const OoxmlName& relationship_type, const char* element);
   void index_paragraph(StoryModel& story, pugi::xml_node node, FieldState& fields);
   void recompute_starts(StoryModel& story);
 
-  XmlPart& part(const std::string& name);
-  XmlPart& add_part(const std::string& name, const std::string& xml, const char* content_type);
-  Relationships& relationships(const std::string& part_name);
+  XmlPart& part(const std::string& name) { return package_->part(name); }
+  Relationships& relationships(const std::string& part_name) { return package_->relationships(part_name); }
   XmlPart* styles_part_if_any();
   XmlPart& styles_part();
   std::string hyperlink_style_id();
@@ -153,19 +150,13 @@ class DocxDocument {
   template <typename Apply>
   void format_span(Story which, Span span, Apply apply);
 
-  std::map<std::string, std::string> changed_parts() const;
-  void write_package(const std::string& target) const;
-  void drop_macros();
 
   std::string path_;
   std::string blank_name_;
   bool read_only_ = false;
   bool converted_ = false;  // read from a .doc through LibreOffice
   std::unique_ptr<TempFolder> temp_;
-  std::optional<Package> package_;
-  std::map<std::string, std::unique_ptr<XmlPart>> parts_;
-  std::map<std::string, std::unique_ptr<Relationships>> relationships_;
-  std::set<std::string> removed_parts_;
+  std::optional<PackageParts> package_;
   std::string main_part_;
   StoryModel main_;
   StoryModel footnotes_;

@@ -104,7 +104,8 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
   if (replace) show_text(*s.names, hyperlink, model, text_to_display);
   std::string style = hyperlink_style_id();
   for (pugi::xml_node run : runs_under(*s.names, hyperlink)) set_run_style(*s.names, run, style);
-  std::string r = declare_named_prefix(part(s.part_name).root(), kRelationshipsNamespace, "r");
+  std::string r = declare_named_prefix(part(s.part_name).root(),
+                                       namespaces::kRelationships.in(s.names->conformance()), "r");
   std::string id = rels.add(relationship_types::kHyperlink, office::hyperlink_target(address, sub_address), true);
   hyperlink.append_attribute((r + "id").c_str()).set_value(id.c_str());
   if (!screen_tip.empty()) {

@@ -55,9 +55,9 @@ std::string ensure_hyperlink_style(XmlPart& styles) {
   return id;
 }
 
-std::string new_styles_part_xml() {
+std::string new_styles_part_xml(Conformance conformance) {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-         "<w:styles xmlns:w=\"" + kWordNamespace + "\"/>";
+         "<w:styles xmlns:w=\"" + namespaces::kWordprocessingml.in(conformance) + "\"/>";
 }
 
 }  // namespace parvello::office

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "office/opc/conformance.h"
 #include "office/opc/xml_part.h"
 
 namespace parvello::office {
@@ -18,8 +19,8 @@ inline constexpr const char* kStylesContentType =
 // name "Hyperlink" (ids are localised by some Word versions) or added.
 std::string ensure_hyperlink_style(XmlPart& styles);
 
-// A styles part that holds only the hyperlink style, for a document that
-// has no styles part at all.
-std::string new_styles_part_xml();
+// An empty styles part in the names of `conformance`, for a document that
+// has no styles part at all (the hyperlink style is then added to it).
+std::string new_styles_part_xml(Conformance conformance);
 
 }  // namespace parvello::office

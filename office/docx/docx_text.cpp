@@ -12,8 +12,6 @@ namespace parvello::office {
 
 namespace {
 
-constexpr const char* kStrictWordNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main";
-constexpr const char* kMathNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/math";
 constexpr const char* kCompatibilityNamespace =
     "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
@@ -174,18 +172,16 @@ class ParagraphReader {
 
 WordNames::WordNames(pugi::xml_node root, const std::string& part_name) {
   bool found = false;
-  w_ = prefix_for(root, kWordNamespace, found);
-  if (!found) {
-    bool strict = false;
-    prefix_for(root, kStrictWordNamespace, strict);
-    if (strict) {
-      throw OfficeError("The document is in the Strict Open XML format, which is not supported (" +
-                        part_name + ")");
+  for (Conformance conformance : {Conformance::transitional, Conformance::strict}) {
+    w_ = prefix_for(root, namespaces::kWordprocessingml.in(conformance), found);
+    if (found) {
+      conformance_ = conformance;
+      break;
     }
-    throw OfficeError("The part " + part_name + " is not WordprocessingML");
   }
-  w_attr_ = w_.empty() ? declare_named_prefix(root, kWordNamespace, "w") : w_;
-  m_ = prefix_for(root, kMathNamespace, has_m_);
+  if (!found) throw OfficeError("The part " + part_name + " is not WordprocessingML");
+  w_attr_ = w_.empty() ? declare_named_prefix(root, namespaces::kWordprocessingml.in(conformance_), "w") : w_;
+  m_ = prefix_for(root, namespaces::kMath.in(conformance_), has_m_);
   mc_ = prefix_for(root, kCompatibilityNamespace, has_mc_);
 }
 

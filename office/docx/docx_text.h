@@ -21,19 +21,22 @@
 #include <string>
 #include <vector>
 
+#include "office/opc/conformance.h"
+
 namespace parvello::office {
 
-inline constexpr const char* kWordNamespace =
-    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-inline constexpr const char* kRelationshipsNamespace =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-// The prefixes that one WordprocessingML part uses for its namespaces.
+// The prefixes that one WordprocessingML part uses for its namespaces, in
+// either conformance class. Elements are named with the prefix the part's
+// root carries (none when the part uses a default namespace); attributes,
+// which cannot take a default namespace, with a named prefix, declared on
+// the root when the part has none.
 class WordNames {
  public:
-  // Throws OfficeError when the part is not WordprocessingML (or is in the
-  // Strict flavour, which we do not read).
+  // Throws OfficeError when the part is not WordprocessingML.
   WordNames(pugi::xml_node root, const std::string& part_name);
+
+  // The part's conformance class, by its WordprocessingML namespace.
+  Conformance conformance() const { return conformance_; }
 
   // The local name of a WordprocessingML element, or "" for any other.
   const char* w_local(pugi::xml_node node) const;
@@ -50,6 +53,7 @@ class WordNames {
   std::string w_attr_;  // attribute prefix, always named
   std::string m_;
   std::string mc_;
+  Conformance conformance_ = Conformance::transitional;
   bool has_m_ = false;
   bool has_mc_ = false;
 };

@@ -26,12 +26,14 @@ void ensure_content_type_override(XmlPart& content_types, const std::string& par
 void drop_content_type_override(XmlPart& content_types, const std::string& part_name) {
   const std::string wanted = "/" + part_name;
   pugi::xml_node root = content_types.root();
-  for (pugi::xml_node entry : root.children()) {
-    if (std::strcmp(local_name(entry), "Override") != 0) continue;
-    if (!equals_ignore_case_ascii(entry.attribute("PartName").value(), wanted)) continue;
-    root.remove_child(entry);
-    content_types.mark_dirty();
-    return;
+  for (pugi::xml_node entry = root.first_child(); entry;) {
+    pugi::xml_node next = entry.next_sibling();
+    if (std::strcmp(local_name(entry), "Override") == 0 &&
+        equals_ignore_case_ascii(entry.attribute("PartName").value(), wanted)) {
+      root.remove_child(entry);
+      content_types.mark_dirty();
+    }
+    entry = next;
   }
 }
 

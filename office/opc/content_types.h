@@ -16,7 +16,7 @@ inline constexpr const char* kContentTypesPart = "[Content_Types].xml";
 void ensure_content_type_override(XmlPart& content_types, const std::string& part_name,
                                   const char* content_type);
 
-// Removes the Override for `part_name`, if any.
+// Removes every Override for `part_name`.
 void drop_content_type_override(XmlPart& content_types, const std::string& part_name);
 
 }  // namespace parvello::office

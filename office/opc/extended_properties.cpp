@@ -6,9 +6,6 @@ namespace parvello::office {
 
 namespace {
 
-constexpr const char* kExtendedPropertiesNamespace =
-    "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
-
 pugi::xml_node find_base(pugi::xml_node root) {
   for (pugi::xml_node child : root.children()) {
     if (std::strcmp(local_name(child), "HyperlinkBase") == 0) return child;
@@ -18,9 +15,9 @@ pugi::xml_node find_base(pugi::xml_node root) {
 
 }  // namespace
 
-std::string new_extended_properties_xml() {
+std::string new_extended_properties_xml(Conformance conformance) {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-         "<Properties xmlns=\"" + kExtendedPropertiesNamespace + "\"/>";
+         "<Properties xmlns=\"" + namespaces::kExtendedProperties.in(conformance) + "\"/>";
 }
 
 std::string hyperlink_base(const XmlPart& app) { return find_base(app.root()).text().get(); }

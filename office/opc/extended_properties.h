@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "office/opc/conformance.h"
 #include "office/opc/xml_part.h"
 
 namespace parvello::office {
@@ -11,7 +12,8 @@ namespace parvello::office {
 inline constexpr const char* kExtendedPropertiesContentType =
     "application/vnd.openxmlformats-officedocument.extended-properties+xml";
 
-std::string new_extended_properties_xml();
+// An empty docProps/app.xml in the names of `conformance`.
+std::string new_extended_properties_xml(Conformance conformance);
 
 std::string hyperlink_base(const XmlPart& app);
 

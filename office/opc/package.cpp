@@ -10,6 +10,9 @@
 #include <fstream>
 #include <random>
 
+#include "core/text.h"
+#include "office/opc/zip_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace parvello::office {
@@ -46,6 +49,12 @@ std::string temporary_name_beside(const fs::path& target) {
 
 }  // namespace
 
+namespace {
+
+std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+}  // namespace
+
 Package Package::open(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw OfficeError("File does not exist: " + path);
@@ -53,8 +62,11 @@ Package Package::open(const std::string& path) {
   if (starts_with_bytes(path, kCompoundFile, 8)) {
     throw OfficeError("The file is password-protected or in an old binary format: " + path);
   }
+  // libzip's own consistency check (ZIP_CHECKCONS) is left off: it refuses
+  // local headers that differ from the directory in ways no reader minds.
+  // zip_directory.h checks what matters instead.
   int code = 0;
-  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (zip == nullptr) {
     throw OfficeError("The file is not a valid Office Open XML package (" + zip_error_text(code) +
                       "): " + path);
@@ -64,37 +76,58 @@ Package Package::open(const std::string& path) {
   package.archive_ = std::make_shared<Archive>();
   package.archive_->zip = zip;
 
-  std::uint64_t total = 0;
+  const std::vector<ZipEntry> entries = read_zip_directory(path);
+  check_zip_directory(path, entries);
   zip_int64_t count = zip_get_num_entries(zip, 0);
+  if (count < 0 || static_cast<std::size_t>(count) != entries.size()) {
+    throw OfficeError("The package is corrupt (its directory cannot be read consistently): " + path);
+  }
+  std::uint64_t total = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
+    // The name as stored (or as its Unicode-path field gives it), never
+    // recoded: it must be the name the directory check saw.
     zip_stat_t st;
-    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0) {
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0) {
       throw OfficeError("The package is corrupt (unreadable entry): " + path);
+    }
+    const ZipEntry& entry = entries[static_cast<std::size_t>(i)];
+    if (st.name != entry.name && st.name != entry.unicode_name) {
+      throw OfficeError("The package is corrupt (its directory cannot be read consistently): " + path);
     }
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
       throw OfficeError("The package is password-protected: " + path);
     }
-    if (st.size > kMaxPartSize || (total += st.size) > kMaxTotalSize) {
-      throw OfficeError("The package expands to more than a document may hold: " + path);
+    if (st.size > kMaxPartSize) {
+      throw OfficeError(std::string(st.name) + " is larger than a document may hold (it expands to more than " +
+                        megabytes(kMaxPartSize) + "): " + path);
     }
+    if ((total += st.size) > kMaxTotalSize) {
+      throw OfficeError("The package expands to more than a document may hold (" + megabytes(kMaxTotalSize) +
+                        "): " + path);
+    }
+    package.index_.emplace(to_lower_ascii(st.name), package.names_.size());
     package.names_.emplace_back(st.name);
   }
   return package;
 }
 
-bool Package::has_part(const std::string& name) const {
-  return zip_name_locate(archive_->zip, name.c_str(), 0) >= 0;
+bool Package::has_part(const std::string& name) const { return index_.count(to_lower_ascii(name)) != 0; }
+
+std::string Package::stored_name(const std::string& name) const {
+  auto found = index_.find(to_lower_ascii(name));
+  return found == index_.end() ? name : names_[found->second];
 }
 
 std::vector<std::string> Package::part_names() const { return names_; }
 
 std::string Package::read_part(const std::string& name) const {
   zip_t* zip = archive_->zip;
-  zip_int64_t index = zip_name_locate(zip, name.c_str(), 0);
-  if (index < 0) throw OfficeError("The package has no part " + name);
+  auto found = index_.find(to_lower_ascii(name));
+  if (found == index_.end()) throw OfficeError("The package has no part " + name);
+  const auto index = static_cast<zip_uint64_t>(found->second);
   zip_stat_t st;
-  zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &st);
-  zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+  zip_stat_index(zip, index, 0, &st);
+  zip_file_t* file = zip_fopen_index(zip, index, 0);
   if (file == nullptr) {
     throw OfficeError("Could not read part " + name + ": " + zip_strerror(zip));
   }

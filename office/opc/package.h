@@ -2,9 +2,14 @@
 //
 // Package reads parts on demand and writes a new archive in which only the
 // parts we changed are replaced; every other part is copied byte for byte,
-// compressed data included. Reading is guarded against archives that are not
-// packages at all (an encrypted Office file is a compound file, not a ZIP),
-// against corrupt entries and against parts that would expand past a sane size.
+// compressed data included. An archive is read through its central directory,
+// as Word and LibreOffice read it, after the checks of zip_directory.h: no two
+// parts of one name, no part outside the package, no local header that names
+// or stores another entry. Reading is also guarded against archives that are
+// not packages at all (an encrypted Office file is a compound file, not a
+// ZIP), against corrupt entries and against parts that would expand past a
+// sane size. Part names are looked up without regard to case, as the Open
+// Packaging Conventions compare them.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +30,15 @@ class Package {
   static constexpr std::uint64_t kMaxPartSize = 512ull << 20;
   static constexpr std::uint64_t kMaxTotalSize = 2ull << 30;
 
-  // Throws OfficeError when the file is missing, not a ZIP archive, encrypted
-  // or claims more than the limits allow.
+  // Throws OfficeError when the file is missing, not a ZIP archive, encrypted,
+  // ambiguous or unsafe (zip_directory.h) or claims more than the limits allow.
   static Package open(const std::string& path);
 
   const std::string& path() const { return path_; }
   bool has_part(const std::string& name) const;
+  // The part's name as the archive spells it ("word/document.xml" for
+  // "Word/Document.xml"); `name` itself when there is no such part.
+  std::string stored_name(const std::string& name) const;
   std::vector<std::string> part_names() const;  // in archive order
 
   // The part's bytes. Throws OfficeError when it is missing or unreadable.
@@ -48,6 +56,7 @@ class Package {
   std::string path_;
   std::shared_ptr<Archive> archive_;
   std::vector<std::string> names_;
+  std::map<std::string, std::size_t> index_;  // name in small letters -> entry
 };
 
 // Resolves a relationship target against the part that holds the relationship

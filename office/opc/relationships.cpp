@@ -9,7 +9,7 @@ namespace parvello::office {
 
 namespace {
 
-constexpr const char* kRelationshipsNamespace =
+constexpr const char* kPackageRelationshipsNamespace =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 
 // The number N of an id "rIdN", or 0.
@@ -20,16 +20,20 @@ long id_number(const std::string& id) {
   return *end == '\0' ? n : 0;
 }
 
+bool is_external(pugi::xml_node rel) {
+  return std::strcmp(rel.attribute("TargetMode").value(), "External") == 0;
+}
+
 }  // namespace
 
-Relationships::Relationships(XmlPart& part, std::string source_part)
-    : part_(&part), source_part_(std::move(source_part)) {
+Relationships::Relationships(XmlPart& part, std::string source_part, Conformance conformance)
+    : part_(&part), source_part_(std::move(source_part)), conformance_(conformance) {
   pugi::xml_node root = part.root();
   if (std::strcmp(local_name(root), "Relationships") != 0) {
     throw OfficeError("The part " + part.name() + " is not a relationships part");
   }
-  bool found = false;
-  element_name_ = prefix_for(root, kRelationshipsNamespace, found) + "Relationship";
+  // New entries take the prefix of the root element, whatever it is.
+  element_name_ = std::string(root.name(), local_name(root)) + "Relationship";
   for (pugi::xml_node rel : root.children()) {
     if (std::strcmp(local_name(rel), "Relationship") != 0) continue;
     std::string id = rel.attribute("Id").value();
@@ -40,17 +44,28 @@ Relationships::Relationships(XmlPart& part, std::string source_part)
 
 std::string Relationships::empty_part_xml() {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-         "<Relationships xmlns=\"" + kRelationshipsNamespace + "\"/>";
+         "<Relationships xmlns=\"" + kPackageRelationshipsNamespace + "\"/>";
 }
 
-std::optional<std::string> Relationships::target_part(const char* type) const {
+std::vector<Relationship> Relationships::list() const {
+  std::vector<Relationship> entries;
   for (pugi::xml_node rel : part_->root().children()) {
-    if (std::strcmp(local_name(rel), "Relationship") != 0) continue;
-    if (std::strcmp(rel.attribute("Type").value(), type) != 0) continue;
-    if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0) continue;
-    return resolve_part_target(source_part_, rel.attribute("Target").value());
+    if (rel.type() != pugi::node_element || std::strcmp(local_name(rel), "Relationship") != 0) continue;
+    entries.push_back({rel.attribute("Id").value(), rel.attribute("Type").value(),
+                       rel.attribute("Target").value(), is_external(rel)});
+  }
+  return entries;
+}
+
+std::optional<std::string> Relationships::target_part(const OoxmlName& type) const {
+  for (const Relationship& rel : list()) {
+    if (!rel.external && type.matches(rel.type)) return part_of(rel);
   }
   return std::nullopt;
+}
+
+std::string Relationships::part_of(const Relationship& relationship) const {
+  return resolve_part_target(source_part_, relationship.target);
 }
 
 std::optional<std::string> Relationships::target_of(const std::string& id) const {
@@ -59,14 +74,14 @@ std::optional<std::string> Relationships::target_of(const std::string& id) const
   return std::string(it->second.attribute("Target").value());
 }
 
-std::string Relationships::add(const char* type, const std::string& target, bool external) {
+std::string Relationships::add(const OoxmlName& type, const std::string& target, bool external) {
   std::string id;
   do {
     id = "rId" + std::to_string(next_number_++);
   } while (by_id_.count(id) != 0);
   pugi::xml_node rel = part_->root().append_child(element_name_.c_str());
   rel.append_attribute("Id").set_value(id.c_str());
-  rel.append_attribute("Type").set_value(type);
+  rel.append_attribute("Type").set_value(type.in(conformance_));
   rel.append_attribute("Target").set_value(target.c_str());
   if (external) rel.append_attribute("TargetMode").set_value("External");
   by_id_[id] = rel;
@@ -80,29 +95,6 @@ void Relationships::remove(const std::string& id) {
   part_->root().remove_child(it->second);
   by_id_.erase(it);
   part_->mark_dirty();
-}
-
-std::vector<std::string> Relationships::remove_type(const char* type) {
-  std::vector<std::string> targets;
-  std::vector<std::string> ids;
-  for (const auto& [id, rel] : by_id_) {
-    if (std::strcmp(rel.attribute("Type").value(), type) != 0) continue;
-    ids.push_back(id);
-    if (std::strcmp(rel.attribute("TargetMode").value(), "External") != 0) {
-      targets.push_back(resolve_part_target(source_part_, rel.attribute("Target").value()));
-    }
-  }
-  for (const std::string& id : ids) remove(id);
-  return targets;
-}
-
-std::vector<std::string> Relationships::target_parts() const {
-  std::vector<std::string> targets;
-  for (const auto& [id, rel] : by_id_) {
-    if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0) continue;
-    targets.push_back(resolve_part_target(source_part_, rel.attribute("Target").value()));
-  }
-  return targets;
 }
 
 }  // namespace parvello::office

@@ -32,9 +32,6 @@ const std::vector<const char*> kWorksheetOrder = {
 const std::vector<const char*> kSheetPrOrder = {"tabColor", "outlinePr", "pageSetUpPr"};
 const std::vector<const char*> kCellOrder = {"f", "v", "is", "extLst"};
 
-constexpr const char* kRelationshipsNamespace =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
 // The colour Excel gives a cell when it receives a hyperlink.
 constexpr const char* kHyperlinkColour = "FF0563C1";
 
@@ -428,7 +425,7 @@ void XlsxSheet::add_hyperlink(CellRef cell, const std::string& address, const st
     std::string target = hyperlink_target(address.substr(0, hash), sub_address);
     std::string id = book_->relationships_of(part_name())
                          .add(relationship_types::kHyperlink, target, true);
-    std::string r = declare_named_prefix(root, kRelationshipsNamespace, "r");
+    std::string r = declare_named_prefix(root, namespaces::kRelationships.in(book_->conformance()), "r");
     link.append_attribute((r + "id").c_str()).set_value(id.c_str());
   }
   if (!tooltip.empty()) link.append_attribute("tooltip").set_value(tooltip.c_str());

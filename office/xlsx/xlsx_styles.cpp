@@ -51,9 +51,9 @@ XlsxStyles::XlsxStyles(XmlPart& part) : part_(&part) {
   }
 }
 
-std::string XlsxStyles::minimal_part_xml() {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+std::string XlsxStyles::minimal_part_xml(Conformance conformance) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+         "<styleSheet xmlns=\"" + namespaces::kSpreadsheetml.in(conformance) + "\">"
          "<fonts count=\"1\"><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"Calibri\"/>"
          "<family val=\"2\"/><scheme val=\"minor\"/></font></fonts>"
          "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "office/opc/conformance.h"
 #include "office/opc/xml_part.h"
 
 namespace parvello::office {
@@ -31,8 +32,9 @@ class XlsxStyles {
   // Throws OfficeError when the part is not a stylesheet.
   explicit XlsxStyles(XmlPart& part);
 
-  // A stylesheet with the default font and format, for a workbook without one.
-  static std::string minimal_part_xml();
+  // A stylesheet with the default font and format, for a workbook without
+  // one, in the names of `conformance`.
+  static std::string minimal_part_xml(Conformance conformance);
 
   // The index of a format like `xf` whose font has `change` applied. Throws
   // OfficeError when `xf` does not exist.

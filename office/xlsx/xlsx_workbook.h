@@ -14,18 +14,14 @@
 // opened from or saved to may be deleted or replaced while it is open.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "office/opc/package.h"
-#include "office/opc/relationships.h"
+#include "office/opc/package_parts.h"
 #include "office/xlsx/xlsx_sheet.h"
 #include "office/xlsx/xlsx_styles.h"
-#include "office/opc/xml_part.h"
 
 namespace parvello::office {
 
@@ -56,27 +52,23 @@ class XlsxWorkbook {
   const std::vector<std::string>& shared_strings() const { return shared_strings_; }
   bool date1904() const { return date1904_; }
   XlsxStyles& styles();
-  Relationships& relationships_of(const std::string& part_name);
+  Relationships& relationships_of(const std::string& part_name) { return package_->relationships(part_name); }
+  Conformance conformance() const { return package_->conformance(); }
   void formula_removed() { drop_calc_chain_ = true; }
   void needs_full_calculation();
 
  private:
   XlsxWorkbook() = default;
   void load();
-  XmlPart& part(const std::string& name);
-  void drop_macros();
+  XmlPart& part(const std::string& name) { return package_->part(name); }
   void drop_calc_chain();
   void write_package(const std::string& target);
   const std::string& private_folder();
 
   std::string path_;
-  Package package_;
+  std::optional<PackageParts> package_;
   std::unique_ptr<TempFolder> private_folder_;
   int private_files_ = 0;
-
-  std::map<std::string, std::unique_ptr<XmlPart>> parts_;
-  std::map<std::string, std::unique_ptr<Relationships>> relationships_;
-  std::set<std::string> removed_;
 
   std::string main_part_;
   std::optional<std::string> styles_part_;

@@ -314,7 +314,7 @@ TEST_F(ModelTest, BadFilesAreRefusedWithAClearMessage) {
          write_package(p, one_sheet_package(good_sheet));
          claim_size(p, "xl/worksheets/sheet1.xml", 0xFFFFFF00u);
        },
-       "expands to more than a document may hold"},
+       "is larger than a document may hold"},
       {"row past the grid",
        [](const std::string& p) {
          write_package(p, one_sheet_package("<sheetData><row r=\"2000000\"><c r=\"A2000000\"><v>1</v></c></row></sheetData>"));

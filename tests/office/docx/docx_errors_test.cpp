@@ -111,7 +111,7 @@ TEST(BadInput, OpenFailsWithAClearMessageAndWritesNothing) {
          patch_size_fields(bytes, "word/document.xml", 0x7FFFFFFF);
          write_file(p, bytes);
        },
-       "expands to more than a document may hold"},
+       "is larger than a document may hold"},
   };
   for (const BadInput& c : cases) {
     ScratchFolder folder;
