@@ -20,6 +20,7 @@
 
 #include "core/trace.h"
 #include "office/files/office_error.h"
+#include "office/pdf/qpdf_files.h"
 
 namespace fs = std::filesystem;
 
@@ -332,6 +333,9 @@ LinkCensus census_pdf_links(const std::string& pdf_path) {
   try {
     std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
     trace("PDF has " + std::to_string(pages.size()) + " pages");
+    // What QPDF repaired in the page tree does not hide links; from here on,
+    // an object it had to drop may have been a link.
+    pdf.getWarnings();
     for (std::size_t page = 0; page < pages.size(); ++page) {
       const std::string where = "page " + std::to_string(page + 1);
       QPDFObjectHandle annots = pages[page].getKey("/Annots");
@@ -360,6 +364,7 @@ LinkCensus census_pdf_links(const std::string& pdf_path) {
         }
         census.uris.push_back(std::move(text));
       }
+      throw_on_new_warnings(pdf, "Could not read the links of PDF " + pdf_path + " (" + where + ")");
     }
   } catch (const OfficeError&) {
     throw;
