@@ -32,12 +32,13 @@ std::vector<UriLink> uri_links(QPDF& pdf, const std::string& path) {
   std::vector<UriLink> links;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     QPDFObjectHandle annots = pages[i].getKey("/Annots");
-    if (!annots.isArray()) continue;
-    for (QPDFObjectHandle annotation : annots.aitems()) {
-      if (!annotation.isDictionary()) continue;
-      QPDFObjectHandle action = annotation.getKey("/A");
-      if (!action.isDictionary() || !action.getKey("/URI").isString()) continue;
-      links.push_back({static_cast<int>(i) + 1, action, action.getKey("/URI").getUTF8Value()});
+    const int count = annots.isArray() ? annots.getArrayNItems() : 0;
+    for (int j = 0; j < count; ++j) {
+      QPDFObjectHandle annotation = annots.getArrayItem(j);
+      QPDFObjectHandle action = annotation.isDictionary() ? annotation.getKey("/A") : QPDFObjectHandle::newNull();
+      if (action.isDictionary() && action.getKey("/URI").isString()) {
+        links.push_back({static_cast<int>(i) + 1, action, action.getKey("/URI").getUTF8Value()});
+      }
     }
     throw_on_new_warnings(pdf, "Could not read the links of PDF " + path + " (page " + std::to_string(i + 1) + ")");
   }
