@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/exhibit_names.h"
 #include "core/folder_listing.h"
 #include "core/text.h"
 #include "core/trace.h"
@@ -22,12 +23,6 @@ constexpr std::array<const char*, 10> kExhibitPatterns = {
     R"(Ex\.(\d+[A-Z]?))",    R"(Ex\.([A-Z]))",    R"(Ex\s+(\d+[A-Z]?))",      R"(Ex\s+([A-Z]))",
     R"(Ex_(\d+[A-Z]?))",     R"(Ex_([A-Z]))",
 };
-
-// The file-name prefixes formed from an identifier, in the order tried.
-constexpr std::array<const char*, 6> kPrefixForms = {"Ex. ", "Ex.", "Ex ", "Ex_", "Exhibit ", "Exhibit_"};
-
-// A name that continues after the prefix must continue with one of these.
-bool is_name_separator(char c) { return c == '_' || c == '-' || c == '.' || c == ' '; }
 
 constexpr std::array<const char*, 8> kExcelSkipWords = {
     "exhibit", "exhibits", "ex", "number", "ref", "reference", "document", "file"};
@@ -123,7 +118,7 @@ MatchResult CitationEngine::find_matching_files(std::string_view reference_text)
 MatchResult CitationEngine::match_identifier(const std::vector<std::string>& listing,
                                              const std::string& identifier) const {
   MatchResult result;
-  for (const char* form : kPrefixForms) {
+  for (const char* form : kExhibitNameForms) {
     std::string prefix = form + identifier;
     // The listing is in ascending byte order, so the names that begin with
     // the prefix stand together, from the first name not below the prefix.
@@ -131,7 +126,7 @@ MatchResult CitationEngine::match_identifier(const std::vector<std::string>& lis
     for (auto it = first; it != listing.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
       const std::string& name = *it;
       bool exact = name.size() == prefix.size();
-      if (exact || is_name_separator(name[prefix.size()])) {
+      if (exact || is_exhibit_name_separator(name[prefix.size()])) {
         trace(std::string("    ") + (exact ? "Exact" : "Partial") + " match: " + name);
         result.emplace_back(join_path(*target_folder, name));
       }

@@ -20,6 +20,7 @@
 
 #include "core/trace.h"
 #include "office/files/office_error.h"
+#include "office/pdf/qpdf_files.h"
 
 namespace fs = std::filesystem;
 
@@ -277,6 +278,35 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
   return false;
 }
 
+// Counts the links of one page (numbered from 1) into `census`.
+void count_page_links(QPDFObjectHandle page, int number, LinkCensus& census) {
+  const std::string where = "page " + std::to_string(number);
+  QPDFObjectHandle annots = page.getKey("/Annots");
+  if (annots.isNull()) return;
+  if (!annots.isArray()) throw OfficeError("/Annots of " + where + " is not an array");
+  for (QPDFObjectHandle annotation : annots.aitems()) {
+    if (annotation.isNull()) continue;  // a reference to a missing object
+    if (!annotation.isDictionary()) throw OfficeError("An annotation of " + where + " is not a dictionary");
+    QPDFObjectHandle action = annotation.getKey("/A");
+    if (action.isNull()) continue;
+    if (!action.isDictionary()) throw OfficeError("An annotation action of " + where + " is not a dictionary");
+    QPDFObjectHandle uri = action.getKey("/URI");
+    if (uri.isNull()) continue;
+    if (!uri.isString()) throw OfficeError("A link target of " + where + " is not a string");
+
+    std::string text = uri.getUTF8Value();
+    ++census.link_count;
+    trace("  Page " + std::to_string(number) + ": " + text);
+    if (text.find(kEncodedPage) != std::string::npos) {
+      census.needs_fix = true;
+      trace("    ⚠️  Contains %23page= (needs fix)");
+    } else if (text.find(kPage) != std::string::npos) {
+      trace("    ✓ Already has #page=");
+    }
+    census.uris.push_back(std::move(text));
+  }
+}
+
 }  // namespace
 
 std::string relative_link_text(std::string_view text, std::string_view pdf_folder,
@@ -332,34 +362,13 @@ LinkCensus census_pdf_links(const std::string& pdf_path) {
   try {
     std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
     trace("PDF has " + std::to_string(pages.size()) + " pages");
+    // What QPDF repaired in the page tree does not hide links; from here on,
+    // an object it had to drop may have been a link.
+    pdf.getWarnings();
     for (std::size_t page = 0; page < pages.size(); ++page) {
       const std::string where = "page " + std::to_string(page + 1);
-      QPDFObjectHandle annots = pages[page].getKey("/Annots");
-      if (annots.isNull()) continue;
-      if (!annots.isArray()) throw OfficeError("/Annots of " + where + " is not an array");
-      for (QPDFObjectHandle annotation : annots.aitems()) {
-        if (annotation.isNull()) continue;  // a reference to a missing object
-        if (!annotation.isDictionary())
-          throw OfficeError("An annotation of " + where + " is not a dictionary");
-        QPDFObjectHandle action = annotation.getKey("/A");
-        if (action.isNull()) continue;
-        if (!action.isDictionary())
-          throw OfficeError("An annotation action of " + where + " is not a dictionary");
-        QPDFObjectHandle uri = action.getKey("/URI");
-        if (uri.isNull()) continue;
-        if (!uri.isString()) throw OfficeError("A link target of " + where + " is not a string");
-
-        std::string text = uri.getUTF8Value();
-        ++census.link_count;
-        trace("  Page " + std::to_string(page + 1) + ": " + text);
-        if (text.find(kEncodedPage) != std::string::npos) {
-          census.needs_fix = true;
-          trace("    ⚠️  Contains %23page= (needs fix)");
-        } else if (text.find(kPage) != std::string::npos) {
-          trace("    ✓ Already has #page=");
-        }
-        census.uris.push_back(std::move(text));
-      }
+      count_page_links(pages[page], static_cast<int>(page) + 1, census);
+      throw_on_new_warnings(pdf, "Could not read the links of PDF " + pdf_path + " (" + where + ")");
     }
   } catch (const OfficeError&) {
     throw;

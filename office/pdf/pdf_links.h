@@ -32,8 +32,9 @@ struct LinkCensus {
 
 // Reads the URI of every link annotation (page /Annots -> /A -> /URI) and
 // traces what it finds. The file is closed again before it returns. Throws
-// OfficeError when the file is not a PDF QPDF can read, or an entry on the way
-// to a URI is of an unexpected kind.
+// OfficeError when the file is not a PDF QPDF can read, an entry on the way
+// to a URI is of an unexpected kind, or QPDF had to drop an object on the way
+// (nested too deeply, damaged): a link may have been lost, so no count is given.
 LinkCensus census_pdf_links(const std::string& pdf_path);
 
 // One string's replacement: every "%23page=" becomes "#page=", then every file

@@ -33,6 +33,10 @@ struct TestPdf {
 
 void write_test_pdf(const std::filesystem::path& path, const TestPdf& layout);
 
+// A PDF of these objects, numbered from 1 (the first is the catalog), with
+// a correct cross-reference table: for objects QPDF would never write.
+std::string pdf_of_objects(const std::vector<std::string>& objects);
+
 std::string read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::string& bytes);
 
