@@ -101,8 +101,8 @@ void copy_with_attributes(const std::string& from, const std::string& to) {
 }  // namespace
 
 Status WordAutoLinkerCOM::fix_word_pdf_encoding(const std::string& pdf_path) {
-  if (office::fix_word_pdf_encoding(pdf_path)) return Status();
-  return Status::failed("The PDF was written, but its page links could not be made relative: " + pdf_path);
+  if (rewrite_pdf_links_(pdf_path)) return Status();
+  return Status::failed("its page links could not be made relative: " + pdf_path);
 }
 
 // Word is asked in three ways; the first that completes wins. The reason

@@ -16,6 +16,7 @@
 #include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "office/pdf/pdf_links.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,10 @@ std::string bool_text(bool value) { return value ? "True" : "False"; }
 }  // namespace
 
 WordAutoLinkerCOM::WordAutoLinkerCOM(UserPrompts& prompts, ApplicationFactory factory)
-    : CitationEngine(LinkerKind::word), prompts_(prompts), factory_(std::move(factory)) {}
+    : CitationEngine(LinkerKind::word),
+      prompts_(prompts),
+      factory_(std::move(factory)),
+      rewrite_pdf_links_([](const std::string& pdf_path) { return office::fix_word_pdf_encoding(pdf_path); }) {}
 
 WordAutoLinkerCOM::~WordAutoLinkerCOM() = default;
 

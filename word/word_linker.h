@@ -70,6 +70,10 @@ class WordAutoLinkerCOM : public CitationEngine {
   // The time source of the PDF export (the temporary file's name, the age of
   // the newest PDF).
   void set_clock(Clock clock) { clock_ = std::move(clock); }
+  // The rewrite of a PDF's links in place (office::fix_word_pdf_encoding):
+  // true when no encoded page is left. Tests give one that fails.
+  using PdfLinkRewriter = std::function<bool(const std::string& pdf_path)>;
+  void set_pdf_link_rewriter(PdfLinkRewriter rewriter) { rewrite_pdf_links_ = std::move(rewriter); }
 
   // --- Instance, document, folder (word_linker.cpp) -------------------------
   // Starts Word unless it is running. Throws std::runtime_error with the
@@ -186,6 +190,7 @@ class WordAutoLinkerCOM : public CitationEngine {
   UserPrompts& prompts_;
   ApplicationFactory factory_;
   Clock clock_ = std::chrono::system_clock::now;
+  PdfLinkRewriter rewrite_pdf_links_;
 
   std::unique_ptr<word::Application> word_app_;
   std::shared_ptr<word::Document> doc_;

@@ -514,6 +514,66 @@ TEST_F(ScanTest, EarlyEndsReportNothing) {
   }
 }
 
+// Each citation the scan meets leaves one record, in document order, saying
+// what became of it: the command line's report and summary read these.
+TEST_F(ScanTest, EveryCitationIsRecordedWithWhatBecameOfIt) {
+  folder.touch("Ex. 5.pdf");
+  choose_document({"P See Ex. 9, then Ex. 5 at p. 12.", "F Ex. 5."});
+  linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
+  EXPECT_EQ(linker.process_document(nullptr), 2);
+
+  const RunOutcome& outcome = linker.outcome();
+  EXPECT_TRUE(outcome.ok());
+  ASSERT_EQ(outcome.citations.size(), 3u);
+  const CitationRecord& missing = outcome.citations[0];
+  EXPECT_EQ(missing.location, "Paragraph 1");
+  EXPECT_EQ(missing.text, "Ex. 9");
+  EXPECT_EQ(missing.identifier, "9");
+  EXPECT_EQ(missing.outcome, CitationOutcome::no_file);
+  EXPECT_FALSE(missing.target);
+  const CitationRecord& paged = outcome.citations[1];
+  EXPECT_EQ(paged.outcome, CitationOutcome::linked);
+  EXPECT_EQ(paged.target, "Ex. 5.pdf#page=12");
+  EXPECT_EQ(paged.file, folder.file("Ex. 5.pdf"));
+  EXPECT_EQ(paged.page, 12);
+  EXPECT_EQ(outcome.citations[2].location, "Footnote 1");
+  EXPECT_EQ(outcome.citations[2].page, std::nullopt);
+  EXPECT_EQ(outcome.links(), 2);
+  EXPECT_EQ(outcome.unmatched(), 1);
+}
+
+// An exhibit folder that cannot be read used to pass for a folder without
+// the exhibits: every citation "had no file" and the run succeeded.
+TEST_F(ScanTest, UnreadableFolderFailsTheRunWithTheReason) {
+  folder.mkdir("Exhibits");
+  folder.touch("Exhibits/Ex. 1.pdf");
+  choose_document({"P Ex. 1", "P Ex. 1 again"});
+  const std::string gone = folder.file("Gone");
+
+  linker.set_target_folder(gone);
+  EXPECT_EQ(linker.process_document(nullptr), 0);
+  EXPECT_EQ(linker.outcome().status.code(), Status::Code::io_error);
+  EXPECT_NE(linker.outcome().status.message().find("Could not read the exhibit folder: " + gone), std::string::npos)
+      << linker.outcome().status.message();
+
+  // Gone in the middle of the scan: the citations after it are not taken
+  // for citations without a file.
+  linker.set_target_folder(folder.file("Exhibits"));
+  word.after_link_added = [&](FakeDocumentState&) { fs::remove_all(folder.file("Exhibits")); };
+  EXPECT_EQ(linker.process_document(nullptr), 1);
+  EXPECT_EQ(linker.outcome().status.code(), Status::Code::io_error);
+  ASSERT_EQ(linker.outcome().citations.size(), 2u);
+  EXPECT_EQ(linker.outcome().citations[1].outcome, CitationOutcome::skipped);
+  EXPECT_EQ(linker.outcome().unmatched(), 0);
+
+  // In Bates mode the map cannot be built either.
+  LinkSettings bates;
+  bates.mode = LinkMode::bates;
+  bates.bates_prefix = "VORNA_";
+  bates.exhibit_folder = gone;
+  EXPECT_EQ(linker.configure(bates).code(), Status::Code::io_error);
+}
+
 TEST_F(ScanTest, FailuresInsideTheWalkAreSkipped) {
   folder.touch("Ex. 1.pdf");
   choose_document({"P Ex. 1", "P Ex. 1", "F Ex. 1"});

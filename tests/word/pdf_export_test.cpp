@@ -174,6 +174,31 @@ TEST_F(PdfExportTest, PdfsThatNeedNoRewriteOrCannotBeReadStayAsExported) {
   }
 }
 
+TEST_F(PdfExportTest, FailuresSayWhy) {
+  struct Case {
+    const char* what;
+    std::deque<ExportAction> exports;
+    bool rewrite_works;
+    std::string reason;
+  };
+  const std::string encoded = "file://" + folder.str() + "/Ex.%205.pdf%23page=3";
+  const std::vector<Case> cases = {
+      {"every route refused", {ExportAction::fail, ExportAction::fail}, true, "Word could not export the PDF (direct export: "},
+      {"links left encoded", {ExportAction::write_at_path}, false, "its page links could not be made relative: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    word.switches.export_actions = c.exports;
+    word.switches.pdf_bytes = pdf_with_links({encoded});
+    linker.set_pdf_link_rewriter([&c](const std::string&) { return c.rewrite_works; });
+    const Status exported = linker.export_to_pdf_with_relative_links(folder.file("Why.pdf"));
+    EXPECT_FALSE(exported.ok());
+    EXPECT_NE(exported.message().find(c.reason), std::string::npos) << exported.message();
+    EXPECT_EQ(linker.outcome().pdf_status.message(), exported.message());
+    EXPECT_FALSE(linker.outcome().pdf_output);
+  }
+}
+
 TEST_F(PdfExportTest, UncreatableFolderEndsInFalse) {
   folder.touch("blocker");
   EXPECT_FALSE(linker.export_to_pdf_with_relative_links(folder.file("blocker/inside/Brief.pdf")).ok());

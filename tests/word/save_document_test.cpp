@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/word/linker_fixture.h"
+#include "tests/word/pdf_fixture.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -121,6 +122,23 @@ TEST_F(SaveTest, FailedPdfIsAPartialSuccess) {
             "The Word file has working hyperlinks.\n\nWord file: " + word_out +
                 "\n\nTo create PDF manually:\n1. Open the Word file\n2. Go to File > Export > Create PDF/XPS\n"
                 "3. Save as PDF");
+}
+
+// A PDF written with its page links still encoded is no working PDF: it used
+// to count as exported, and the app then said the PDF was saved with links.
+TEST_F(SaveTest, PdfWhoseLinksCannotBeRewrittenIsAPartialSuccess) {
+  word.switches.pdf_bytes = pdf_with_links({"file://" + folder.str() + "/Ex.%205.pdf%23page=3"});
+  linker.set_pdf_link_rewriter([](const std::string&) { return false; });
+  prompts.save_file_answers = {folder.file("Linked.docx"), folder.file("Linked.pdf")};
+
+  EXPECT_TRUE(linker.save_document(&progress));
+  EXPECT_FALSE(linker.outcome().pdf_output);
+  EXPECT_NE(linker.outcome().pdf_status.message().find("page links could not be made relative"), std::string::npos)
+      << linker.outcome().pdf_status.message();
+  EXPECT_EQ(linker.outcome().document_output, folder.file("Linked.docx"));
+  EXPECT_EQ(progress.events.back(), "100 Word saved, PDF export failed");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].title, "Partial Success");
 }
 
 TEST_F(SaveTest, FailuresWhileSaving) {
