@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "cli/commands.h"
@@ -26,7 +25,6 @@
 #include "office/xlsx/xlsx_cells.h"
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace parvello::cli {
 
@@ -60,68 +58,32 @@ std::function<void(long, long)> progress_bar() {
 }
 
 int run_excel(const ExcelOptions& options) {
-  const LinkingSettings settings = check_settings(options);
+  const LinkSettings settings = check_settings(options);
   const long column = parse_column(options.column);
-  check_input_and_folder(options);
   const std::string input = absolute(options.input);
-  const std::string folder = absolute(options.folder);
-
-  ScriptedPrompts prompts;
-  ExcelAutoLinker linker(prompts);
-  linker.set_mode(settings.bates ? "bates" : "exhibit", settings.prefix);  // names the copy and outputs
 
   // The outputs, all checked before anything is written.
-  linker.original_excel_path = input;
-  const ExcelAutoLinker::SaveDefaults defaults = linker.save_defaults();
+  const ExcelAutoLinker::SaveDefaults defaults = ExcelAutoLinker::save_defaults_for(input, settings.mode);
   const OutputPaths paths = plan_outputs(
       options, input, (fs::path(defaults.folder) / defaults.workbook_name).string(), defaults.pdf_name);
 
+  ScriptedPrompts prompts;
+  ExcelAutoLinker linker(prompts);
   CleanupGuard<ExcelAutoLinker> guard{linker};
-  prompts.open_file_answers.push_back(input);
-  linker.select_excel_file();  // throws "Could not open Excel file: ..."
-  linker.target_folder = folder;
-  linker.set_mode(settings.bates ? "bates" : "exhibit", settings.prefix);
-  linker.set_black_hyperlinks(options.hidden_links);
-  if (settings.page_automation) {
-    linker.set_page_automation(true, settings.example, settings.page);
-  } else {
-    linker.set_page_automation(false);
-  }
-  linker.selected_column_index = column;
-  linker.selected_column_letter = ExcelAutoLinker::get_column_letter(column);
+  // The settings come first: the mode names the working copy.
+  throw_if_failed(linker.configure(settings));
+  throw_if_failed(linker.open_workbook(input));
+  linker.select_column(column);
 
-  linker.row_progress = progress_bar();
-  const int count = linker.process_excel_column();
-  if (linker.row_progress) std::cerr << "\n";
+  linker.set_row_progress(progress_bar());
+  const bool bar = progress_bar_wanted();
+  linker.process_excel_column();
+  if (bar) std::cerr << "\n";
+  throw_if_failed(linker.outcome().status);
 
-  if (!linker.save_workbook_to(paths.output)) {
-    throw std::runtime_error("Could not save the workbook: " + linker.last_save_error);
-  }
-  RunOutcome outcome;
-  outcome.bates = settings.bates;
-  outcome.links_added = count;
-  if (paths.pdf) {
-    if (linker.export_pdf_to(*paths.pdf)) {
-      outcome.pdf = *paths.pdf;
-      outcome.pdf_links = pdf_link_count(*paths.pdf);
-    } else {
-      std::cerr << "Warning: the PDF could not be written (" << linker.last_save_error
-                << "); the workbook was saved: " << paths.output << "\n";
-    }
-  }
-
-  for (const ExcelLinkRecord& record : linker.link_log) {
-    if (!record.error.empty()) continue;
-    outcome.links.push_back({{"location", "Row " + std::to_string(record.row)},
-                             {"text", record.display_text},
-                             {"target", record.link_target},
-                             {"file", record.target_file},
-                             {"page", record.page ? json(*record.page) : json(nullptr)}});
-  }
-  for (const UnmatchedCell& cell : linker.unmatched_cells) {
-    outcome.unmatched.push_back({{"location", "Row " + std::to_string(cell.row)}, {"text", cell.text}});
-  }
-  finish_run(input, paths, outcome);
+  throw_if_failed(linker.save_workbook_to(paths.output));
+  if (paths.pdf) linker.export_pdf_to(*paths.pdf);
+  finish_run(input, paths, linker.outcome());
   return 0;
 }
 

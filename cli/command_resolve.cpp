@@ -10,9 +10,9 @@
 #include <stdexcept>
 
 #include "cli/commands.h"
-#include "excel/excel_linker.h"
-#include "office/prompts/scripted_prompts.h"
-#include "word/word_linker.h"
+#include "cli/linking_run.h"
+#include "core/citation_engine.h"
+#include "core/link_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +29,12 @@ struct ResolveOptions {
 };
 
 // The matches of one citation, with the link path the linker would write.
-template <typename Linker, typename LinkPath>
-nlohmann::json resolve_text(const Linker& linker, const std::string& text, LinkPath link_path) {
+template <typename LinkPath>
+nlohmann::json resolve_text(const CitationEngine& engine, const std::string& text, LinkPath link_path) {
+  Result<MatchResult> found = engine.match_citation(text);
+  throw_if_failed(found.status());
   nlohmann::json matches = nlohmann::json::array();
-  for (const MatchItem& item : linker.find_matching_files(text)) {
+  for (const MatchItem& item : *found) {
     nlohmann::json match;
     if (const auto* bates = std::get_if<BatesMatch>(&item)) {
       match = {{"path", bates->path},
@@ -60,29 +62,21 @@ int run_resolve(const ResolveOptions& options) {
   std::string folder = fs::absolute(options.folder).lexically_normal().string();
   std::optional<std::string> document;
   if (!options.document.empty()) document = fs::absolute(options.document).lexically_normal().string();
-  bool bates = !options.bates_prefix.empty();
-  ScriptedPrompts prompts;
+  LinkSettings settings;
+  settings.mode = options.bates_prefix.empty() ? LinkMode::exhibit : LinkMode::bates;
+  settings.bates_prefix = options.bates_prefix;
+  settings.exhibit_folder = folder;
+  CitationEngine engine(options.excel ? LinkerKind::excel : LinkerKind::word);
+  throw_if_failed(engine.configure(settings));
 
-  if (options.excel) {
-    ExcelAutoLinker linker(prompts);
-    linker.target_folder = folder;
-    linker.original_excel_path = document;
-    linker.excel_file_path = document;
-    linker.set_mode(bates ? "bates" : "exhibit", options.bates_prefix);
-    for (const std::string& text : options.texts) {
-      print_line(resolve_text(linker, text, [&](const std::string& p) { return linker.get_relative_path_for_excel(p); }));
-    }
-  } else {
-    WordAutoLinkerCOM linker(prompts);
-    linker.target_folder = folder;
-    linker.original_doc_path = document;
-    if (document) linker.doc_folder = fs::path(*document).parent_path().string();
-    linker.set_bates_mode(bates, options.bates_prefix);
-    for (const std::string& text : options.texts) {
-      print_line(resolve_text(linker, text,
-                              [&](const std::string& p) { return linker.get_relative_path_from_original_doc(p); }));
-    }
-  }
+  const PathStyle style = native_path_style();
+  std::optional<std::string> document_folder;
+  if (document) document_folder = fs::path(*document).parent_path().string();
+  auto link_path = [&](const std::string& path) {
+    return options.excel ? excel_link_path(document, document, path, style)
+                         : word_link_path(document, document_folder, path, style);
+  };
+  for (const std::string& text : options.texts) print_line(resolve_text(engine, text, link_path));
   return 0;
 }
 

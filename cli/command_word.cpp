@@ -22,78 +22,38 @@
 #include "word/word_linker.h"
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace parvello::cli {
 
 namespace {
 
 int run_word(const LinkingOptions& options) {
-  LinkingSettings settings = check_settings(options);
-  check_input_and_folder(options);
+  const LinkSettings settings = check_settings(options);
   const std::string input = absolute(options.input);
-  const std::string folder = absolute(options.folder);
+
+  // The outputs, all checked before anything is written.
+  auto [word_name, pdf_name] = WordAutoLinkerCOM::output_names_for(input, settings.mode);
+  const OutputPaths paths =
+      plan_outputs(options, input, (fs::path(input).parent_path() / word_name).string(), pdf_name);
 
   ScriptedPrompts prompts;
   WordAutoLinkerCOM linker(prompts);
-  linker.bates_mode = settings.bates;  // names the working copy and the outputs
-
-  // The outputs, all checked before anything is written.
-  linker.original_doc_path = input;
-  auto [word_name, pdf_name] = linker.default_output_names();
-  OutputPaths paths =
-      plan_outputs(options, input, (fs::path(input).parent_path() / word_name).string(), pdf_name);
-
   CleanupGuard<WordAutoLinkerCOM> guard{linker};
-  prompts.open_file_answers.push_back(input);
-  if (!linker.select_word_document()) {
-    throw std::runtime_error(prompts.messages.empty() ? "Could not open document: " + input
-                                                      : prompts.messages.back().text);
-  }
-  linker.target_folder = folder;
-  linker.set_bates_mode(settings.bates, settings.prefix);
-  linker.set_black_hyperlinks(options.hidden_links);
-  if (settings.page_automation) {
-    linker.set_page_automation(true, settings.example, settings.page);
-  } else {
-    linker.set_page_automation(false);
-  }
-
-  RunOutcome outcome;
-  outcome.bates = settings.bates;
-  linker.on_link_added = [&](const LinkAdded& link) {
-    outcome.links.push_back({{"location", link.location},
-                     {"text", link.text},
-                     {"target", link.target},
-                     {"file", link.file},
-                     {"page", link.page ? json(*link.page) : json(nullptr)}});
-  };
-  linker.on_citation_without_file = [&](const std::string& location, const std::string& text) {
-    outcome.unmatched.push_back({{"location", location}, {"text", text}});
-  };
+  // The settings come first: the mode names the working copy.
+  throw_if_failed(linker.configure(settings));
+  throw_if_failed(linker.open_document(input));
 
   ProgressCallback bar = progress_bar_wanted() ? ProgressCallback(draw_progress_bar) : nullptr;
-  outcome.links_added = linker.process_document(bar);
+  linker.process_document(bar);
   if (bar) std::cerr << "\n";
+  throw_if_failed(linker.outcome().status);
 
   fs::path output_folder = fs::path(paths.output).parent_path();
   if (!output_folder.empty()) fs::create_directories(output_folder);
-  try {
-    linker.write_word_output(paths.output);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("Could not save documents: ") + e.what());
-  }
+  throw_if_failed(linker.write_word_output(paths.output), "Could not save documents");
+  if (paths.pdf) linker.export_to_pdf_with_relative_links(*paths.pdf);
 
-  if (paths.pdf) {
-    if (linker.export_to_pdf_with_relative_links(*paths.pdf)) {
-      outcome.pdf = *paths.pdf;
-      outcome.pdf_links = pdf_link_count(*paths.pdf);
-    } else {
-      std::cerr << "Warning: the PDF could not be written; the Word document was saved: " << paths.output << "\n";
-    }
-  }
-
-  finish_run(input, paths, outcome);
+  finish_run(input, paths, linker.outcome());
   return 0;
 }
 

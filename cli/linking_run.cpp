@@ -59,36 +59,42 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
   sub->add_option("--report", options.report, "Write a JSON report of the links and the missing exhibits");
 }
 
-LinkingSettings check_settings(const LinkingOptions& options) {
-  LinkingSettings settings;
+namespace {
+
+void check_page_settings(const LinkingOptions& options, LinkSettings& settings) {
+  std::string example = trim(options.page_example.value_or(""));
+  std::string page = trim(options.page.value_or(""));
+  if (example.empty() || page.empty()) {
+    throw std::runtime_error("Please enter both exemplary citation and page number for page automation");
+  }
+  std::string digits = page[0] == '+' || page[0] == '-' ? page.substr(1) : page;
+  // Eighteen digits always fit a long long.
+  if (!is_ascii_digits(digits) || digits.size() > 18) throw std::runtime_error("Page number must be a valid integer");
+  settings.page_automation = true;
+  settings.exemplary_citation = example;
+  settings.exemplary_page_number = std::stoll(page);
+}
+
+}  // namespace
+
+LinkSettings check_settings(const LinkingOptions& options) {
+  LinkSettings settings;
+  settings.hidden_links = options.hidden_links;
   if (options.bates_prefix) {
-    settings.bates = true;
-    settings.prefix = trim(*options.bates_prefix);
-    if (settings.prefix.empty()) throw std::runtime_error("Please enter a Bates prefix for Bates mode");
+    settings.mode = LinkMode::bates;
+    settings.bates_prefix = trim(*options.bates_prefix);
+    if (settings.bates_prefix.empty()) throw std::runtime_error("Please enter a Bates prefix for Bates mode");
     if (options.page_example || options.page) {
       std::cerr << "Warning: page citations are not used in Bates mode\n";
     }
   } else if (options.page_example || options.page) {
-    std::string example = trim(options.page_example.value_or(""));
-    std::string page = trim(options.page.value_or(""));
-    if (example.empty() || page.empty()) {
-      throw std::runtime_error("Please enter both exemplary citation and page number for page automation");
-    }
-    std::string digits = page[0] == '+' || page[0] == '-' ? page.substr(1) : page;
-    if (!is_ascii_digits(digits) || digits.size() > 18) {
-      throw std::runtime_error("Page number must be a valid integer");
-    }
-    settings.page_automation = true;
-    settings.example = example;
-    settings.page = std::stoll(page);
+    check_page_settings(options, settings);
   }
-  return settings;
-}
-
-void check_input_and_folder(const LinkingOptions& options) {
   std::error_code ec;
   if (!fs::is_regular_file(options.input, ec)) throw std::runtime_error("File does not exist: " + options.input);
   if (!fs::is_directory(options.folder, ec)) throw std::runtime_error("Folder does not exist: " + options.folder);
+  settings.exhibit_folder = absolute(options.folder);
+  return settings;
 }
 
 std::string absolute(const std::string& path) { return fs::absolute(fs::path(path)).lexically_normal().string(); }
@@ -129,6 +135,40 @@ void draw_progress_bar(int percent, const std::string& status) {
             << utf8_substr(status, 0, 40) << "\033[K" << std::flush;
 }
 
+void throw_if_failed(const Status& status, std::string_view context) {
+  if (status.ok()) return;
+  throw std::runtime_error(context.empty() ? status.message() : status.with_context(context).message());
+}
+
+namespace {
+
+template <typename T>
+json or_null(const std::optional<T>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
+json citation_json(const CitationRecord& record) {
+  return {{"location", record.location},
+          {"text", record.text},
+          {"identifier", or_null(record.identifier)},
+          {"bates_number", or_null(record.bates_number)},
+          {"outcome", outcome_name(record.outcome)},
+          {"target", or_null(record.target)},
+          {"file", or_null(record.file)},
+          {"page", or_null(record.page)},
+          {"page_count", or_null(record.page_count)},
+          {"reason", or_null(record.reason)}};
+}
+
+bool is_link(const CitationRecord& record) {
+  return record.outcome == CitationOutcome::linked || record.outcome == CitationOutcome::page_past_end;
+}
+
+bool is_unmatched(const CitationRecord& record) {
+  return record.outcome == CitationOutcome::no_file || record.outcome == CitationOutcome::not_in_production;
+}
+
+// The number of link annotations of a written PDF, or null with a warning.
 json pdf_link_count(const std::string& pdf) {
   try {
     return office::census_pdf_links(pdf).link_count;
@@ -138,18 +178,46 @@ json pdf_link_count(const std::string& pdf) {
   }
 }
 
+}  // namespace
+
+json run_report(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome) {
+  json links = json::array();
+  json unmatched = json::array();
+  json citations = json::array();
+  for (const CitationRecord& record : outcome.citations) {
+    if (is_link(record)) {
+      links.push_back({{"location", record.location},
+                       {"text", record.text},
+                       {"target", record.target.value_or("")},
+                       {"file", record.file.value_or("")},
+                       {"page", or_null(record.page)}});
+    }
+    if (is_unmatched(record)) unmatched.push_back({{"location", record.location}, {"text", record.text}});
+    citations.push_back(citation_json(record));
+  }
+  return {{"input", input},
+          {"output", paths.output},
+          {"mode", mode_name(outcome.mode)},
+          {"links", links},
+          {"unmatched", unmatched},
+          {"pdf", or_null(outcome.pdf_output)},
+          {"pdf_links", outcome.pdf_output ? pdf_link_count(*outcome.pdf_output) : json(nullptr)},
+          {"pdf_error", outcome.pdf_status.ok() ? json(nullptr) : json(outcome.pdf_status.message())},
+          {"warnings", outcome.warnings},
+          {"citations", citations}};
+}
+
 void finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome) {
+  for (const std::string& warning : outcome.warnings) std::cerr << "Warning: " << warning << "\n";
+  if (paths.pdf && !outcome.pdf_output) {
+    std::cerr << "Warning: the PDF could not be written (" << outcome.pdf_status.message()
+              << "); the document was saved: " << paths.output << "\n";
+  }
   if (paths.report) {
-    json report = {{"input", input},
-                   {"output", paths.output},
-                   {"mode", outcome.bates ? "bates" : "exhibit"},
-                   {"links", outcome.links},
-                   {"unmatched", outcome.unmatched},
-                   {"pdf", outcome.pdf},
-                   {"pdf_links", outcome.pdf_links}};
+    json report = run_report(input, paths, outcome);
     write_atomically(*paths.report, report.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
   }
-  std::cout << outcome.links_added << " links added; " << outcome.unmatched.size()
+  std::cout << outcome.links() << " links added; " << outcome.unmatched()
             << " citations without a file; output: " << paths.output << std::endl;
 }
 

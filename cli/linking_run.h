@@ -1,13 +1,19 @@
 // What `parvello-cli word` and `parvello-cli excel` share: the options of one
-// linking run, the desktop run's checks of its settings, the output paths
-// checked against the input before anything is written, the progress bar and
-// the JSON report.
+// linking run, the desktop run's checks of its settings (giving one
+// LinkSettings value), the output paths checked against the input before
+// anything is written, the progress bar, and the summary line and JSON report
+// that both read from the linker's RunOutcome.
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "core/link_settings.h"
+#include "core/run_outcome.h"
+#include "core/status.h"
 
 namespace parvello::cli {
 
@@ -28,20 +34,10 @@ struct LinkingOptions {
 void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::string& input_help,
                          const std::string& output_help);
 
-// The run's settings once checked: what the desktop run hands the linker.
-struct LinkingSettings {
-  bool bates = false;
-  std::string prefix;
-  bool page_automation = false;
-  std::string example;
-  long long page = 0;
-};
-
-// The desktop run's checks of the mode and page settings, with its messages.
-LinkingSettings check_settings(const LinkingOptions& options);
-
-// The input file and the exhibit folder must exist.
-void check_input_and_folder(const LinkingOptions& options);
+// The run's settings once checked, as the desktop run checks them and with
+// its messages; the exhibit folder must exist and the input must be a file.
+// Throws std::runtime_error with the message.
+LinkSettings check_settings(const LinkingOptions& options);
 
 std::string absolute(const std::string& path);
 
@@ -61,22 +57,18 @@ OutputPaths plan_outputs(const LinkingOptions& options, const std::string& input
 void draw_progress_bar(int percent, const std::string& status);
 bool progress_bar_wanted();  // standard error is a terminal
 
-// The number of link annotations of a written PDF, or null with a warning.
-nlohmann::json pdf_link_count(const std::string& pdf);
+// Throws the run's failure, if it has one, as the message of the error line.
+void throw_if_failed(const Status& status, std::string_view context = "");
 
-// What a run did, for its report and its summary line.
-struct RunOutcome {
-  bool bates = false;
-  int links_added = 0;
-  nlohmann::json links = nlohmann::json::array();
-  nlohmann::json unmatched = nlohmann::json::array();
-  nlohmann::json pdf = nullptr;        // the PDF written, or null
-  nlohmann::json pdf_links = nullptr;  // its link annotations, or null
-};
-
-// Writes the report when one was asked for (atomically), then prints
+// Warns on standard error of the run's warnings and of a PDF that was asked
+// for but not written, with the reason; writes the report when one was asked
+// for (atomically); then prints
 // "N links added; M citations without a file; output: PATH".
 void finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome);
+
+// The report: the run's settings and outputs, the links, the citations
+// without a file, the PDF and its link count, and every citation.
+nlohmann::json run_report(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome);
 
 // Cleans a linker up however the run ends.
 template <typename Linker>

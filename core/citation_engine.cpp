@@ -73,12 +73,16 @@ std::vector<std::string> exhibit_pattern_texts(LinkerKind kind) {
   return texts;
 }
 
-std::string clean_excel_reference(std::string_view reference_text) {
-  std::string text = trim(reference_text);
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) {
+std::string strip_float_zero(std::string_view text) {
+  if (text.size() >= 2 && text.substr(text.size() - 2) == ".0") {
     std::string without = replace_all(text, ".0", "");
-    if (is_ascii_digits(replace_all(without, "-", ""))) text = without;
+    if (is_ascii_digits(replace_all(without, "-", ""))) return without;
   }
+  return std::string(text);
+}
+
+std::string clean_excel_reference(std::string_view reference_text) {
+  std::string text = strip_float_zero(trim(reference_text));
   if (is_ascii_digits(replace_all(replace_all(text, "-", ""), ".", ""))) {
     // Read it as a decimal number; only a finite whole value is rewritten.
     std::size_t used = 0;
@@ -99,20 +103,50 @@ std::string clean_excel_reference(std::string_view reference_text) {
   return text;
 }
 
-CitationEngine::CitationEngine(LinkerKind kind)
-    : exhibit_patterns(compile_patterns(kind)), kind_(kind) {}
+CitationEngine::CitationEngine(LinkerKind kind) : kind_(kind), exhibit_patterns_(compile_patterns(kind)) {}
+
+Status CitationEngine::configure(const LinkSettings& settings) {
+  set_link_mode(settings.mode, settings.bates_prefix);
+  if (settings.exhibit_folder) set_target_folder(settings.exhibit_folder);
+  if (settings.page_automation) {
+    set_page_automation(true, settings.exemplary_citation, settings.exemplary_page_number);
+  } else {
+    set_page_automation(false);
+  }
+  if (in_bates_mode() && target_folder_) return build_bates_pdf_map();
+  return Status();
+}
+
+void CitationEngine::set_link_mode(LinkMode mode, std::string_view prefix) {
+  mode_ = mode;
+  bates_prefix_ = trim(prefix);
+}
+
+void CitationEngine::set_target_folder(std::optional<std::string> folder) { target_folder_ = std::move(folder); }
 
 std::optional<std::string> CitationEngine::extract_identifier(std::string_view text) const {
-  for (const Regex& pattern : exhibit_patterns) {
+  for (const Regex& pattern : exhibit_patterns_) {
     if (auto m = pattern.search(text)) return m->group(1);
   }
   return std::nullopt;
 }
 
+Result<MatchResult> CitationEngine::match_citation(std::string_view reference_text) const {
+  if (!target_folder_ || target_folder_->empty()) return MatchResult{};
+  if (!in_bates_mode()) return match_exhibit(reference_text);
+  if (!bates_map_status_.ok()) return bates_map_status_;
+  return find_matching_bates_files(reference_text);
+}
+
 MatchResult CitationEngine::find_matching_files(std::string_view reference_text) const {
-  if (!target_folder || target_folder->empty()) return {};
-  if (in_bates_mode()) return find_matching_bates_files(reference_text);
-  return find_matching_exhibit_files(reference_text);
+  Result<MatchResult> matched = match_citation(reference_text);
+  // The reason has been traced where the folder was read.
+  return matched.ok() ? std::move(matched).value() : MatchResult{};
+}
+
+MatchResult CitationEngine::find_matching_exhibit_files(std::string_view reference_text) const {
+  Result<MatchResult> matched = match_exhibit(reference_text);
+  return matched.ok() ? std::move(matched).value() : MatchResult{};
 }
 
 MatchResult CitationEngine::match_identifier(const std::vector<std::string>& listing,
@@ -128,7 +162,7 @@ MatchResult CitationEngine::match_identifier(const std::vector<std::string>& lis
       bool exact = name.size() == prefix.size();
       if (exact || is_exhibit_name_separator(name[prefix.size()])) {
         trace(std::string("    ") + (exact ? "Exact" : "Partial") + " match: " + name);
-        result.emplace_back(join_path(*target_folder, name));
+        result.emplace_back(join_path(*target_folder_, name));
       }
     }
     if (!result.empty()) break;
@@ -138,7 +172,7 @@ MatchResult CitationEngine::match_identifier(const std::vector<std::string>& lis
 
 MatchResult CitationEngine::match_with_patterns(const std::vector<std::string>& listing,
                                                 std::string_view text) const {
-  for (const Regex& pattern : exhibit_patterns) {
+  for (const Regex& pattern : exhibit_patterns_) {
     auto m = pattern.search(text);
     if (!m) continue;
     trace("  Pattern " + pattern.pattern() + " found identifier '" + m->group(1) + "'");
@@ -148,14 +182,14 @@ MatchResult CitationEngine::match_with_patterns(const std::vector<std::string>& 
   return {};
 }
 
-MatchResult CitationEngine::find_matching_exhibit_files(std::string_view reference_text) const {
-  if (!target_folder || target_folder->empty()) return {};
+Result<MatchResult> CitationEngine::match_exhibit(std::string_view reference_text) const {
+  if (!target_folder_ || target_folder_->empty()) return MatchResult{};
   FolderListing shared_listing;
   try {
-    shared_listing = list_folder_shared(*target_folder);
+    shared_listing = list_folder_shared(*target_folder_);
   } catch (const std::exception& e) {
     trace(std::string("Error reading folder: ") + e.what());
-    return {};
+    return Status::io_error(std::string("Could not read the exhibit folder: ") + e.what());
   }
   const std::vector<std::string>& listing = *shared_listing;
 
@@ -166,9 +200,9 @@ MatchResult CitationEngine::find_matching_exhibit_files(std::string_view referen
     std::string cleaned = clean_excel_reference(reference_text);
     std::string lowered = to_lower_ascii(cleaned);
     if (std::find(kExcelSkipWords.begin(), kExcelSkipWords.end(), lowered) != kExcelSkipWords.end()) {
-      return {};
+      return MatchResult{};
     }
-    if (utf8_length(cleaned) > kExcelLengthLimit) return {};
+    if (utf8_length(cleaned) > kExcelLengthLimit) return MatchResult{};
     result = match_with_patterns(listing, reference_text);
     if (result.empty() && !cleaned.empty()) {
       std::optional<std::string> identifier;
@@ -190,13 +224,14 @@ MatchResult CitationEngine::find_matching_exhibit_files(std::string_view referen
   return result;
 }
 
-void CitationEngine::build_bates_pdf_map() {
-  bates_pdf_map.clear();
-  if (!target_folder || target_folder->empty() || bates_prefix.empty()) return;
+Status CitationEngine::build_bates_pdf_map() {
+  bates_pdf_map_.clear();
+  bates_map_status_ = Status();
+  if (!target_folder_ || target_folder_->empty() || bates_prefix_.empty()) return Status();
   std::vector<BatesMapEntry> found;
   try {
-    Regex file_rule("^" + Regex::escape(bates_prefix) + R"((\d+)\.pdf$)");
-    for (const std::string& name : list_folder(*target_folder)) {
+    Regex file_rule("^" + Regex::escape(bates_prefix_) + R"((\d+)\.pdf$)");
+    for (const std::string& name : list_folder(*target_folder_)) {
       auto m = file_rule.search(name);
       if (!m) continue;
       auto number = parse_digits(m->group(1));
@@ -204,28 +239,30 @@ void CitationEngine::build_bates_pdf_map() {
         trace("  Bates number too long, skipped: " + name);
         continue;
       }
-      found.push_back({name, join_path(*target_folder, name), *number});
+      found.push_back({name, join_path(*target_folder_, name), *number});
     }
   } catch (const std::exception& e) {
     trace(std::string("Error building Bates map: ") + e.what());
-    return;
+    bates_map_status_ = Status::io_error(std::string("Could not read the Bates folder: ") + e.what());
+    return bates_map_status_;
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const BatesMapEntry& a, const BatesMapEntry& b) { return a.start_page < b.start_page; });
-  for (BatesMapEntry& entry : found) bates_pdf_map[entry.start_page] = entry;
+  for (BatesMapEntry& entry : found) bates_pdf_map_[entry.start_page] = entry;
   trace("Found " + std::to_string(found.size()) + " Bates PDF files");
   if (kind_ == LinkerKind::word) {
-    for (const auto& [start, entry] : bates_pdf_map) {
+    for (const auto& [start, entry] : bates_pdf_map_) {
       trace("  " + entry.filename + " starts at Bates " + std::to_string(start));
     }
   }
+  return Status();
 }
 
 std::optional<std::pair<std::string, long long>> CitationEngine::find_bates_pdf_and_page(
     long long bates_number) const {
-  if (bates_pdf_map.empty()) return std::nullopt;
-  auto it = bates_pdf_map.upper_bound(bates_number);
-  if (it == bates_pdf_map.begin()) {
+  if (bates_pdf_map_.empty()) return std::nullopt;
+  auto it = bates_pdf_map_.upper_bound(bates_number);
+  if (it == bates_pdf_map_.begin()) {
     if (kind_ == LinkerKind::word) trace("  No Bates PDF holds number " + std::to_string(bates_number));
     return std::nullopt;
   }
@@ -234,14 +271,21 @@ std::optional<std::pair<std::string, long long>> CitationEngine::find_bates_pdf_
 }
 
 std::vector<Regex> CitationEngine::get_bates_patterns() const {
-  if (bates_prefix.empty()) return {};
+  if (bates_prefix_.empty()) return {};
   // Compiled once per prefix, not once per paragraph or citation; the prefix
   // is compared every time because it may be changed between calls.
-  if (!bates_pattern_ || bates_pattern_prefix_ != bates_prefix) {
-    bates_pattern_ = Regex(Regex::escape(bates_prefix) + R"((\d+))");
-    bates_pattern_prefix_ = bates_prefix;
+  if (!bates_pattern_ || bates_pattern_prefix_ != bates_prefix_) {
+    bates_pattern_ = Regex(Regex::escape(bates_prefix_) + R"((\d+))");
+    bates_pattern_prefix_ = bates_prefix_;
   }
   return {*bates_pattern_};
+}
+
+std::optional<long long> CitationEngine::bates_number_of(std::string_view citation) const {
+  std::vector<Regex> patterns = get_bates_patterns();
+  if (patterns.empty()) return std::nullopt;
+  auto m = patterns.front().search(citation);
+  return m ? parse_digits(m->group(1)) : std::nullopt;
 }
 
 MatchResult CitationEngine::find_matching_bates_files(std::string_view reference_text) const {
@@ -270,37 +314,37 @@ MatchResult CitationEngine::find_matching_bates_files(std::string_view reference
 
 void CitationEngine::set_page_automation(bool enabled, std::string_view citation,
                                          std::optional<long long> page) {
-  page_automation_enabled = enabled;
-  exemplary_citation = trim(citation);
-  exemplary_page_number = page;
-  if (enabled && !exemplary_citation.empty() && page && *page != 0) {
+  page_automation_enabled_ = enabled;
+  exemplary_citation_ = trim(citation);
+  exemplary_page_number_ = page;
+  if (enabled && !exemplary_citation_.empty() && page && *page != 0) {
     build_page_pattern();
     if (kind_ == LinkerKind::word) {
-      trace("Page automation: example '" + exemplary_citation + "', page " + std::to_string(*page));
-      trace("  Page pattern in force: " + page_pattern_regex.value_or("(none)"));
+      trace("Page automation: example '" + exemplary_citation_ + "', page " + std::to_string(*page));
+      trace("  Page pattern in force: " + page_pattern_regex_.value_or("(none)"));
     }
     return;
   }
-  page_pattern_regex.reset();
+  page_pattern_regex_.reset();
   page_pattern_.reset();
-  exhibit_group_index.reset();
-  page_group_index.reset();
+  exhibit_group_index_.reset();
+  page_group_index_.reset();
   if (kind_ == LinkerKind::word) trace("Page automation is off");
 }
 
 bool CitationEngine::build_page_pattern() {
   try {
-    if (!exemplary_page_number) return false;
-    std::string page_text = std::to_string(*exemplary_page_number);
-    auto identifier = extract_identifier(exemplary_citation);
+    if (!exemplary_page_number_) return false;
+    std::string page_text = std::to_string(*exemplary_page_number_);
+    auto identifier = extract_identifier(exemplary_citation_);
     if (!identifier) {
-      trace("  No exhibit identifier in the example '" + exemplary_citation + "'");
+      trace("  No exhibit identifier in the example '" + exemplary_citation_ + "'");
       return false;
     }
     std::optional<std::size_t> type;
     for (std::size_t i = 0; i < kPageProbes.size() && !type; ++i) {
       Regex probe(replace_all(kPageProbes[i], "{page}", Regex::escape(page_text)));
-      if (probe.search(exemplary_citation)) type = i;
+      if (probe.search(exemplary_citation_)) type = i;
     }
     if (!type) {
       trace("  Page number " + page_text + " not found in the example");
@@ -309,16 +353,16 @@ bool CitationEngine::build_page_pattern() {
     std::string pattern = std::string(kPageCitationLead) + kExhibitCapture + kPageCitationStretch +
                           kPageCaptures[*type];
     Regex compiled(pattern);
-    auto m = compiled.search(exemplary_citation);
+    auto m = compiled.search(exemplary_citation_);
     if (!m || !equals_ignore_case(m->group(1), *identifier) || m->group(2) != page_text) {
       trace("  Page pattern check failed: expected (" + *identifier + ", " + page_text + "), found (" +
             (m ? m->group(1) + ", " + m->group(2) : std::string("no match")) + ")");
       return false;
     }
-    page_pattern_regex = pattern;
+    page_pattern_regex_ = pattern;
     page_pattern_ = std::move(compiled);
-    exhibit_group_index = 1;
-    page_group_index = 2;
+    exhibit_group_index_ = 1;
+    page_group_index_ = 2;
     trace("  ✓ Learned page pattern of type " + std::to_string(*type));
     return true;
   } catch (const std::exception& e) {
@@ -329,14 +373,14 @@ bool CitationEngine::build_page_pattern() {
 
 std::vector<PageCitation> CitationEngine::find_page_number_in_text(std::string_view text) const {
   std::vector<PageCitation> result;
-  if (!page_automation_enabled || !page_pattern_ || !exhibit_group_index || !page_group_index) {
+  if (!page_automation_enabled_ || !page_pattern_ || !exhibit_group_index_ || !page_group_index_) {
     return result;
   }
   try {
     for (RegexMatch& m : page_pattern_->find_all(text)) {
-      auto page = parse_digits(m.group(static_cast<std::size_t>(*page_group_index)));
+      auto page = parse_digits(m.group(static_cast<std::size_t>(*page_group_index_)));
       if (!page) continue;  // a digit run too long to be a page
-      std::string identifier = m.group(static_cast<std::size_t>(*exhibit_group_index));
+      std::string identifier = m.group(static_cast<std::size_t>(*exhibit_group_index_));
       result.push_back({std::move(identifier), *page, std::move(m)});
     }
   } catch (const std::exception& e) {
@@ -344,6 +388,20 @@ std::vector<PageCitation> CitationEngine::find_page_number_in_text(std::string_v
     return {};
   }
   return result;
+}
+
+std::optional<long long> CitationEngine::cited_page(std::string_view citation, std::string_view context) const {
+  if (!page_automation_enabled_) return std::nullopt;
+  std::vector<PageCitation> pages = find_page_number_in_text(context);
+  if (pages.empty()) return std::nullopt;
+  std::optional<std::string> identifier = extract_identifier(citation);
+  if (!identifier) return std::nullopt;
+  for (const PageCitation& entry : pages) {
+    if (!equals_ignore_case(entry.identifier, *identifier)) continue;
+    if (entry.page == 0) return std::nullopt;
+    return entry.page;
+  }
+  return std::nullopt;
 }
 
 }  // namespace parvello

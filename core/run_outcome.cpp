@@ -20,4 +20,13 @@ int RunOutcome::count(CitationOutcome outcome) const {
                                         [&](const CitationRecord& c) { return c.outcome == outcome; }));
 }
 
+void RunOutcome::fail(Status failure) {
+  if (failure.ok()) return;
+  if (status.ok()) {
+    status = std::move(failure);
+  } else if (failure.message() != status.message()) {
+    warnings.push_back(failure.message());
+  }
+}
+
 }  // namespace parvello

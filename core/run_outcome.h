@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/link_settings.h"
 #include "core/status.h"
 
 namespace parvello {
@@ -37,10 +38,12 @@ struct CitationRecord {
   std::optional<std::string> file;    // the linked file's absolute path
   std::optional<long long> page;
   std::optional<long long> page_count;
-  std::optional<std::string> reason;
+  std::optional<std::string> reason;  // why a citation was skipped
+  std::optional<std::string> method;  // how the link was written, where there are several ways
 };
 
 struct RunOutcome {
+  LinkMode mode = LinkMode::exhibit;
   std::vector<CitationRecord> citations;  // in document order
   std::vector<std::string> warnings;      // things the user should know; the run went on
   Status status;                          // why the run or its main output failed; ok otherwise
@@ -53,6 +56,10 @@ struct RunOutcome {
   int count(CitationOutcome outcome) const;
   // Citations that got a link (with or without a page).
   int links() const { return count(CitationOutcome::linked) + count(CitationOutcome::page_past_end); }
+  // Citations that named no file: no exhibit, or no production PDF.
+  int unmatched() const { return count(CitationOutcome::no_file) + count(CitationOutcome::not_in_production); }
+  // The first failure of the run is its status; later ones become warnings.
+  void fail(Status failure);
 };
 
 }  // namespace parvello

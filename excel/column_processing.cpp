@@ -4,7 +4,8 @@
 //
 // A link is made with a HYPERLINK formula; when Excel refuses the formula the
 // sheet's Hyperlinks.Add makes it instead; when that fails too, the cell keeps
-// its display text without a link. Every failure stays inside its row.
+// its display text without a link. Every failure stays inside its row, and
+// every cell that names something leaves a record in the run's outcome.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -19,7 +20,27 @@ namespace fs = std::filesystem;
 
 namespace parvello {
 
+// Where a cell's link goes and what it says about itself.
+struct ExcelAutoLinker::CellLink {
+  std::string display_text;  // what the cell shows
+  std::string target_file;   // full path of the linked file
+  std::string link_target;   // the address written into the link
+  std::string screen_tip;
+  std::optional<long long> page;
+  std::optional<long long> bates_number;
+};
+
 namespace {
+
+// Rows looked at below the used range for data Excel does not count in it
+// (values written by other programs), and at least this many rows in all.
+constexpr long kRowsBeyondUsedRange = 10;
+constexpr long kMinimumRowsScanned = 50;
+// Row 1 holds the column headings.
+constexpr long kFirstDataRow = 2;
+
+constexpr const char* kFormulaMethod = "HYPERLINK formula";
+constexpr const char* kAddMethod = "Hyperlinks.Add";
 
 // Texts that mean "nothing here".
 bool is_skip_text(const std::string& trimmed) {
@@ -38,6 +59,8 @@ std::string doubled_quotes(const std::string& text) { return replace_all(text, "
 
 std::string file_name_of(const std::string& path) { return fs::path(path).filename().string(); }
 
+std::string row_name(long row) { return "Row " + std::to_string(row); }
+
 }  // namespace
 
 void ExcelAutoLinker::apply_hidden_style(excel::Range& cell) {
@@ -45,168 +68,200 @@ void ExcelAutoLinker::apply_hidden_style(excel::Range& cell) {
   cell.font().set_underline(false);
 }
 
-void ExcelAutoLinker::make_link(long row, excel::Range& cell, const std::string& cell_text,
-                                const std::string& display_text, const std::string& target_file,
-                                const std::string& link_target, const std::string& screen_tip,
-                                std::optional<long long> page, int& count) {
-  ExcelLinkRecord record{row, "", display_text, target_file, link_target, page, "", ""};
+// Writes the link by the first way Excel accepts; the error when none did,
+// the cell then keeping its display text.
+std::string ExcelAutoLinker::write_link(excel::Range& cell, const CellLink& link, std::optional<std::string>& method) {
   try {
-    record.address = cell.address();
+    cell.set_formula("=HYPERLINK(\"" + doubled_quotes(link.link_target) + "\",\"" +
+                     doubled_quotes(link.display_text) + "\")");
+    if (use_black_hyperlinks_) apply_hidden_style(cell);
+    method = kFormulaMethod;
+    return "";
+  } catch (const std::exception& formula_error) {
+    trace(std::string("    HYPERLINK formula refused: ") + formula_error.what());
+  }
+  std::string error;
+  try {
+    worksheet_->hyperlinks().add(cell, link.link_target, link.display_text, link.screen_tip);
+    if (use_black_hyperlinks_) apply_hidden_style(cell);
+    method = kAddMethod;
+    return "";
+  } catch (const std::exception& add_error) {
+    error = add_error.what();
+  }
+  try {
+    cell.set_value(link.display_text);
+    return error;
+  } catch (const std::exception& value_error) {
+    return std::string("All methods failed: ") + value_error.what();
+  }
+}
+
+CitationRecord ExcelAutoLinker::make_link(long row, excel::Range& cell, const std::string& cell_text,
+                                          const CellLink& link) {
+  CitationRecord record;
+  record.location = row_name(row);
+  record.text = link.display_text;
+  record.identifier = in_bates_mode() ? std::nullopt : extract_identifier(cell_text);
+  record.bates_number = link.bates_number;
+  record.file = link.target_file;
+  record.target = link.link_target;
+  record.page = link.page;
+  std::string error;
+  try {
     if (cell.hyperlinks().count() > 0) cell.hyperlinks().remove_all();
-    try {
-      cell.set_formula("=HYPERLINK(\"" + doubled_quotes(link_target) + "\",\"" +
-                       doubled_quotes(display_text) + "\")");
-      if (use_black_hyperlinks) apply_hidden_style(cell);
-      record.method = "HYPERLINK formula";
-    } catch (const std::exception& formula_error) {
-      trace(std::string("    HYPERLINK formula refused: ") + formula_error.what());
-      try {
-        worksheet->hyperlinks().add(cell, link_target, display_text, screen_tip);
-        if (use_black_hyperlinks) apply_hidden_style(cell);
-        record.method = "Hyperlinks.Add";
-      } catch (const std::exception& add_error) {
-        try {
-          cell.set_value(display_text);
-          record.error = add_error.what();
-        } catch (const std::exception& value_error) {
-          record.error = std::string("All methods failed: ") + value_error.what();
-        }
-      }
-    }
+    error = write_link(cell, link, record.method);
   } catch (const std::exception& e) {
     trace("  ✗ Error creating hyperlink for '" + cell_text + "': " + e.what());
-    record.method.clear();
-    record.error = e.what();
+    error = e.what();
   }
-  if (record.error.empty()) {
-    ++count;
-    trace("  ✓ Row " + std::to_string(row) + ": linked to " + link_target + " (" + record.method + ")");
+  if (error.empty()) {
+    record.outcome = CitationOutcome::linked;
+    trace("  ✓ Row " + std::to_string(row) + ": linked to " + link.link_target + " (" + *record.method + ")");
   } else {
-    trace("  ✗ Row " + std::to_string(row) + ": no link (" + record.error + ")");
+    record.outcome = CitationOutcome::skipped;
+    record.method.reset();
+    record.reason = error;
+    trace("  ✗ Row " + std::to_string(row) + ": no link (" + error + ")");
   }
-  link_log.push_back(std::move(record));
+  return record;
+}
+
+ExcelAutoLinker::CellLink ExcelAutoLinker::plan_cell_link(const MatchItem& match, const std::string& cell_text,
+                                                          const PathStyle& style) const {
+  CellLink link;
+  if (const BatesMatch* bates = std::get_if<BatesMatch>(&match)) {
+    link.target_file = bates->path;
+    link.page = bates->page;
+    link.bates_number = bates->bates_number;
+    link.link_target = excel_link_path(original_excel_path_, excel_file_path_, link.target_file, style) +
+                       "#page=" + std::to_string(bates->page);
+    link.screen_tip = "Bates " + std::to_string(bates->bates_number) + " - Page " + std::to_string(bates->page) +
+                      " of " + file_name_of(link.target_file);
+    return link;
+  }
+  link.target_file = std::get<std::string>(match);
+  link.page = cited_page(cell_text, cell_text);
+  link.link_target = excel_link_path(original_excel_path_, excel_file_path_, link.target_file, style);
+  link.screen_tip = "Link to " + file_name_of(link.target_file);
+  if (link.page) {
+    link.link_target += "#page=" + std::to_string(*link.page);
+    link.screen_tip += " page " + std::to_string(*link.page);
+  }
+  return link;
+}
+
+// One cell: nothing for a cell that names nothing, else its record.
+std::optional<CitationRecord> ExcelAutoLinker::process_cell(long row, long column, const PathStyle& style) {
+  std::unique_ptr<excel::Range> cell = worksheet_->cells(row, column);
+  const excel::CellValue value = cell->value();
+  if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
+  const std::string raw = trim(excel::default_text_form(value));
+  if (is_skip_text(raw)) return std::nullopt;
+
+  const std::string cell_text = strip_float_zero(raw);
+  std::string display_text = cell_text;
+  if (const double* number = std::get_if<double>(&value);
+      number != nullptr && std::isfinite(*number) && std::trunc(*number) == *number) {
+    display_text = excel::whole_number_text(*number);
+  }
+
+  Result<MatchResult> matches = match_citation(cell_text);
+  if (!matches.ok() || matches->empty()) {
+    trace("  ✗ No match found for '" + cell_text + "'");
+    CitationRecord record;
+    record.location = row_name(row);
+    record.text = cell_text;
+    if (!matches.ok()) {
+      outcome_.fail(matches.status());
+      record.outcome = CitationOutcome::skipped;
+      record.reason = matches.status().message();
+    } else {
+      record.outcome = in_bates_mode() ? CitationOutcome::not_in_production : CitationOutcome::no_file;
+    }
+    return record;
+  }
+  CellLink link = plan_cell_link(matches->front(), cell_text, style);
+  link.display_text = display_text;
+  return make_link(row, *cell, cell_text, link);
+}
+
+// The last row the scan reads: the used range's last sheet row, or a later
+// row with data within reach of it. (The used range's row count alone would
+// fall short of its last row on a sheet whose used range begins below row 1.)
+long ExcelAutoLinker::last_row_to_scan(long column) {
+  auto used = worksheet_->used_range();
+  const long used_last_row = used->first_row() + used->rows_count() - 1;
+  const long scan_limit = std::max(used_last_row + kRowsBeyondUsedRange, kMinimumRowsScanned);
+  long last_data_row = 0;
+  for (long row = 1; row <= scan_limit; ++row) {
+    try {
+      if (holds_data(worksheet_->cells(row, column)->value())) last_data_row = row;
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  return std::max(used_last_row, last_data_row);
+}
+
+void ExcelAutoLinker::trace_summary(int count) const {
+  std::vector<const CitationRecord*> linked;
+  std::vector<const CitationRecord*> failed;
+  for (const CitationRecord& record : outcome_.citations) {
+    if (record.outcome == CitationOutcome::linked) linked.push_back(&record);
+    if (record.outcome == CitationOutcome::skipped && record.target) failed.push_back(&record);
+  }
+  trace("=== PROCESSING SUMMARY ===");
+  trace("Total hyperlinks created: " + std::to_string(count));
+  trace("Successful links: " + std::to_string(linked.size()));
+  trace("Failed links: " + std::to_string(failed.size()));
+  for (const CitationRecord* record : linked) {
+    trace("  " + record->location + ": '" + record->text + "' -> " + *record->target + " (" + *record->method + ")");
+  }
+  for (const CitationRecord* record : failed) {
+    trace("  " + record->location + ": '" + record->text + "' -> " + *record->target + " (Error: " +
+          record->reason.value_or("") + ")");
+  }
 }
 
 int ExcelAutoLinker::process_excel_column() {
-  link_log.clear();
-  unmatched_cells.clear();
-  if (!worksheet || !selected_column_index) return 0;
-  const long column = *selected_column_index;
+  outcome_ = RunOutcome{};
+  outcome_.mode = link_mode();
+  if (!worksheet_ || !selected_column_index_) return 0;
+  const long column = *selected_column_index_;
   try {
-    trace("Processing column " + selected_column_letter.value_or(get_column_letter(column)) + "...");
-    auto used = worksheet->used_range();
-    // The used range's last sheet row. (Its row count alone would fall short
-    // of it on a sheet whose used range begins below row 1.)
-    const long used_last_row = used->first_row() + used->rows_count() - 1;
-    const long scan_limit = std::max(used_last_row + 10, 50L);
-    long last_data_row = 0;
-    for (long row = 1; row <= scan_limit; ++row) {
-      try {
-        if (holds_data(worksheet->cells(row, column)->value())) last_data_row = row;
-      } catch (const std::exception&) {
-        break;
-      }
-    }
-    const long last_row = std::max(used_last_row, last_data_row);
+    trace("Processing column " + selected_column_letter_.value_or(get_column_letter(column)) + "...");
+    const long last_row = last_row_to_scan(column);
     trace("Actual last row with data: " + std::to_string(last_row));
     trace("Will process rows 2 to " + std::to_string(last_row) + " (skipping header row 1)");
-    if (last_row < 2) {
+    if (last_row < kFirstDataRow) {
       trace("No data rows found to process");
       return 0;
     }
 
     // The current directory is read once for the whole column, not per link.
     const PathStyle style = native_path_style();
-    // At most one record per row: the log never moves while it grows.
-    link_log.reserve(static_cast<std::size_t>(last_row - 1));
+    const long rows = last_row - kFirstDataRow + 1;
     int count = 0;
-    for (long row = 2; row <= last_row; ++row) {
-      if (row_progress) row_progress(row - 2, last_row - 1);
+    for (long row = kFirstDataRow; row <= last_row; ++row) {
+      if (row_progress_) row_progress_(row - kFirstDataRow, rows);
       try {
-        std::unique_ptr<excel::Range> cell = worksheet->cells(row, column);
-        const excel::CellValue value = cell->value();
-        if (std::holds_alternative<std::monostate>(value)) continue;
-        const std::string raw = trim(excel::default_text_form(value));
-        if (is_skip_text(raw)) continue;
-
-        std::string cell_text = raw;
-        std::string display_text = raw;
-        // "12.0" and "-3.0" lose their ".0".
-        if (raw.size() >= 2 && raw.compare(raw.size() - 2, 2, ".0") == 0) {
-          const std::string without = replace_all(raw, ".0", "");
-          if (is_ascii_digits(replace_all(without, "-", ""))) cell_text = display_text = without;
-        }
-        if (const double* number = std::get_if<double>(&value);
-            number != nullptr && std::isfinite(*number) && std::trunc(*number) == *number) {
-          display_text = excel::whole_number_text(*number);
-        }
-
-        const MatchResult matches = find_matching_files(cell_text);
-        if (matches.empty()) {
-          trace("  ✗ No match found for '" + cell_text + "'");
-          unmatched_cells.push_back({row, cell_text});
-          continue;
-        }
-
-        std::string target_file;
-        std::string link_target;
-        std::string screen_tip;
-        std::optional<long long> page;
-        if (const BatesMatch* bates = std::get_if<BatesMatch>(&matches.front())) {
-          target_file = bates->path;
-          page = bates->page;
-          link_target = excel_link_path(original_excel_path, excel_file_path, target_file, style) + "#page=" + std::to_string(*page);
-          screen_tip = "Bates " + std::to_string(bates->bates_number) + " - Page " +
-                       std::to_string(*page) + " of " + file_name_of(target_file);
-        } else {
-          target_file = std::get<std::string>(matches.front());
-          if (page_automation_enabled) {
-            const std::vector<PageCitation> pages = find_page_number_in_text(cell_text);
-            const std::optional<std::string> own = extract_identifier(cell_text);
-            if (own && !pages.empty()) {
-              for (const PageCitation& citation : pages) {
-                if (equals_ignore_case(citation.identifier, *own)) {
-                  page = citation.page;
-                  break;
-                }
-              }
-            }
-          }
-          if (page && *page == 0) page.reset();
-          link_target = excel_link_path(original_excel_path, excel_file_path, target_file, style);
-          if (page) {
-            link_target += "#page=" + std::to_string(*page);
-            screen_tip = "Link to " + file_name_of(target_file) + " page " + std::to_string(*page);
-          } else {
-            screen_tip = "Link to " + file_name_of(target_file);
-          }
-        }
-        make_link(row, *cell, cell_text, display_text, target_file, link_target, screen_tip, page, count);
+        std::optional<CitationRecord> record = process_cell(row, column, style);
+        if (!record) continue;
+        if (record->outcome == CitationOutcome::linked) ++count;
+        outcome_.citations.push_back(std::move(*record));
       } catch (const std::exception& e) {
         trace("Error processing row " + std::to_string(row) + ": " + e.what());
       }
     }
-    if (row_progress) row_progress(last_row - 1, last_row - 1);
-
-    long successes = 0;
-    for (const ExcelLinkRecord& record : link_log) successes += record.error.empty() ? 1 : 0;
-    trace("=== PROCESSING SUMMARY ===");
-    trace("Total hyperlinks created: " + std::to_string(count));
-    trace("Successful links: " + std::to_string(successes));
-    trace("Failed links: " + std::to_string(link_log.size() - static_cast<std::size_t>(successes)));
-    for (const ExcelLinkRecord& record : link_log) {
-      if (!record.error.empty()) continue;
-      trace("  Row " + std::to_string(record.row) + ": '" + record.display_text + "' -> " +
-            record.link_target + " (" + record.method + ")");
-    }
-    for (const ExcelLinkRecord& record : link_log) {
-      if (record.error.empty()) continue;
-      trace("  Row " + std::to_string(record.row) + ": '" + record.display_text + "' -> " +
-            record.link_target + " (Error: " + record.error + ")");
-    }
+    if (row_progress_) row_progress_(rows, rows);
+    trace_summary(count);
     return count;
   } catch (const std::exception& e) {
     trace(std::string("Error in process_excel_column: ") + e.what());
+    // The run goes on to the save, which finds out whether the workbook is
+    // still usable.
+    outcome_.warnings.push_back(std::string("Could not read the column: ") + e.what());
     return 0;
   }
 }

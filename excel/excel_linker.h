@@ -6,16 +6,18 @@
 // scanned, written to where the user chooses together with its PDF, and
 // deleted at clean-up.
 //
-// Recognition and matching come from CitationEngine (the Excel variant); this
-// class adds the Excel state, the link path relative to the chosen workbook,
-// and the Excel steps:
+// Recognition and matching come from CitationEngine (the Excel variant), and a
+// run's settings arrive as one LinkSettings value (configure); this class adds
+// the Excel state, the link path relative to the chosen workbook, and the
+// Excel steps:
 //   excel_workbook_choice.cpp  start-up, workbook choice, columns, clean-up
 //   column_processing.cpp      the column scan that makes the links
 //   save_workbook.cpp          the two save choosers, the workbook and its PDF
 // Excel is reached only through excel/automation.h, so the linker runs on our
 // own .xlsx implementation and on the test double alike. Operations guard
 // their own failures and trace them; only start-up and the workbook choice
-// fail to their caller.
+// fail to their caller. Every run leaves one RunOutcome (outcome()) with each
+// cell's citation, the outputs written and the reason of any failure.
 #pragma once
 
 #include <functional>
@@ -26,6 +28,10 @@
 #include <vector>
 
 #include "core/citation_engine.h"
+#include "core/link_paths.h"
+#include "core/link_settings.h"
+#include "core/run_outcome.h"
+#include "core/status.h"
 #include "excel/automation.h"
 #include "office/prompts/user_prompts.h"
 
@@ -39,66 +45,54 @@ struct ColumnInfo {
   std::string display;  // "Column {letter}: {header}"
 };
 
-// One entry of the link log of a column scan: a linked cell, or a cell whose
-// link failed (`error` set).
-struct ExcelLinkRecord {
-  long row = 0;
-  std::string address;       // "$B$2"
-  std::string display_text;  // what the cell shows
-  std::string target_file;   // full path of the linked file
-  std::string link_target;   // the address written into the link
-  std::optional<long long> page;
-  std::string method;  // "HYPERLINK formula" or "Hyperlinks.Add"; empty on failure
-  std::string error;
-};
-
-// A cell with a text that named no file.
-struct UnmatchedCell {
-  long row = 0;
-  std::string text;
-};
-
 class ExcelAutoLinker : public CitationEngine {
  public:
   // Touches neither Excel nor the file system.
   explicit ExcelAutoLinker(UserPrompts& prompts,
                            excel::ApplicationFactory factory = excel::create_application);
 
-  std::shared_ptr<excel::Application> excel_app;
-  std::shared_ptr<excel::Workbook> workbook;    // the open working copy
-  std::shared_ptr<excel::Worksheet> worksheet;  // its active sheet, the only one used
-  std::optional<long> selected_column_index;
-  std::optional<std::string> selected_column_letter;
-  std::optional<std::string> excel_file_path;      // the open workbook (the working copy)
-  std::optional<std::string> original_excel_path;  // the workbook the user chose
-  std::optional<std::string> working_copy_path;    // deleted at clean-up
-  std::string mode = "exhibit";                    // "exhibit" or "bates"
-  bool use_black_hyperlinks = false;
-
-  // The log of the last column scan, for reports: links made and failed, and
-  // the cells whose text named no file.
-  std::vector<ExcelLinkRecord> link_log;
-  std::vector<UnmatchedCell> unmatched_cells;
+  // --- Settings (excel_linker.cpp) -----------------------------------------
+  // A run's settings, given once: mode and prefix, the exhibit folder when
+  // set, the page example and the link style; in Bates mode with a folder
+  // the map is rebuilt. The status says whether the folder could be listed.
+  Status configure(const LinkSettings& settings);
+  // "bates" is Bates mode; any other text exhibit mode.
+  void set_mode(const std::string& mode, const std::string& bates_prefix = "");
+  std::string_view mode() const { return mode_name(link_mode()); }
+  void set_black_hyperlinks(bool use_black);
+  bool use_black_hyperlinks() const { return use_black_hyperlinks_; }
+  // The column the scan links, from 1; its letter follows.
+  void select_column(long index);
+  std::optional<long> selected_column_index() const { return selected_column_index_; }
+  std::optional<std::string> selected_column_letter() const { return selected_column_letter_; }
   // Called after each row of the scan with (rows done, rows in all), for a
   // progress display; the desktop program leaves it unset.
-  std::function<void(long, long)> row_progress;
+  void set_row_progress(std::function<void(long, long)> row_progress) { row_progress_ = std::move(row_progress); }
 
   // --- Start-up, workbook and columns (excel_workbook_choice.cpp) ---------
   // Attaches to or starts Excel, hidden. Throws std::runtime_error with
   // "Could not initialize Microsoft Excel: {error}".
   bool initialize_excel();
-  // Asks for a workbook and opens a working copy of it beside it. Returns the
-  // path as the chooser gave it, or nothing when cancelled. Throws with the
-  // start-up message, or "Could not open Excel file: {error}".
+  // Asks for a workbook and opens a working copy of it (open_workbook).
+  // Returns the path as the chooser gave it, or nothing when cancelled.
+  // Throws with the start-up message, or "Could not open Excel file: {error}".
   std::optional<std::string> select_excel_file();
+  // Starts Excel if needed and opens a working copy of the workbook at
+  // `path` beside it, named for the current mode. Fails with the start-up
+  // message or "Could not open Excel file: {error}".
+  Status open_workbook(const std::string& path);
   static std::string get_column_letter(long col_index);
   std::vector<ColumnInfo> get_available_columns();
-  void set_black_hyperlinks(bool use_black);
   // Closes the workbooks, quits Excel and deletes the working copy, unless
   // the user saved the result onto it. Never throws.
   void cleanup();
 
-  void set_mode(const std::string& mode, const std::string& bates_prefix = "");
+  excel::Application* excel_app() const { return excel_app_.get(); }
+  excel::Workbook* workbook() const { return workbook_.get(); }     // the open working copy
+  excel::Worksheet* worksheet() const { return worksheet_.get(); }  // its active sheet, the only one used
+  const std::optional<std::string>& excel_file_path() const { return excel_file_path_; }  // the working copy
+  const std::optional<std::string>& original_excel_path() const { return original_excel_path_; }
+  const std::optional<std::string>& working_copy_path() const { return working_copy_path_; }
 
   // The link path of a target file, relative to the chosen workbook's folder.
   std::string get_relative_path_for_excel(const std::string& file_path) const;
@@ -108,17 +102,17 @@ class ExcelAutoLinker : public CitationEngine {
 
   // --- The column scan (column_processing.cpp) ---------------------------
   // Links the chosen column below the header row; returns the links made.
+  // What became of each cell that names something is in outcome().
   int process_excel_column();
 
   // --- Saving (save_workbook.cpp) ----------------------------------------
   // Asks for the workbook and PDF paths, then writes both; returns (workbook
-  // saved, PDF saved). Never throws.
+  // saved, PDF saved), the reasons of failures in outcome(). Never throws.
   std::pair<bool, bool> save_excel_with_links();
-  // The two halves of the save, each guarded: the workbook in the Open XML
-  // format by way of a temporary file, and the PDF export with the page setup.
-  bool save_workbook_to(const std::string& path);
-  bool export_pdf_to(const std::string& path);
-  std::string last_save_error;  // why the last failed half failed
+  // The two halves of the save: the workbook in the Open XML format by way
+  // of a temporary file, and the PDF export with the page setup.
+  Status save_workbook_to(const std::string& path);
+  Status export_pdf_to(const std::string& path);
   // The names the save choosers propose: (folder, workbook name, PDF name).
   struct SaveDefaults {
     std::string folder;
@@ -127,21 +121,41 @@ class ExcelAutoLinker : public CitationEngine {
     std::string extension;
   };
   SaveDefaults save_defaults() const;
+  static SaveDefaults save_defaults_for(const std::string& chosen_path, LinkMode mode);
 
- protected:
-  bool in_bates_mode() const override { return mode == "bates"; }
+  // --- Outcome ---------------------------------------------------------------
+  // The last run: begun by process_excel_column (every cell that names
+  // something, with what became of it), completed by the save and export.
+  const RunOutcome& outcome() const { return outcome_; }
 
  private:
-  void make_link(long row, excel::Range& cell, const std::string& cell_text,
-                 const std::string& display_text, const std::string& target_file,
-                 const std::string& link_target, const std::string& screen_tip,
-                 std::optional<long long> page, int& count);
+  struct CellLink;
+
+  // column_processing.cpp
+  long last_row_to_scan(long column);
+  std::optional<CitationRecord> process_cell(long row, long column, const PathStyle& style);
+  CellLink plan_cell_link(const MatchItem& match, const std::string& cell_text, const PathStyle& style) const;
+  CitationRecord make_link(long row, excel::Range& cell, const std::string& cell_text, const CellLink& link);
+  std::string write_link(excel::Range& cell, const CellLink& link, std::optional<std::string>& method);
   void apply_hidden_style(excel::Range& cell);
+  void trace_summary(int count) const;
 
   UserPrompts* prompts_;
   excel::ApplicationFactory factory_;
+
+  std::shared_ptr<excel::Application> excel_app_;
+  std::shared_ptr<excel::Workbook> workbook_;
+  std::shared_ptr<excel::Worksheet> worksheet_;
+  std::optional<long> selected_column_index_;
+  std::optional<std::string> selected_column_letter_;
+  std::optional<std::string> excel_file_path_;
+  std::optional<std::string> original_excel_path_;
+  std::optional<std::string> working_copy_path_;
+  bool use_black_hyperlinks_ = false;
+  std::function<void(long, long)> row_progress_;
   // Files the user chose as outputs, which clean-up must never delete.
   std::vector<std::string> saved_outputs_;
+  RunOutcome outcome_;
 };
 
 }  // namespace parvello

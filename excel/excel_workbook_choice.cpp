@@ -9,6 +9,7 @@
 #include "core/trace.h"
 #include "excel/excel_linker.h"
 #include "excel/value_text.h"
+#include "office/xlsx/xlsx_cells.h"
 
 namespace fs = std::filesystem;
 
@@ -58,16 +59,16 @@ bool ExcelAutoLinker::initialize_excel() {
       if (!app) throw std::runtime_error("no application answers to " + std::string(kProgId));
       trace("Created new Excel instance");
     }
-    excel_app = app;
+    excel_app_ = app;
     for (const char* property : {"Visible", "DisplayAlerts", "ScreenUpdating", "EnableEvents"}) {
-      excel_app->set_property(property, false);
+      excel_app_->set_property(property, false);
     }
     try {
-      excel_app->set_window_state(kMinimised);
+      excel_app_->set_window_state(kMinimised);
     } catch (const std::exception&) {
       // A hidden Excel may refuse a window state; it stays hidden all the same.
     }
-    const long count = excel_app->workbooks().count();
+    const long count = excel_app_->workbooks().count();
     trace("Excel initialized successfully (hidden). Current workbooks: " + std::to_string(count));
     return true;
   } catch (const std::exception& e) {
@@ -78,7 +79,7 @@ bool ExcelAutoLinker::initialize_excel() {
 
 std::string ExcelAutoLinker::working_copy_name_for(const std::string& chosen_path) const {
   const fs::path chosen(chosen_path);
-  const std::string suffix = mode == "bates" ? "_with_bates_links" : "_with_exhibit_links";
+  const std::string suffix = in_bates_mode() ? "_with_bates_links" : "_with_exhibit_links";
   const std::string stem = chosen.stem().string() + suffix;
   const std::string extension = chosen.extension().string();
   fs::path candidate = chosen.parent_path() / (stem + extension);
@@ -94,54 +95,59 @@ std::optional<std::string> ExcelAutoLinker::select_excel_file() {
   std::optional<std::string> chosen = prompts_->open_file(
       "Select Excel File", {{"Excel files", "*.xlsx *.xls *.xlsm"}, {"All files", "*.*"}});
   if (!chosen) return std::nullopt;
+  Status opened = open_workbook(*chosen);
+  if (!opened.ok()) throw std::runtime_error(opened.message());
+  return chosen;
+}
 
+Status ExcelAutoLinker::open_workbook(const std::string& path) {
+  try {
+    if (!excel_app_) initialize_excel();
+  } catch (const std::exception& e) {
+    return Status::failed(e.what());
+  }
   std::string copy;
   try {
-    original_excel_path = fs::absolute(*chosen).string();
-    if (workbook) {
+    original_excel_path_ = fs::absolute(path).string();
+    if (workbook_) {
       try {
-        workbook->close(false);
+        workbook_->close(false);
       } catch (const std::exception&) {
         // The earlier workbook is given up either way.
       }
-      workbook = nullptr;
+      workbook_ = nullptr;
     }
-    copy = working_copy_name_for(*original_excel_path);
-    copy_keeping_times(*original_excel_path, copy);
-    workbook = excel_app->workbooks().open(copy);
-    worksheet = workbook->active_sheet();
-    excel_file_path = copy;
-    working_copy_path = copy;
-    trace("Working on sheet: " + worksheet->name());
-    trace("Original file remains untouched at: " + *original_excel_path);
+    copy = working_copy_name_for(*original_excel_path_);
+    copy_keeping_times(*original_excel_path_, copy);
+    workbook_ = excel_app_->workbooks().open(copy);
+    worksheet_ = workbook_->active_sheet();
+    excel_file_path_ = copy;
+    working_copy_path_ = copy;
+    trace("Working on sheet: " + worksheet_->name());
+    trace("Original file remains untouched at: " + *original_excel_path_);
     trace("Working on copy at: " + copy);
-    return chosen;
+    return Status();
   } catch (const std::exception& e) {
     trace(std::string("Error opening Excel file: ") + e.what());
     // A copy that could not be opened is of no use to anyone.
-    if (!copy.empty() && !workbook) {
+    if (!copy.empty() && !workbook_) {
       std::error_code ec;
       fs::remove(copy, ec);
     }
-    throw std::runtime_error(std::string("Could not open Excel file: ") + e.what());
+    return Status::failed(std::string("Could not open Excel file: ") + e.what());
   }
 }
 
 std::string ExcelAutoLinker::get_column_letter(long col_index) {
-  std::string letters;
-  while (col_index > 0) {
-    --col_index;
-    letters.insert(letters.begin(), static_cast<char>('A' + col_index % 26));
-    col_index /= 26;
-  }
-  return letters;
+  if (col_index < 1 || col_index > static_cast<long>(office::kMaxColumns)) return "";
+  return office::column_letters(static_cast<std::uint32_t>(col_index));
 }
 
 std::vector<ColumnInfo> ExcelAutoLinker::get_available_columns() {
   std::vector<ColumnInfo> columns;
-  if (!worksheet) return columns;
+  if (!worksheet_) return columns;
   try {
-    auto used = worksheet->used_range();
+    auto used = worksheet_->used_range();
     if (used->rows_count() < 1) return columns;
     // The header row is sheet row 1 and a column's index is its sheet column,
     // as the scan reads them; for a used range that begins at A1 these are
@@ -149,7 +155,7 @@ std::vector<ColumnInfo> ExcelAutoLinker::get_available_columns() {
     const long last_column = used->first_column() + used->columns_count() - 1;
     for (long i = 1; i <= last_column; ++i) {
       try {
-        excel::CellValue value = worksheet->cells(1, i)->value();
+        excel::CellValue value = worksheet_->cells(1, i)->value();
         std::string header = std::holds_alternative<std::monostate>(value)
                                  ? "(Empty)"
                                  : excel::default_text_form(value);
@@ -166,33 +172,28 @@ std::vector<ColumnInfo> ExcelAutoLinker::get_available_columns() {
   return columns;
 }
 
-void ExcelAutoLinker::set_black_hyperlinks(bool use_black) {
-  use_black_hyperlinks = use_black;
-  trace(std::string("Black hyperlinks mode: ") + (use_black ? "enabled" : "disabled"));
-}
-
 void ExcelAutoLinker::cleanup() {
   try {
     trace("Starting Excel cleanup...");
-    const std::optional<std::string> file_to_delete = working_copy_path;
+    const std::optional<std::string> file_to_delete = working_copy_path_;
 
-    if (workbook) {
+    if (workbook_) {
       try {
-        trace("Closing workbook: " + workbook->name());
-        workbook->close(false);
+        trace("Closing workbook: " + workbook_->name());
+        workbook_->close(false);
       } catch (const std::exception& e) {
         trace(std::string("Error closing workbook: ") + e.what());
       }
-      workbook = nullptr;
+      workbook_ = nullptr;
     }
 
-    if (excel_app) {
+    if (excel_app_) {
       try {
-        excel_app->set_property("ScreenUpdating", true);
-        excel_app->set_property("EnableEvents", true);
-        while (excel_app->workbooks().count() > 0) {
+        excel_app_->set_property("ScreenUpdating", true);
+        excel_app_->set_property("EnableEvents", true);
+        while (excel_app_->workbooks().count() > 0) {
           try {
-            auto open = excel_app->workbooks().item(1);
+            auto open = excel_app_->workbooks().item(1);
             trace("Force closing: " + open->name());
             open->close(false);
           } catch (const std::exception& e) {
@@ -200,11 +201,11 @@ void ExcelAutoLinker::cleanup() {
             break;
           }
         }
-        excel_app->quit();
+        excel_app_->quit();
       } catch (const std::exception& e) {
         trace(std::string("Error quitting Excel: ") + e.what());
       }
-      excel_app = nullptr;
+      excel_app_ = nullptr;
     }
     trace("COM uninitialized");
 

@@ -58,24 +58,55 @@ void create_parent_folder(const std::string& path) {
   if (ec) throw std::runtime_error("Could not create folder " + parent.string() + ": " + ec.message());
 }
 
+// SaveAs's FileFormat for an Open XML workbook without macros.
+constexpr int kOpenXmlWorkbook = 51;
+// ExportAsFixedFormat's Type for PDF, and its standard quality.
+constexpr int kPdfType = 0;
+constexpr int kStandardQuality = 0;
+// PageSetup.Orientation's landscape.
+constexpr int kLandscape = 2;
+// Margins in points (72 to the inch).
+constexpr double kSideMarginPoints = 36;
+constexpr double kTopBottomMarginPoints = 54;
+
 bool exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);
 }
 
+// Landscape, all columns on the width of one page, the height free; margins
+// of half an inch at the sides and three quarters at top and bottom.
+void set_up_pdf_page(excel::PageSetup& setup) {
+  setup.set_orientation(kLandscape);
+  setup.set_fit_to_pages_wide(1);
+  setup.set_fit_to_pages_tall(std::nullopt);
+  setup.set_zoom(std::nullopt);
+  setup.set_left_margin(kSideMarginPoints);
+  setup.set_right_margin(kSideMarginPoints);
+  setup.set_top_margin(kTopBottomMarginPoints);
+  setup.set_bottom_margin(kTopBottomMarginPoints);
+}
+
 }  // namespace
 
-ExcelAutoLinker::SaveDefaults ExcelAutoLinker::save_defaults() const {
-  const fs::path chosen(original_excel_path.value_or(excel_file_path.value_or("")));
-  const std::string suffix = mode == "bates" ? "_with_bates_links" : "_with_exhibit_links";
+ExcelAutoLinker::SaveDefaults ExcelAutoLinker::save_defaults_for(const std::string& chosen_path, LinkMode mode) {
+  const fs::path chosen(chosen_path);
+  const std::string suffix = mode == LinkMode::bates ? "_with_bates_links" : "_with_exhibit_links";
   const std::string stem = chosen.stem().string();
   const std::string extension = chosen.extension().string();
   return {chosen.parent_path().string(), stem + suffix + extension, stem + suffix + ".pdf", extension};
 }
 
+ExcelAutoLinker::SaveDefaults ExcelAutoLinker::save_defaults() const {
+  return save_defaults_for(original_excel_path_.value_or(excel_file_path_.value_or("")), link_mode());
+}
+
 std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
+  outcome_.document_output.reset();
+  outcome_.pdf_output.reset();
+  outcome_.pdf_status = Status();
   try {
-    if (!workbook || !excel_file_path) return {false, false};
+    if (!workbook_ || !excel_file_path_) return {false, false};
     const SaveDefaults defaults = save_defaults();
     const std::optional<std::string> workbook_path = prompts_->save_file(
         "Save Excel File with Links", defaults.extension,
@@ -92,22 +123,24 @@ std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
       trace("User cancelled PDF save");
       return {false, false};
     }
-    const bool workbook_saved = save_workbook_to(*workbook_path);
-    const bool pdf_saved = export_pdf_to(*pdf_path);
-    return {workbook_saved, pdf_saved};
+    const Status workbook_saved = save_workbook_to(*workbook_path);
+    outcome_.fail(workbook_saved);
+    const Status pdf_saved = export_pdf_to(*pdf_path);
+    return {workbook_saved.ok(), pdf_saved.ok()};
   } catch (const std::exception& e) {
     trace(std::string("Error in save_excel_with_links: ") + e.what());
+    outcome_.fail(Status::failed(std::string("Could not save the workbook: ") + e.what()));
     return {false, false};
   }
 }
 
-bool ExcelAutoLinker::save_workbook_to(const std::string& path) {
+Status ExcelAutoLinker::save_workbook_to(const std::string& path) {
   try {
-    if (!workbook) throw std::runtime_error("No workbook is open");
+    if (!workbook_) throw std::runtime_error("No workbook is open");
     TemporaryNamesLock lock;
     const std::string temporary = temporary_path("excel_temp_", ".xlsx");
     trace("Saving workbook to temporary file: " + temporary);
-    workbook->save_as(temporary, 51);
+    workbook_->save_as(temporary, kOpenXmlWorkbook);
     if (!exists(temporary)) throw std::runtime_error("Temp file was not created");
     create_parent_folder(path);
     office::copy_file_atomic(temporary, path);
@@ -116,36 +149,29 @@ bool ExcelAutoLinker::save_workbook_to(const std::string& path) {
     std::error_code ec;
     if (!fs::remove(temporary, ec) || ec) trace("Could not clean up temp file (not critical)");
     trace("✓ Excel file saved: " + path);
-    return true;
+    outcome_.document_output = path;
+    return Status();
   } catch (const std::exception& e) {
     trace(std::string("Excel save failed: ") + e.what());
-    last_save_error = e.what();
-    return false;
+    return Status::io_error(std::string("Could not save the workbook: ") + e.what());
   }
 }
 
-bool ExcelAutoLinker::export_pdf_to(const std::string& path) {
+Status ExcelAutoLinker::export_pdf_to(const std::string& path) {
+  outcome_.pdf_status = Status();
   try {
-    if (!workbook) throw std::runtime_error("No workbook is open");
+    if (!workbook_) throw std::runtime_error("No workbook is open");
     create_parent_folder(path);
     TemporaryNamesLock lock;
     const std::string temporary = temporary_path("excel_pdf_", ".pdf");
     try {
-      excel::PageSetup& setup = workbook->active_sheet()->page_setup();
-      setup.set_orientation(2);
-      setup.set_fit_to_pages_wide(1);
-      setup.set_fit_to_pages_tall(std::nullopt);
-      setup.set_zoom(std::nullopt);
-      setup.set_left_margin(36);
-      setup.set_right_margin(36);
-      setup.set_top_margin(54);
-      setup.set_bottom_margin(54);
+      set_up_pdf_page(workbook_->active_sheet()->page_setup());
       trace("✓ Page setup configured: Landscape, fit all columns to width");
     } catch (const std::exception& e) {
       trace(std::string("Warning: Could not configure page setup: ") + e.what());
       trace("PDF will use default settings");
     }
-    workbook->export_as_fixed_format(0, temporary, 0, true, false, false);
+    workbook_->export_as_fixed_format(kPdfType, temporary, kStandardQuality, true, false, false);
     if (!exists(temporary)) throw std::runtime_error("Temp PDF was not created");
     office::copy_file_atomic(temporary, path);
     if (!exists(path)) throw std::runtime_error("Final PDF was not created");
@@ -153,11 +179,12 @@ bool ExcelAutoLinker::export_pdf_to(const std::string& path) {
     std::error_code ec;
     if (!fs::remove(temporary, ec) || ec) trace("Could not clean up temp PDF (not critical)");
     trace("✓ PDF saved: " + path);
-    return true;
+    outcome_.pdf_output = path;
+    return Status();
   } catch (const std::exception& e) {
     trace(std::string("PDF export failed: ") + e.what());
-    last_save_error = e.what();
-    return false;
+    outcome_.pdf_status = Status::io_error(std::string("Could not export the PDF: ") + e.what());
+    return outcome_.pdf_status;
   }
 }
 

@@ -90,7 +90,7 @@ void ParvelloApp::browse_excel_file() {
 
 void ParvelloApp::select_excel_column() {
   ExcelAutoLinker* linker = get_excel_linker();
-  if (!linker || !linker->worksheet) {
+  if (!linker || !linker->worksheet()) {
     prompts_.show_message(MessageKind::warning, "Warning", "Please select an Excel file first");
     return;
   }
@@ -106,8 +106,7 @@ void ParvelloApp::select_excel_column() {
     if (!choice) return;
 
     const ColumnInfo& column = columns[static_cast<size_t>(*choice)];
-    linker->selected_column_index = column.index;
-    linker->selected_column_letter = column.letter;
+    linker->select_column(column.index);
     const QString letter = QString::fromStdString(column.letter);
     selected_column_var.set(QStringLiteral("Column %1: %2").arg(letter, QString::fromStdString(column.header)));
     status_text.set(QStringLiteral("Column %1 selected - ready to process").arg(letter));
@@ -132,7 +131,7 @@ void ParvelloApp::browse_folder() {
   std::optional<std::string> folder;
   if (mode == QLatin1String("word")) {
     WordAutoLinkerCOM* linker = get_word_linker();
-    if (!linker || !linker->doc) {
+    if (!linker || !linker->doc()) {
       prompts_.show_message(MessageKind::warning, "Warning", "Please select a Word document first");
       return;
     }
@@ -140,15 +139,15 @@ void ParvelloApp::browse_folder() {
     folder = linker->select_exhibit_folder();
   } else {
     ExcelAutoLinker* linker = get_excel_linker();
-    if (!linker || !linker->excel_file_path) {
+    if (!linker || !linker->excel_file_path()) {
       prompts_.show_message(MessageKind::warning, "Warning", "Please select an Excel file first");
       return;
     }
     // The mode is set before the folder, so a Bates map built here still
     // comes from the earlier folder; the run rebuilds it.
     configure_linker_mode();
-    folder = prompts_.choose_folder("Select Files Folder", folder_of(*linker->excel_file_path).toStdString());
-    if (folder) linker->target_folder = *folder;
+    folder = prompts_.choose_folder("Select Files Folder", folder_of(*linker->excel_file_path()).toStdString());
+    if (folder) linker->set_target_folder(*folder);
   }
   if (!folder) return;
   folder_path.set(QString::fromStdString(*folder));
@@ -160,22 +159,22 @@ void ParvelloApp::use_document_folder() {
   QString folder;
   if (mode == QLatin1String("word")) {
     WordAutoLinkerCOM* linker = get_word_linker();
-    if (!linker || !linker->doc_folder) {
+    if (!linker || !linker->doc_folder()) {
       prompts_.show_message(MessageKind::warning, "Warning", "Please select a Word document first");
       return;
     }
-    folder = QString::fromStdString(*linker->doc_folder);
-    linker->target_folder = *linker->doc_folder;
+    folder = QString::fromStdString(*linker->doc_folder());
+    linker->set_target_folder(linker->doc_folder());
   } else {
     ExcelAutoLinker* linker = get_excel_linker();
-    if (!linker || !linker->excel_file_path) {
+    if (!linker || !linker->excel_file_path()) {
       prompts_.show_message(MessageKind::warning, "Warning", "Please select an Excel file first");
       return;
     }
     // The working copy lies beside the chosen workbook: its folder is the
     // workbook's folder.
-    folder = folder_of(*linker->excel_file_path);
-    linker->target_folder = folder.toStdString();
+    folder = folder_of(*linker->excel_file_path());
+    linker->set_target_folder(folder.toStdString());
   }
   configure_linker_mode();
   folder_path.set(folder);

@@ -14,65 +14,66 @@
 
 namespace parvello {
 
-void ParvelloApp::process_excel_document() {
-  ExcelAutoLinker* linker = get_excel_linker();
-  if (!linker || !linker->excel_file_path || !linker->target_folder) {
-    prompts_.show_message(MessageKind::error, "Error", "Please select an Excel file and files folder first");
-    return;
-  }
-  if (!linker->selected_column_index) {
-    prompts_.show_message(MessageKind::error, "Error", "Please select a column to process");
-    return;
-  }
-
-  const bool bates = excel_submode_var.get() == QLatin1String("bates");
-  if (bates) {
-    const QString prefix = bates_prefix_var.get().trimmed();
-    if (prefix.isEmpty()) {
-      prompts_.show_message(MessageKind::error, "Error", "Please enter a Bates prefix for Bates mode");
-      return;
-    }
-    linker->set_mode("bates", prefix.toStdString());
-  } else {
-    linker->set_mode("exhibit", "");
-  }
-  linker->set_black_hyperlinks(use_black_hyperlinks.get());
-  if (!configure_page_automation(*linker, bates)) return;
-
+void ParvelloApp::show_excel_summary(const ExcelAutoLinker& linker, bool pdf_saved, bool bates) {
+  const int count = linker.outcome().links();
   const QString submode = excel_submode_var.get();
   const QString mode_text =
       QStringLiteral("Excel %1 mode").arg(submode.left(1).toUpper() + submode.mid(1).toLower());
+  const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
+  status_text.set(QStringLiteral("Success! %1 %2 added to Excel file.").arg(count).arg(kind));
+  const QStringList summary{
+      QStringLiteral("Excel file processed successfully!"),
+      QString(),
+      QStringLiteral("• %1 relative hyperlinks added").arg(count),
+      QStringLiteral("• Mode: %1").arg(mode_text),
+      QStringLiteral("• Column: %1").arg(QString::fromStdString(linker.selected_column_letter().value_or(""))),
+      QStringLiteral("• Excel file saved with working links"),
+      pdf_saved ? QStringLiteral("• PDF export completed")
+                : QStringLiteral("• PDF export failed (Excel file still has links)"),
+      QStringLiteral("• Links work when files are moved together"),
+  };
+  prompts_.show_message(MessageKind::info, "Processing Complete", summary.join(QLatin1Char('\n')).toStdString());
+}
+
+void ParvelloApp::process_excel_document() {
+  ExcelAutoLinker* linker = get_excel_linker();
+  if (!linker || !linker->excel_file_path() || !linker->target_folder()) {
+    prompts_.show_message(MessageKind::error, "Error", "Please select an Excel file and files folder first");
+    return;
+  }
+  if (!linker->selected_column_index()) {
+    prompts_.show_message(MessageKind::error, "Error", "Please select a column to process");
+    return;
+  }
+  const bool bates = excel_submode_var.get() == QLatin1String("bates");
+  const std::optional<LinkSettings> settings = checked_run_settings(bates);
+  if (!settings) return;
+  linker->configure(*settings);
+
+  const QString submode = excel_submode_var.get();
   progress->show();
   progress->start();
-  status_text.set(QStringLiteral("Processing Excel file in %1...").arg(mode_text));
+  status_text.set(QStringLiteral("Processing Excel file in %1...")
+                      .arg(QStringLiteral("Excel %1 mode").arg(submode.left(1).toUpper() + submode.mid(1).toLower())));
   QCoreApplication::processEvents();
 
   try {
     const int count = linker->process_excel_column();
     progress->stop();
     progress->hide();
+    if (!linker->outcome().ok()) {
+      status_text.set(QStringLiteral("Error: %1").arg(QString::fromStdString(linker->outcome().status.message())));
+      prompts_.show_message(MessageKind::error, "Error",
+                            "Excel processing failed: " + linker->outcome().status.message());
+      return;
+    }
     const auto [workbook_saved, pdf_saved] = linker->save_excel_with_links();
     if (!workbook_saved) {
       status_text.set(QStringLiteral("Excel processing failed"));
       prompts_.show_message(MessageKind::error, "Error", "Failed to save Excel file");
       return;
     }
-
-    const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
-    status_text.set(QStringLiteral("Success! %1 %2 added to Excel file.").arg(count).arg(kind));
-    const QStringList summary{
-        QStringLiteral("Excel file processed successfully!"),
-        QString(),
-        QStringLiteral("• %1 relative hyperlinks added").arg(count),
-        QStringLiteral("• Mode: %1").arg(mode_text),
-        QStringLiteral("• Column: %1").arg(QString::fromStdString(linker->selected_column_letter.value_or(""))),
-        QStringLiteral("• Excel file saved with working links"),
-        pdf_saved ? QStringLiteral("• PDF export completed")
-                  : QStringLiteral("• PDF export failed (Excel file still has links)"),
-        QStringLiteral("• Links work when files are moved together"),
-    };
-    prompts_.show_message(MessageKind::info, "Processing Complete", summary.join(QLatin1Char('\n')).toStdString());
-
+    show_excel_summary(*linker, pdf_saved, bates);
     print_job_complete_banner();
     trace("Excel processing complete. " + std::to_string(count) + " links created.");
     trace("");

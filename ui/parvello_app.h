@@ -25,6 +25,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/link_settings.h"
+#include "core/run_outcome.h"
 #include "ui/sizing.h"
 #include "ui/variables.h"
 
@@ -37,7 +39,6 @@ class QPushButton;
 
 namespace parvello {
 
-class CitationEngine;
 class ExcelAutoLinker;
 class ProgressDialog;
 class StripedProgressBar;
@@ -180,9 +181,12 @@ class ParvelloApp {
   // sub-mode and Bates prefix; the linker exists.
   void configure_linker_mode();
   // word_run.cpp, excel_run.cpp
-  // Applies the page-citation settings to a linker: true, or false after a
-  // validation message (the run stops).
-  bool configure_page_automation(CitationEngine& linker, bool bates_submode);
+  // The window's settings for a run in the current sub-mode (no folder: the
+  // linker keeps the one chosen), or nothing after a validation message.
+  std::optional<LinkSettings> checked_run_settings(bool bates_submode);
+  void show_run_failure(const std::string& message);
+  void show_word_summary(const RunOutcome& outcome, bool bates);
+  void show_excel_summary(const ExcelAutoLinker& linker, bool pdf_saved, bool bates);
 
   UserPrompts& prompts_;
   Sizing sizing_;

@@ -175,10 +175,10 @@ void ParvelloApp::show_file_renamer_dialog() {
     auto linker_folder = [&]() -> std::optional<std::string> {
       if (mode == QLatin1String("word")) {
         WordAutoLinkerCOM* linker = get_word_linker();
-        return linker ? linker->target_folder : std::nullopt;
+        return linker ? linker->target_folder() : std::nullopt;
       }
       ExcelAutoLinker* linker = get_excel_linker();
-      return linker ? linker->target_folder : std::nullopt;
+      return linker ? linker->target_folder() : std::nullopt;
     };
 
     std::optional<std::string> folder = linker_folder();

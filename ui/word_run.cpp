@@ -41,50 +41,76 @@ std::unique_ptr<ProgressDialog> ParvelloApp::create_progress_dialog(const QStrin
   return std::make_unique<ProgressDialog>(root.get(), title);
 }
 
-bool ParvelloApp::configure_page_automation(CitationEngine& linker, bool bates_submode) {
-  if (bates_submode || !page_automation_var.get()) {
-    linker.set_page_automation(false);
-    return true;
+std::optional<LinkSettings> ParvelloApp::checked_run_settings(bool bates_submode) {
+  LinkSettings settings;
+  settings.hidden_links = use_black_hyperlinks.get();
+  if (bates_submode) {
+    const QString prefix = bates_prefix_var.get().trimmed();
+    if (prefix.isEmpty()) {
+      prompts_.show_message(MessageKind::error, "Error", "Please enter a Bates prefix for Bates mode");
+      return std::nullopt;
+    }
+    settings.mode = LinkMode::bates;
+    settings.bates_prefix = prefix.toStdString();
+    return settings;
   }
+  if (!page_automation_var.get()) return settings;
   const QString citation = exemplary_citation_var.get().trimmed();
   const QString page = exemplary_page_var.get().trimmed();
   if (citation.isEmpty() || page.isEmpty()) {
     prompts_.show_message(MessageKind::error, "Error",
                           "Please enter both exemplary citation and page number for page automation");
-    return false;
+    return std::nullopt;
   }
   const std::optional<long long> number = parse_page_number(page);
   if (!number) {
     prompts_.show_message(MessageKind::error, "Error", "Page number must be a valid integer");
-    return false;
+    return std::nullopt;
   }
-  linker.set_page_automation(true, citation.toStdString(), *number);
-  return true;
+  settings.page_automation = true;
+  settings.exemplary_citation = citation.toStdString();
+  settings.exemplary_page_number = *number;
+  return settings;
+}
+
+void ParvelloApp::show_run_failure(const std::string& message) {
+  status_text.set(QStringLiteral("Error: %1").arg(QString::fromStdString(message)));
+  prompts_.show_message(MessageKind::error, "Error", "Processing failed: " + message);
+}
+
+void ParvelloApp::show_word_summary(const RunOutcome& outcome, bool bates) {
+  const int count = outcome.links();
+  const QString mode_text = bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode");
+  const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
+  QStringList summary{QStringLiteral("Word document processed successfully!"), QString(),
+                      QStringLiteral("• %1 relative hyperlinks added").arg(count),
+                      QStringLiteral("• Mode: %1").arg(mode_text)};
+  if (outcome.pdf_output) {
+    status_text.set(QStringLiteral("Success! %1 %2 added. Files saved.").arg(count).arg(kind));
+    summary << QStringLiteral("• PDF and Word files saved with links");
+  } else {
+    // The save has shown how to make the PDF by hand; the summary must not
+    // claim it exists.
+    status_text.set(QStringLiteral("Success! %1 %2 added. Word file saved, PDF export failed.").arg(count).arg(kind));
+    summary << QStringLiteral("• Word file saved with links")
+            << QStringLiteral("• PDF export failed (Word file still has links)");
+  }
+  summary << QStringLiteral("• Original document unchanged");
+  prompts_.show_message(MessageKind::info, "Processing Complete", summary.join(QLatin1Char('\n')).toStdString());
 }
 
 void ParvelloApp::process_word_document() {
   WordAutoLinkerCOM* linker = get_word_linker();
-  if (!linker || !linker->doc || !linker->target_folder) {
+  if (!linker || !linker->doc() || !linker->target_folder()) {
     prompts_.show_message(MessageKind::error, "Error", "Please select a Word document and files folder first");
     return;
   }
-
   const bool bates = word_submode_var.get() == QLatin1String("bates");
-  if (bates) {
-    const QString prefix = bates_prefix_var.get().trimmed();
-    if (prefix.isEmpty()) {
-      prompts_.show_message(MessageKind::error, "Error", "Please enter a Bates prefix for Bates mode");
-      return;
-    }
-    linker->set_bates_mode(true, prefix.toStdString());
-  } else {
-    linker->set_bates_mode(false, "");
-  }
-  linker->set_black_hyperlinks(use_black_hyperlinks.get());
-  if (!configure_page_automation(*linker, bates)) return;
+  const std::optional<LinkSettings> settings = checked_run_settings(bates);
+  if (!settings) return;
+  linker->configure(*settings);
 
   std::unique_ptr<ProgressDialog> dialog = create_progress_dialog(QStringLiteral("Processing Word Document"));
-  const QString mode_text = bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode");
   const ProgressCallback progress_callback = [&dialog](int percent, const std::string& text) {
     try {
       dialog->update_progress(percent, text);
@@ -95,6 +121,11 @@ void ParvelloApp::process_word_document() {
 
   try {
     const int count = linker->process_document(progress_callback);
+    if (!linker->outcome().ok()) {
+      dialog->close();
+      show_run_failure(linker->outcome().status.message());
+      return;
+    }
     progress_callback(100, "Processing complete! Now saving files...");
     const bool saved = linker->save_document(dialog.get());
     dialog->close();
@@ -103,31 +134,13 @@ void ParvelloApp::process_word_document() {
       prompts_.show_message(MessageKind::warning, "Warning", "Document processed but not saved.");
       return;
     }
-
-    const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
-    QStringList summary{QStringLiteral("Word document processed successfully!"), QString(),
-                        QStringLiteral("• %1 relative hyperlinks added").arg(count),
-                        QStringLiteral("• Mode: %1").arg(mode_text)};
-    if (linker->last_pdf_exported) {
-      status_text.set(QStringLiteral("Success! %1 %2 added. Files saved.").arg(count).arg(kind));
-      summary << QStringLiteral("• PDF and Word files saved with links");
-    } else {
-      // The save has shown how to make the PDF by hand; the summary must not
-      // claim it exists.
-      status_text.set(QStringLiteral("Success! %1 %2 added. Word file saved, PDF export failed.").arg(count).arg(kind));
-      summary << QStringLiteral("• Word file saved with links")
-              << QStringLiteral("• PDF export failed (Word file still has links)");
-    }
-    summary << QStringLiteral("• Original document unchanged");
-    prompts_.show_message(MessageKind::info, "Processing Complete", summary.join(QLatin1Char('\n')).toStdString());
-
+    show_word_summary(linker->outcome(), bates);
     print_job_complete_banner();
     trace("Word processing complete. " + std::to_string(count) + " links created.");
     trace("");
   } catch (const std::exception& e) {
     dialog->close();
-    status_text.set(QStringLiteral("Error: %1").arg(QString::fromStdString(e.what())));
-    prompts_.show_message(MessageKind::error, "Error", std::string("Processing failed: ") + e.what());
+    show_run_failure(e.what());
   }
 }
 

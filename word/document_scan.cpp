@@ -10,11 +10,14 @@
 // characters; the regular expressions report bytes, converted on the spot.
 //
 // Nothing fails to the caller: every range, every citation and every Word
-// call is guarded, and the scan ends with the number of links it added.
+// call is guarded, and the scan ends with the number of links it added. What
+// became of each citation, and why the scan could not run, goes into the
+// run's outcome.
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <utility>
 #include <variant>
 
 #include "core/folder_listing.h"
@@ -34,13 +37,17 @@ struct WordAutoLinkerCOM::Hit {
   MatchItem file_info;
 };
 
-namespace {
+// Where a link goes and what it says about itself.
+struct WordAutoLinkerCOM::LinkPlan {
+  std::string file;     // the target file's absolute path
+  std::string address;  // its path relative to the chosen document
+  std::optional<long long> page;
+  std::string screen_tip;
 
-constexpr long kBlue = 16711680;
-constexpr long kBlack = 0;
-constexpr std::size_t kPageContextLength = 150;
+  std::string target() const { return page ? address + "#page=" + std::to_string(*page) : address; }
+};
 
-struct Progress {
+struct WordAutoLinkerCOM::ScanProgress {
   const ProgressCallback& callback;
   long total = 0;
   long done = 0;
@@ -56,6 +63,32 @@ struct Progress {
     callback(percent, status);
   }
 };
+
+namespace {
+
+// Word colours are BGR values: 0xFF0000 is blue.
+constexpr long kBlue = 16711680;
+constexpr long kBlack = 0;
+// How far after a citation its page may stand: "Ex. 5, a letter of 3 May
+// 2021 from counsel to the court, at p. 12" still counts.
+constexpr std::size_t kPageContextLength = 150;
+// How far a citation may have moved from where the scan read it (Word counts
+// some fields and marks as characters that its text does not show).
+constexpr std::size_t kRelocationSlack = 5;
+// Paragraphs between two progress reports: one repaint per paragraph would
+// slow a long document down.
+constexpr long kParagraphReportInterval = 10;
+
+// A citation of a range that names no file; `failure` says when no file
+// could be looked for at all.
+struct Miss {
+  std::size_t start, end;
+  std::string text;
+  Status failure;
+};
+
+// A record with the position of its citation in the range, for ordering.
+using PlacedRecord = std::pair<std::size_t, CitationRecord>;
 
 // The anchor checks: surrounding white space and letter case do not count.
 bool same_citation(std::string_view a, std::string_view b) {
@@ -83,18 +116,46 @@ std::string file_name_of_native(const std::string& path) {
   return file_name_of(path, flavour);
 }
 
+bool overlaps(std::size_t s1, std::size_t e1, std::size_t s2, std::size_t e2) { return s1 < e2 && s2 < e1; }
+
+// The misses worth reporting: each once, and none where a linked citation
+// stands.
+template <typename HitList>
+std::vector<Miss> misses_to_report(const std::vector<Miss>& misses, const HitList& hits) {
+  std::vector<Miss> reported;
+  for (const Miss& miss : misses) {
+    bool covered = std::any_of(hits.begin(), hits.end(), [&](const auto& h) {
+      return overlaps(miss.start, miss.end, h.start_pos, h.end_pos);
+    });
+    covered = covered || std::any_of(reported.begin(), reported.end(), [&](const Miss& r) {
+                return overlaps(miss.start, miss.end, r.start, r.end);
+              });
+    if (!covered) reported.push_back(miss);
+  }
+  return reported;
+}
+
+void remove_quietly(std::unique_ptr<word::Hyperlink>& link) {
+  if (!link) return;
+  try {
+    link->remove();
+  } catch (const std::exception&) {
+  }
+  link.reset();
+}
+
 }  // namespace
 
 bool WordAutoLinkerCOM::set_word_hyperlink_base_for_relative_links() {
   try {
-    if (!doc) throw std::runtime_error("no document is open");
+    if (!doc_) throw std::runtime_error("no document is open");
     std::string base;
-    if (original_doc_path) {
-      base = folder_of(*original_doc_path, native_path_style().flavour);
-    } else if (doc_folder) {
-      base = *doc_folder;
+    if (original_doc_path_) {
+      base = folder_of(*original_doc_path_, native_path_style().flavour);
+    } else if (doc_folder_) {
+      base = *doc_folder_;
     }
-    doc->set_builtin_property("Hyperlink base", base);
+    doc_->set_builtin_property("Hyperlink base", base);
     trace("  ✓ Hyperlink base set to: " + base);
     return true;
   } catch (const std::exception& e) {
@@ -103,8 +164,35 @@ bool WordAutoLinkerCOM::set_word_hyperlink_base_for_relative_links() {
   }
 }
 
+// Lists the exhibit folder once before the scan: a folder that cannot be
+// read stops the scan, which would otherwise find no file for any citation.
+Status WordAutoLinkerCOM::census_exhibit_folder() const {
+  const std::string& folder = *target_folder();
+  try {
+    std::vector<std::string> listing = list_folder(folder);
+    std::size_t relevant = 0;
+    for (const std::string& name : listing) {
+      bool wanted = in_bates_mode() ? name.rfind(bates_prefix(), 0) == 0 && name.size() >= 4 &&
+                                          name.compare(name.size() - 4, 4, ".pdf") == 0
+                                    : name.rfind("Ex.", 0) == 0;
+      if (wanted) ++relevant;
+    }
+    trace("  Folder: " + folder + " (" + std::to_string(listing.size()) + " entries, " +
+          std::to_string(relevant) + (in_bates_mode() ? " Bates PDFs)" : " exhibit files)"));
+    return Status();
+  } catch (const std::exception& e) {
+    trace(std::string("Error reading folder: ") + e.what());
+    return Status::io_error(std::string("Could not read the exhibit folder: ") + e.what());
+  }
+}
+
 int WordAutoLinkerCOM::process_document(const ProgressCallback& progress_callback) {
-  if (!doc || !target_folder) return 0;
+  outcome_ = RunOutcome{};
+  outcome_.mode = link_mode();
+  if (!doc_ || !target_folder()) {
+    outcome_.fail(Status::invalid_argument("Please select a Word document and files folder first"));
+    return 0;
+  }
 
   trace("");
   trace("=== PROCESSING DOCUMENT ===");
@@ -112,89 +200,38 @@ int WordAutoLinkerCOM::process_document(const ProgressCallback& progress_callbac
 
   long paragraph_count = 0;
   try {
-    paragraph_count = doc->paragraphs().count();
+    paragraph_count = doc_->paragraphs().count();
   } catch (const std::exception& e) {
     trace(std::string("Error accessing document: ") + e.what());
+    outcome_.fail(Status::failed(std::string("Could not read the document: ") + e.what()));
     return 0;
   }
-
-  try {
-    std::vector<std::string> listing = list_folder(*target_folder);
-    std::size_t relevant = 0;
-    for (const std::string& name : listing) {
-      bool wanted = bates_mode ? name.rfind(bates_prefix, 0) == 0 && name.size() >= 4 &&
-                                     name.compare(name.size() - 4, 4, ".pdf") == 0
-                               : name.rfind("Ex.", 0) == 0;
-      if (wanted) ++relevant;
-    }
-    trace("  Folder: " + *target_folder + " (" + std::to_string(listing.size()) + " entries, " +
-          std::to_string(relevant) + (bates_mode ? " Bates PDFs)" : " exhibit files)"));
-  } catch (const std::exception& e) {
-    trace(std::string("Error reading folder: ") + e.what());
+  if (Status folder = census_exhibit_folder(); !folder.ok()) {
+    outcome_.fail(folder);
     return 0;
   }
 
   long footnote_count = 0;
   long endnote_count = 0;
   try {
-    footnote_count = doc->footnotes().count();
-    endnote_count = doc->endnotes().count();
+    footnote_count = doc_->footnotes().count();
+    endnote_count = doc_->endnotes().count();
   } catch (const std::exception&) {
     footnote_count = 0;
     endnote_count = 0;
   }
 
-  Progress progress{progress_callback, paragraph_count + footnote_count + endnote_count, 0};
+  ScanProgress progress{progress_callback, paragraph_count + footnote_count + endnote_count, 0};
   int links = 0;
-
-  progress.report("Processing " + std::to_string(paragraph_count) + " paragraphs...");
-  for (long i = 1; i <= paragraph_count; ++i) {
-    try {
-      std::unique_ptr<word::Range> range = doc->paragraphs().item_range(i);
-      links += process_range_for_hyperlinks(range.get(), "Paragraph " + std::to_string(i));
-      ++progress.done;
-      if (i % 10 == 0 || i == paragraph_count) {
-        progress.report("Processed " + std::to_string(i) + "/" + std::to_string(paragraph_count) +
-                        " paragraphs, " + std::to_string(links) + " links found");
-      }
-    } catch (const std::exception& e) {
-      trace("Error processing paragraph " + std::to_string(i) + ": " + e.what());
-      ++progress.done;
-    }
-  }
-
-  // Footnotes and endnotes: the same walk over each collection.
-  auto walk_notes = [&](const char* plural, const char* singular, const char* label, long counted,
-                        word::StoryItems& (word::Document::*collection)()) {
-    progress.report("Processing " + std::to_string(counted) + " " + plural + "...");
-    try {
-      word::StoryItems& notes = ((*doc).*collection)();
-      long n = notes.count();
-      for (long i = 1; i <= n; ++i) {
-        try {
-          std::unique_ptr<word::Range> range = notes.item_range(i);
-          links += process_range_for_hyperlinks(range.get(), std::string(label) + " " + std::to_string(i));
-          ++progress.done;
-          progress.report("Processed " + std::string(singular) + " " + std::to_string(i) + "/" +
-                          std::to_string(n) + ", " + std::to_string(links) + " links total");
-        } catch (const std::exception& e) {
-          trace("Error processing " + std::string(singular) + " " + std::to_string(i) + ": " + e.what());
-          ++progress.done;
-        }
-      }
-    } catch (const std::exception& e) {
-      trace("Error accessing " + std::string(plural) + ": " + e.what());
-    }
-  };
-  walk_notes("footnotes", "footnote", "Footnote", footnote_count, &word::Document::footnotes);
-  walk_notes("endnotes", "endnote", "Endnote", endnote_count, &word::Document::endnotes);
+  scan_paragraphs(paragraph_count, progress, links);
+  scan_notes("footnotes", "footnote", "Footnote", footnote_count, &word::Document::footnotes, progress, links);
+  scan_notes("endnotes", "endnote", "Endnote", endnote_count, &word::Document::endnotes, progress, links);
 
   progress.report(100, 100, "Processing complete! " + std::to_string(links) + " links created");
-
   if (links > 0) {
     progress.report(100, 100, "Saving document with hyperlinks...");
     try {
-      doc->save();
+      doc_->save();
       trace("  ✓ Working copy saved");
     } catch (const std::exception& e) {
       trace(std::string("Could not save working copy: ") + e.what());
@@ -204,8 +241,69 @@ int WordAutoLinkerCOM::process_document(const ProgressCallback& progress_callbac
   return links;
 }
 
-int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj,
-                                                     const std::string& range_name) {
+void WordAutoLinkerCOM::scan_paragraphs(long count, ScanProgress& progress, int& links) {
+  progress.report("Processing " + std::to_string(count) + " paragraphs...");
+  for (long i = 1; i <= count; ++i) {
+    try {
+      std::unique_ptr<word::Range> range = doc_->paragraphs().item_range(i);
+      links += process_range_for_hyperlinks(range.get(), "Paragraph " + std::to_string(i));
+      ++progress.done;
+      if (i % kParagraphReportInterval == 0 || i == count) {
+        progress.report("Processed " + std::to_string(i) + "/" + std::to_string(count) + " paragraphs, " +
+                        std::to_string(links) + " links found");
+      }
+    } catch (const std::exception& e) {
+      trace("Error processing paragraph " + std::to_string(i) + ": " + e.what());
+      ++progress.done;
+    }
+  }
+}
+
+void WordAutoLinkerCOM::scan_notes(const char* plural, const char* singular, const char* label, long counted,
+                                   word::StoryItems& (word::Document::*collection)(), ScanProgress& progress,
+                                   int& links) {
+  progress.report("Processing " + std::to_string(counted) + " " + plural + "...");
+  try {
+    word::StoryItems& notes = ((*doc_).*collection)();
+    long n = notes.count();
+    for (long i = 1; i <= n; ++i) {
+      try {
+        std::unique_ptr<word::Range> range = notes.item_range(i);
+        links += process_range_for_hyperlinks(range.get(), std::string(label) + " " + std::to_string(i));
+        ++progress.done;
+        progress.report("Processed " + std::string(singular) + " " + std::to_string(i) + "/" + std::to_string(n) +
+                        ", " + std::to_string(links) + " links total");
+      } catch (const std::exception& e) {
+        trace("Error processing " + std::string(singular) + " " + std::to_string(i) + ": " + e.what());
+        ++progress.done;
+      }
+    }
+  } catch (const std::exception& e) {
+    trace("Error accessing " + std::string(plural) + ": " + e.what());
+  }
+}
+
+// A cheap test before the patterns run: a range without the prefix, or
+// without "Ex." or "Exhibit", holds no citation.
+bool WordAutoLinkerCOM::range_may_cite(const std::string& text) const {
+  if (in_bates_mode()) return !bates_prefix().empty() && text.find(bates_prefix()) != std::string::npos;
+  return !text.empty() &&
+         (text.find("Ex.") != std::string::npos || text.find("Exhibit") != std::string::npos);
+}
+
+CitationRecord WordAutoLinkerCOM::record_for(const std::string& range_name, const std::string& citation) const {
+  CitationRecord record;
+  record.location = range_name;
+  record.text = citation;
+  if (in_bates_mode()) {
+    record.bates_number = bates_number_of(citation);
+  } else {
+    record.identifier = extract_identifier(citation);
+  }
+  return record;
+}
+
+int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj, const std::string& range_name) {
   if (!range_obj) return 0;
   word::Range& range = *range_obj;
 
@@ -216,240 +314,217 @@ int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj,
     trace("Error reading range text for " + range_name + ": " + e.what());
     return 0;
   }
+  if (!range_may_cite(text)) return 0;
 
-  std::vector<Regex> bates_patterns;
-  if (bates_mode) {
-    if (bates_prefix.empty() || text.find(bates_prefix) == std::string::npos) return 0;
-    bates_patterns = get_bates_patterns();
-  } else {
-    if (text.empty() ||
-        (text.find("Ex.") == std::string::npos && text.find("Exhibit") == std::string::npos)) {
-      return 0;
-    }
-  }
-  const std::vector<Regex>& patterns = bates_mode ? bates_patterns : exhibit_patterns;
-
-  // Collect the citations that name a file. A match that begins inside an
-  // accepted one is dropped; a match without a file blocks nothing.
   std::vector<Hit> hits;
-  struct Span {
-    std::size_t start, end;
-    std::string text;
-  };
-  std::vector<Span> without_file;
-  for (const Regex& pattern : patterns) {
-    for (const RegexMatch& match : pattern.find_all(text)) {
-      std::size_t start = char_index(text, match.start);
-      std::size_t end = start + utf8_length(match.text());
-      bool inside = std::any_of(hits.begin(), hits.end(), [&](const Hit& h) {
-        return h.start_pos <= start && start < h.end_pos;
-      });
-      if (inside) continue;
-      MatchResult files = find_matching_files(match.text());
-      if (files.empty()) {
-        without_file.push_back({start, end, match.text()});
-        continue;
-      }
-      hits.push_back({match.text(), start, end, files.front()});
-      trace("  📎 " + range_name + ": '" + match.text() + "'");
-    }
-  }
-
-  if (on_citation_without_file) {
-    // Report each missing citation once: not where a linked citation stands,
-    // and not again where an earlier pattern already reported it.
-    std::vector<Span> reported;
-    auto overlaps = [](std::size_t s1, std::size_t e1, std::size_t s2, std::size_t e2) {
-      return s1 < e2 && s2 < e1;
-    };
-    for (const Span& span : without_file) {
-      bool covered = std::any_of(hits.begin(), hits.end(), [&](const Hit& h) {
-        return overlaps(span.start, span.end, h.start_pos, h.end_pos);
-      });
-      covered = covered || std::any_of(reported.begin(), reported.end(), [&](const Span& r) {
-                  return overlaps(span.start, span.end, r.start, r.end);
-                });
-      if (covered) continue;
-      reported.push_back(span);
-    }
-    std::sort(reported.begin(), reported.end(),
-              [](const Span& a, const Span& b) { return a.start < b.start; });
-    for (const Span& span : reported) on_citation_without_file(range_name, span.text);
-  }
-
-  if (hits.empty()) return 0;
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const Hit& a, const Hit& b) { return a.start_pos > b.start_pos; });
+  std::vector<PlacedRecord> records = collect_citations(text, range_name, hits);
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.start_pos > b.start_pos; });
 
   int count = 0;
   bool text_is_current = true;  // nothing has touched the range since it was read
   for (Hit& hit : hits) {
+    const std::size_t read_at = hit.start_pos;
+    CitationRecord record;
     try {
-      if (insert_hyperlink(range, range_name, text, text_is_current, hit)) ++count;
+      record = insert_hyperlink(range, range_name, text, text_is_current, hit);
     } catch (const std::exception& e) {
       trace("✗ Error adding hyperlink for '" + hit.reference + "': " + e.what());
+      record = record_for(range_name, hit.reference);
+      record.outcome = CitationOutcome::skipped;
+      record.reason = e.what();
     }
+    if (record.outcome == CitationOutcome::linked) ++count;
+    records.emplace_back(read_at, std::move(record));
     text_is_current = false;
   }
+
+  std::stable_sort(records.begin(), records.end(),
+                   [](const PlacedRecord& a, const PlacedRecord& b) { return a.first < b.first; });
+  for (PlacedRecord& placed : records) outcome_.citations.push_back(std::move(placed.second));
   return count;
 }
 
-// Links one hit: checks its position, finds the anchor, works out the target
-// and inserts the hyperlink. False when the hit is skipped.
-bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& range_name,
-                                         const std::string& text, bool text_is_current, Hit& hit) {
-  // a. The text may have moved since it was read: look for the citation
-  //    a few characters around its old place.
-  std::string current = text_is_current ? text : range.text();
-  if (utf8_substr(current, hit.start_pos, hit.end_pos) != hit.reference) {
-    std::size_t length = utf8_length(current);
-    std::size_t first = hit.start_pos >= 5 ? hit.start_pos - 5 : 0;
-    std::size_t last = std::min(length, hit.end_pos + 5);
-    auto found = find_ignoring_case(current, hit.reference, first, last);
-    if (!found) {
-      trace("  ⚠️ '" + hit.reference + "' is no longer where it was; skipped");
-      return false;
+// Finds the citations of a range. A match that begins inside an accepted one
+// is dropped; a match without a file blocks nothing. The citations that name
+// a file go to `hits`; the others come back as records.
+std::vector<std::pair<std::size_t, CitationRecord>> WordAutoLinkerCOM::collect_citations(
+    const std::string& text, const std::string& range_name, std::vector<Hit>& hits) {
+  const std::vector<Regex> bates_patterns = in_bates_mode() ? get_bates_patterns() : std::vector<Regex>{};
+  const std::vector<Regex>& patterns = in_bates_mode() ? bates_patterns : exhibit_patterns();
+
+  std::vector<Miss> misses;
+  for (const Regex& pattern : patterns) {
+    for (const RegexMatch& match : pattern.find_all(text)) {
+      std::size_t start = char_index(text, match.start);
+      std::size_t end = start + utf8_length(match.text());
+      bool inside = std::any_of(hits.begin(), hits.end(),
+                                [&](const Hit& h) { return h.start_pos <= start && start < h.end_pos; });
+      if (inside) continue;
+      Result<MatchResult> files = match_citation(match.text());
+      if (!files.ok() || files->empty()) {
+        misses.push_back({start, end, match.text(), files.status()});
+        continue;
+      }
+      hits.push_back({match.text(), start, end, files->front()});
+      trace("  📎 " + range_name + ": '" + match.text() + "'");
     }
-    hit.end_pos = *found + (hit.end_pos - hit.start_pos);
-    hit.start_pos = *found;
   }
 
-  // b. The anchor: by offset from the range's start, else by Word's Find.
-  std::unique_ptr<word::Range> anchor;
-  bool by_offset = false;
+  std::vector<PlacedRecord> records;
+  for (const Miss& miss : misses_to_report(misses, hits)) {
+    CitationRecord record = record_for(range_name, miss.text);
+    if (!miss.failure.ok()) {
+      outcome_.fail(miss.failure);
+      record.outcome = CitationOutcome::skipped;
+      record.reason = miss.failure.message();
+    } else {
+      record.outcome = in_bates_mode() ? CitationOutcome::not_in_production : CitationOutcome::no_file;
+    }
+    records.emplace_back(miss.start, std::move(record));
+  }
+  return records;
+}
+
+// The text may have moved since it was read: the citation is looked for a
+// few characters around its old place, and the hit follows it there.
+Status WordAutoLinkerCOM::relocate_hit(word::Range& range, const std::string& text, bool text_is_current,
+                                       Hit& hit) {
+  std::string current = text_is_current ? text : range.text();
+  if (utf8_substr(current, hit.start_pos, hit.end_pos) == hit.reference) return Status();
+  std::size_t length = utf8_length(current);
+  std::size_t first = hit.start_pos >= kRelocationSlack ? hit.start_pos - kRelocationSlack : 0;
+  std::size_t last = std::min(length, hit.end_pos + kRelocationSlack);
+  auto found = find_ignoring_case(current, hit.reference, first, last);
+  if (!found) {
+    trace("  ⚠️ '" + hit.reference + "' is no longer where it was; skipped");
+    return Status::not_found("the citation is no longer where it was");
+  }
+  hit.end_pos = *found + (hit.end_pos - hit.start_pos);
+  hit.start_pos = *found;
+  return Status();
+}
+
+// The range the link goes over: by offset from the range's start, else by
+// Word's Find, and in either case holding the citation.
+Result<std::unique_ptr<word::Range>> WordAutoLinkerCOM::find_anchor(word::Range& range, const Hit& hit) {
   try {
     long base = range.start();
-    anchor = range.duplicate();
+    std::unique_ptr<word::Range> anchor = range.duplicate();
     anchor->set_start(base + static_cast<long>(hit.start_pos));
     anchor->set_end(base + static_cast<long>(hit.end_pos));
-    by_offset = same_citation(anchor->text(), hit.reference);
+    if (same_citation(anchor->text(), hit.reference)) return anchor;
   } catch (const std::exception&) {
-    by_offset = false;
+    // Word's positions do not line up with the text: Find instead.
   }
-  if (!by_offset) {
-    anchor = range.duplicate();
-    if (!anchor->find_execute(hit.reference, false, false, false, true, 0)) {
-      trace("  ⚠️ '" + hit.reference + "' not found by Find; skipped");
-      return false;
-    }
-    // c. Find matches the text as given; the anchor must still hold the
-    //    citation (the offset route has just checked exactly that).
-    std::string found = anchor->text();
-    if (!same_citation(found, hit.reference)) {
-      trace("  ⚠️ Anchor text '" + found + "' differs from '" + hit.reference + "'; skipped");
-      return false;
-    }
+  std::unique_ptr<word::Range> anchor = range.duplicate();
+  if (!anchor->find_execute(hit.reference, false, false, false, true, 0)) {
+    trace("  ⚠️ '" + hit.reference + "' not found by Find; skipped");
+    return Status::not_found("Word's Find did not find the citation");
   }
+  // Find matches the text as given; the anchor must still hold the citation.
+  std::string found = anchor->text();
+  if (!same_citation(found, hit.reference)) {
+    trace("  ⚠️ Anchor text '" + found + "' differs from '" + hit.reference + "'; skipped");
+    return Status::not_found("Word's Find found '" + found + "' instead");
+  }
+  return anchor;
+}
 
-  // d. Target and screen tip.
-  LinkAdded record;
-  record.location = range_name;
-  record.text = hit.reference;
-  std::string target;
-  std::string screen_tip;
+WordAutoLinkerCOM::LinkPlan WordAutoLinkerCOM::plan_link(const Hit& hit, const std::string& text) const {
+  LinkPlan plan;
   if (const auto* bates = std::get_if<BatesMatch>(&hit.file_info)) {
-    std::string relative = get_relative_path_from_original_doc(bates->path);
-    std::string name = file_name_of_native(bates->path);
-    target = relative + "#page=" + std::to_string(bates->page);
-    screen_tip = "Link to " + name + " page " + std::to_string(bates->page) + " (Bates " +
-                 std::to_string(bates->bates_number) + ")";
-    record.file = bates->path;
-    record.page = bates->page;
+    plan.file = bates->path;
+    plan.page = bates->page;
+    plan.screen_tip = "Link to " + file_name_of_native(bates->path) + " page " + std::to_string(bates->page) +
+                      " (Bates " + std::to_string(bates->bates_number) + ")";
   } else {
-    const std::string& path = std::get<std::string>(hit.file_info);
-    std::string relative = get_relative_path_from_original_doc(path);
-    std::string name = file_name_of_native(path);
-    std::optional<long long> page;
-    if (page_automation_enabled) {
-      std::string context = utf8_substr(text, hit.start_pos, hit.end_pos + kPageContextLength);
-      std::vector<PageCitation> pages = find_page_number_in_text(context);
-      std::optional<std::string> identifier = extract_identifier(hit.reference);
-      if (!pages.empty() && identifier) {
-        for (const PageCitation& entry : pages) {
-          if (equals_ignore_case(entry.identifier, *identifier)) {
-            page = entry.page;
-            break;
-          }
-        }
-      }
+    plan.file = std::get<std::string>(hit.file_info);
+    if (page_automation_enabled()) {
+      plan.page = cited_page(hit.reference, utf8_substr(text, hit.start_pos, hit.end_pos + kPageContextLength));
     }
-    if (page && *page != 0) {
-      target = relative + "#page=" + std::to_string(*page);
-      screen_tip = "Link to " + name + " page " + std::to_string(*page);
-      record.page = page;
-    } else {
-      target = relative;
-      screen_tip = "Link to " + name;
-    }
-    record.file = path;
+    plan.screen_tip = "Link to " + file_name_of_native(plan.file);
+    if (plan.page) plan.screen_tip += " page " + std::to_string(*plan.page);
   }
+  plan.address = get_relative_path_from_original_doc(plan.file);
+  return plan;
+}
 
-  // e. Insertion. A page link goes in with a sub-address if Word takes one;
-  //    else with the fragment in the address, unless Word encodes its "#";
-  //    else without the page.
+// A page link goes in with a sub-address if Word takes one; else with the
+// fragment in the address, unless Word encodes its "#" (no viewer follows
+// "%23page="); else without the page, which `plan` then loses.
+Result<std::unique_ptr<word::Hyperlink>> WordAutoLinkerCOM::add_hyperlink(word::Range& range, word::Range& anchor,
+                                                                          const Hit& hit, LinkPlan& plan) {
   word::Hyperlinks& hyperlinks = range.hyperlinks();
-  std::unique_ptr<word::Hyperlink> link;
-  std::size_t fragment = target.find("#page=");
-  if (fragment != std::string::npos) {
-    std::string address = target.substr(0, fragment);
-    std::string page_text = target.substr(fragment + 6);
+  if (plan.page) {
+    const std::string page_text = std::to_string(*plan.page);
     try {
-      link = hyperlinks.add(*anchor, address, "page=" + page_text, hit.reference, screen_tip);
+      return hyperlinks.add(anchor, plan.address, "page=" + page_text, hit.reference, plan.screen_tip);
     } catch (const std::exception& first) {
       trace(std::string("    Sub-address refused (") + first.what() + "); trying the page in the address");
-      try {
-        link = hyperlinks.add(*anchor, target, std::nullopt, hit.reference, screen_tip);
-        if (link->address().find("%23page=") != std::string::npos) {
-          link->remove();
-          link.reset();
-          std::string tip = "Link to " + file_name_of(address, PathFlavour::posix) + " page " + page_text;
-          link = hyperlinks.add(*anchor, address, std::nullopt, hit.reference, tip);
-          target = address;
-          record.page.reset();
-        }
-      } catch (const std::exception& second) {
-        trace(std::string("    Address with page refused (") + second.what() + "); linking without the page");
-        // A link this route left behind would sit under the next one.
-        if (link) {
-          try {
-            link->remove();
-          } catch (const std::exception&) {
-          }
-          link.reset();
-        }
-        try {
-          link = hyperlinks.add(*anchor, address, std::nullopt, hit.reference, screen_tip);
-          target = address;
-          record.page.reset();
-        } catch (const std::exception& third) {
-          trace(std::string("Error creating hyperlink: ") + third.what());
-          return false;
-        }
-      }
     }
-  } else {
+    std::unique_ptr<word::Hyperlink> link;
     try {
-      link = hyperlinks.add(*anchor, target, std::nullopt, hit.reference, screen_tip);
-    } catch (const std::exception& e) {
-      trace(std::string("Error creating hyperlink: ") + e.what());
-      return false;
+      link = hyperlinks.add(anchor, plan.target(), std::nullopt, hit.reference, plan.screen_tip);
+      if (link->address().find("%23page=") == std::string::npos) return link;
+      remove_quietly(link);
+      plan.screen_tip = "Link to " + file_name_of(plan.address, PathFlavour::posix) + " page " + page_text;
+      plan.page.reset();
+      link = hyperlinks.add(anchor, plan.address, std::nullopt, hit.reference, plan.screen_tip);
+      return link;
+    } catch (const std::exception& second) {
+      trace(std::string("    Address with page refused (") + second.what() + "); linking without the page");
+      // A link this route left behind would sit under the next one.
+      remove_quietly(link);
+      plan.page.reset();
     }
   }
-
-  // f. Formatting; the link counts even when Word refuses it.
   try {
-    std::unique_ptr<word::Range> link_range = link->range();
+    return hyperlinks.add(anchor, plan.address, std::nullopt, hit.reference, plan.screen_tip);
+  } catch (const std::exception& e) {
+    trace(std::string("Error creating hyperlink: ") + e.what());
+    return Status::failed(std::string("Word refused the hyperlink: ") + e.what());
+  }
+}
+
+// The link's colour and underline; the link counts even when Word refuses them.
+void WordAutoLinkerCOM::format_hyperlink(word::Hyperlink& link) const {
+  try {
+    std::unique_ptr<word::Range> link_range = link.range();
     word::Font& font = link_range->font();
-    font.set_color(use_black_hyperlinks ? kBlack : kBlue);
-    font.set_underline(!use_black_hyperlinks);
+    font.set_color(use_black_hyperlinks_ ? kBlack : kBlue);
+    font.set_underline(!use_black_hyperlinks_);
   } catch (const std::exception& e) {
     trace(std::string("    ⚠️ Could not format the hyperlink: ") + e.what());
   }
+}
 
-  trace("  ✓ " + range_name + ": '" + hit.reference + "' -> " + target);
-  record.target = target;
-  if (on_link_added) on_link_added(record);
-  return true;
+// Links one hit: checks its position, finds the anchor, works out the target
+// and inserts the hyperlink. The record says what became of it.
+CitationRecord WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& range_name,
+                                                   const std::string& text, bool text_is_current, Hit& hit) {
+  CitationRecord record = record_for(range_name, hit.reference);
+  record.outcome = CitationOutcome::skipped;
+  auto skipped = [&record](const Status& why) {
+    record.reason = why.message();
+    return record;
+  };
+
+  if (Status placed = relocate_hit(range, text, text_is_current, hit); !placed.ok()) return skipped(placed);
+  Result<std::unique_ptr<word::Range>> anchor = find_anchor(range, hit);
+  if (!anchor.ok()) return skipped(anchor.status());
+
+  LinkPlan plan = plan_link(hit, text);
+  record.file = plan.file;
+  Result<std::unique_ptr<word::Hyperlink>> link = add_hyperlink(range, **anchor, hit, plan);
+  if (!link.ok()) return skipped(link.status());
+  format_hyperlink(**link);
+
+  trace("  ✓ " + range_name + ": '" + hit.reference + "' -> " + plan.target());
+  record.outcome = CitationOutcome::linked;
+  record.target = plan.target();
+  record.page = plan.page;
+  if (const auto* bates = std::get_if<BatesMatch>(&hit.file_info)) record.bates_number = bates->bates_number;
+  return record;
 }
 
 }  // namespace parvello

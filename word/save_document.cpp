@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/link_paths.h"
+#include "core/text.h"
 #include "core/trace.h"
 #include "word/word_linker.h"
 
@@ -26,60 +27,95 @@ bool same_file(const std::string& a, const std::string& b) {
   return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
 }
 
-std::string stem_of(const std::string& path) {
-  std::string name = file_name_of(path, native_path_style().flavour);
-  std::size_t dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}  // namespace
+
+Status WordAutoLinkerCOM::write_word_output(const std::string& word_path) {
+  if (!doc_) return Status::invalid_argument("no document is open");
+  if (original_doc_path_ && same_file(word_path, *original_doc_path_)) {
+    return Status::refused("the chosen document is never overwritten: " + word_path);
+  }
+  try {
+    doc_->save_as2(word_path);
+  } catch (const std::exception& e) {
+    return Status::io_error(e.what());
+  }
+  remember_output(word_path);
+  outcome_.document_output = word_path;
+  trace("  ✓ Word document saved: " + word_path);
+  try {
+    doc_->set_builtin_property("Hyperlink base", "");
+    doc_->save();
+  } catch (const std::exception& e) {
+    trace(std::string("Warning: Could not clear hyperlink base: ") + e.what());
+    outcome_.warnings.push_back(std::string("Could not clear the hyperlink base: ") + e.what());
+  }
+  return Status();
 }
+
+namespace {
+
+// The two save choosers, with the progress window out of their way; nothing
+// for either path when the user cancelled.
+struct OutputChoice {
+  std::optional<std::string> word_path;
+  std::optional<std::string> pdf_path;
+};
+
+OutputChoice ask_for_outputs(UserPrompts& prompts, const std::optional<std::string>& doc_folder,
+                             const std::pair<std::string, std::string>& names) {
+  OutputChoice choice;
+  choice.word_path = prompts.save_file("Save Word Document with Links", ".docx",
+                                       {{"Word documents", "*.docx *.doc"}, {"All files", "*.*"}},
+                                       doc_folder.value_or("."), names.first);
+  if (!choice.word_path) return choice;
+  const PathStyle style = native_path_style();
+  choice.pdf_path = prompts.save_file("Save PDF Export", ".pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}},
+                                      folder_of(absolute_path(*choice.word_path, style), style.flavour),
+                                      names.second);
+  return choice;
+}
+
+// The PDF may replace neither the Word output nor the chosen document.
+Status check_pdf_path(const std::string& word_path, const std::string& pdf_path,
+                      const std::optional<std::string>& original_doc_path) {
+  if (same_file(word_path, pdf_path)) {
+    return Status::refused("the PDF would replace the Word document: " + pdf_path);
+  }
+  if (original_doc_path && same_file(pdf_path, *original_doc_path)) {
+    return Status::refused("the chosen document is never overwritten: " + pdf_path);
+  }
+  return Status();
+}
+
+constexpr const char* kManualPdfAdvice =
+    "Word document saved successfully!\n"
+    "PDF export failed (possibly due to OneDrive sync issues).\n"
+    "The Word file has working hyperlinks.\n"
+    "\n"
+    "Word file: {path}\n"
+    "\n"
+    "To create PDF manually:\n"
+    "1. Open the Word file\n"
+    "2. Go to File > Export > Create PDF/XPS\n"
+    "3. Save as PDF";
 
 }  // namespace
 
-std::pair<std::string, std::string> WordAutoLinkerCOM::default_output_names() const {
-  std::string stem = original_doc_path ? stem_of(*original_doc_path) : "document";
-  std::string base = stem + (bates_mode ? "_with_bates_links" : "_with_links");
-  return {base + ".docx", base + ".pdf"};
-}
-
-void WordAutoLinkerCOM::write_word_output(const std::string& word_path) {
-  if (!doc) throw std::runtime_error("no document is open");
-  if (original_doc_path && same_file(word_path, *original_doc_path)) {
-    throw std::runtime_error("the chosen document is never overwritten: " + word_path);
-  }
-  doc->save_as2(word_path);
-  remember_output(word_path);
-  trace("  ✓ Word document saved: " + word_path);
-  try {
-    doc->set_builtin_property("Hyperlink base", "");
-    doc->save();
-  } catch (const std::exception& e) {
-    trace(std::string("Warning: Could not clear hyperlink base: ") + e.what());
-  }
-}
-
 bool WordAutoLinkerCOM::save_document(word::ProgressReporter* progress_dialog) {
-  last_pdf_exported = false;
-  if (!doc) return false;
+  outcome_.document_output.reset();
+  outcome_.pdf_output.reset();
+  outcome_.pdf_status = Status();
+  if (!doc_) return false;
 
-  auto [word_name, pdf_name] = default_output_names();
   auto progress = [&](const std::string& status) {
     if (progress_dialog) progress_dialog->update_progress(100, status);
   };
-
   trace("");
   trace("=== SAVING DOCUMENTS ===");
   if (progress_dialog) progress_dialog->hide_temporarily();
-  std::optional<std::string> word_path;
-  std::optional<std::string> pdf_path;
+  OutputChoice choice;
   try {
-    word_path = prompts_.save_file("Save Word Document with Links", ".docx",
-                                   {{"Word documents", "*.docx *.doc"}, {"All files", "*.*"}},
-                                   doc_folder.value_or("."), word_name);
-    if (word_path) {
-      pdf_path = prompts_.save_file("Save PDF Export", ".pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}},
-                                    folder_of(absolute_path(*word_path, native_path_style()),
-                                              native_path_style().flavour),
-                                    pdf_name);
-    }
+    choice = ask_for_outputs(prompts_, doc_folder_, default_output_names());
   } catch (...) {
     if (progress_dialog) progress_dialog->show_again();
     progress("Saving files...");
@@ -87,47 +123,34 @@ bool WordAutoLinkerCOM::save_document(word::ProgressReporter* progress_dialog) {
   }
   if (progress_dialog) progress_dialog->show_again();
   progress("Saving files...");
-  if (!word_path || !pdf_path) {
+  if (!choice.word_path || !choice.pdf_path) {
     trace("  Save cancelled");
     return false;
   }
-  remember_output(*word_path);
-  remember_output(*pdf_path);
+  const std::string& word_path = *choice.word_path;
+  const std::string& pdf_path = *choice.pdf_path;
+  remember_output(word_path);
+  remember_output(pdf_path);
 
-  try {
-    if (same_file(*word_path, *pdf_path)) {
-      throw std::runtime_error("the PDF would replace the Word document: " + *pdf_path);
-    }
-    if (original_doc_path && same_file(*pdf_path, *original_doc_path)) {
-      throw std::runtime_error("the chosen document is never overwritten: " + *pdf_path);
-    }
+  Status saved = check_pdf_path(word_path, pdf_path, original_doc_path_);
+  if (saved.ok()) {
     progress("Saving Word document...");
-    write_word_output(*word_path);
-
-    progress("Exporting to PDF...");
-    last_pdf_exported = export_to_pdf_with_relative_links(*pdf_path);
-    if (last_pdf_exported) {
-      progress("Save complete!");
-      return true;
-    }
-    progress("Word saved, PDF export failed");
-    prompts_.show_message(MessageKind::warning, "Partial Success",
-                          "Word document saved successfully!\n"
-                          "PDF export failed (possibly due to OneDrive sync issues).\n"
-                          "The Word file has working hyperlinks.\n"
-                          "\n"
-                          "Word file: " + *word_path + "\n"
-                          "\n"
-                          "To create PDF manually:\n"
-                          "1. Open the Word file\n"
-                          "2. Go to File > Export > Create PDF/XPS\n"
-                          "3. Save as PDF");
-    return true;
-  } catch (const std::exception& e) {
-    progress(std::string("Error: ") + e.what());
-    prompts_.show_message(MessageKind::error, "Error", std::string("Could not save documents: ") + e.what());
+    saved = write_word_output(word_path);
+  }
+  if (!saved.ok()) {
+    progress("Error: " + saved.message());
+    prompts_.show_message(MessageKind::error, "Error", "Could not save documents: " + saved.message());
     return false;
   }
+
+  progress("Exporting to PDF...");
+  if (export_to_pdf_with_relative_links(pdf_path).ok()) {
+    progress("Save complete!");
+    return true;
+  }
+  progress("Word saved, PDF export failed");
+  prompts_.show_message(MessageKind::warning, "Partial Success", replace_all(kManualPdfAdvice, "{path}", word_path));
+  return true;
 }
 
 }  // namespace parvello

@@ -16,6 +16,7 @@
 #include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "office/pdf/pdf_links.h"
 
 namespace fs = std::filesystem;
 
@@ -61,18 +62,36 @@ std::string bool_text(bool value) { return value ? "True" : "False"; }
 }  // namespace
 
 WordAutoLinkerCOM::WordAutoLinkerCOM(UserPrompts& prompts, ApplicationFactory factory)
-    : CitationEngine(LinkerKind::word), prompts_(prompts), factory_(std::move(factory)) {}
+    : CitationEngine(LinkerKind::word),
+      prompts_(prompts),
+      factory_(std::move(factory)),
+      rewrite_pdf_links_([](const std::string& pdf_path) { return office::fix_word_pdf_encoding(pdf_path); }) {}
 
 WordAutoLinkerCOM::~WordAutoLinkerCOM() = default;
 
-void WordAutoLinkerCOM::set_black_hyperlinks(bool use_black) { use_black_hyperlinks = use_black; }
+Status WordAutoLinkerCOM::configure(const LinkSettings& settings) {
+  if (settings.exhibit_folder) set_target_folder(settings.exhibit_folder);
+  Status bates_map = switch_mode(settings.mode == LinkMode::bates, settings.bates_prefix);
+  set_black_hyperlinks(settings.hidden_links);
+  if (settings.page_automation) {
+    set_page_automation(true, settings.exemplary_citation, settings.exemplary_page_number);
+  } else {
+    set_page_automation(false);
+  }
+  return bates_map;
+}
+
+void WordAutoLinkerCOM::set_black_hyperlinks(bool use_black) { use_black_hyperlinks_ = use_black; }
 
 void WordAutoLinkerCOM::set_bates_mode(bool enabled, const std::string& prefix) {
-  bates_mode = enabled;
-  bates_prefix = trim(prefix);
+  switch_mode(enabled, prefix);
+}
+
+Status WordAutoLinkerCOM::switch_mode(bool enabled, const std::string& prefix) {
+  set_link_mode(enabled ? LinkMode::bates : LinkMode::exhibit, prefix);
   trace(std::string("Bates mode: ") + (enabled ? "ON" : "OFF") +
-        (enabled ? " (prefix '" + bates_prefix + "')" : ""));
-  if (enabled) build_bates_pdf_map();
+        (enabled ? " (prefix '" + bates_prefix() + "')" : ""));
+  return enabled ? build_bates_pdf_map() : Status();
 }
 
 std::string WordAutoLinkerCOM::get_relative_path_from_original_doc(const std::string& file_path) const {
@@ -81,94 +100,103 @@ std::string WordAutoLinkerCOM::get_relative_path_from_original_doc(const std::st
   // once a document has been chosen.
   static const PathFlavour flavour = native_path_style().flavour;
   auto absolute = [](const std::optional<std::string>& path) { return !path || fs::path(*path).is_absolute(); };
-  if (absolute(file_path) && absolute(original_doc_path) && absolute(doc_folder)) {
-    return word_link_path(original_doc_path, doc_folder, file_path, PathStyle{flavour, ""});
+  if (absolute(file_path) && absolute(original_doc_path_) && absolute(doc_folder_)) {
+    return word_link_path(original_doc_path_, doc_folder_, file_path, PathStyle{flavour, ""});
   }
-  return word_link_path(original_doc_path, doc_folder, file_path, native_path_style());
+  return word_link_path(original_doc_path_, doc_folder_, file_path, native_path_style());
+}
+
+// Word may be slow to answer the first request after it was started by
+// another program, so a failed start is tried once more.
+std::unique_ptr<word::Application> WordAutoLinkerCOM::start_word() {
+  try {
+    return factory_("Word.Application");
+  } catch (const std::exception& e) {
+    trace(std::string("  First attempt to start Word failed: ") + e.what());
+    trace("  Retrying...");
+    return factory_("Word.Application");
+  }
+}
+
+void WordAutoLinkerCOM::remember_word_settings() {
+  original_word_settings_.clear();
+  auto remember = [&](const std::string& name, bool is_option) {
+    try {
+      bool value = is_option ? word_app_->get_option(name) : word_app_->get_property(name);
+      original_word_settings_.emplace_back(name, value);
+      trace("  Remembered " + name + " = " + bool_text(value));
+    } catch (const std::exception& e) {
+      trace("  ⚠️ Could not read " + name + ": " + e.what());
+    }
+  };
+  for (const char* name : kCheckOptions) remember(name, true);
+  for (const char* name : kAutoFormatOptions) remember(name, true);
+  for (const char* name : kApplicationSettings) remember(name, false);
+}
+
+// Each group is turned off on its own: a Word that refuses one still gets
+// the others.
+void WordAutoLinkerCOM::turn_off_interactive_features() {
+  try {
+    for (const char* name : kApplicationSettings) word_app_->set_property(name, false);
+  } catch (const std::exception& e) {
+    trace(std::string("  ⚠️ Could not turn off screen updating and events: ") + e.what());
+  }
+  try {
+    for (const char* name : kCheckOptions) word_app_->set_option(name, false);
+  } catch (const std::exception& e) {
+    trace(std::string("  ⚠️ Could not turn off spelling and grammar checks: ") + e.what());
+  }
+  try {
+    for (const char* name : kAutoFormatOptions) word_app_->set_option(name, false);
+  } catch (const std::exception& e) {
+    trace(std::string("  ⚠️ Could not turn off auto-format: ") + e.what());
+  }
 }
 
 bool WordAutoLinkerCOM::initialize_word() {
-  if (word_app) return true;
+  if (word_app_) return true;
 
   trace("");
   trace("=== STARTING MICROSOFT WORD ===");
-  // Our automation layer generates no interface wrappers and needs no COM
-  // apartment; the two steps are kept in place as trace lines.
-  trace("  No automation wrapper cache to clear");
-  trace("  No COM initialisation needed on this platform");
-
   try {
-    try {
-      word_app = factory_("Word.Application");
-    } catch (const std::exception& e) {
-      trace(std::string("  First attempt to start Word failed: ") + e.what());
-      trace("  Retrying...");
-      word_app = factory_("Word.Application");
-    }
-    if (!word_app) throw std::runtime_error("no application object was created");
+    word_app_ = start_word();
+    if (!word_app_) throw std::runtime_error("no application object was created");
 
-    word_app->set_property("Visible", false);
-    word_app->set_property("DisplayAlerts", false);
+    word_app_->set_property("Visible", false);
+    word_app_->set_property("DisplayAlerts", false);
+    remember_word_settings();
+    turn_off_interactive_features();
 
-    original_word_settings.clear();
-    auto remember = [&](const std::string& name, bool is_option) {
-      try {
-        bool value = is_option ? word_app->get_option(name) : word_app->get_property(name);
-        original_word_settings.emplace_back(name, value);
-        trace("  Remembered " + name + " = " + bool_text(value));
-      } catch (const std::exception& e) {
-        trace("  ⚠️ Could not read " + name + ": " + e.what());
-      }
-    };
-    for (const char* name : kCheckOptions) remember(name, true);
-    for (const char* name : kAutoFormatOptions) remember(name, true);
-    for (const char* name : kApplicationSettings) remember(name, false);
-
-    try {
-      for (const char* name : kApplicationSettings) word_app->set_property(name, false);
-    } catch (const std::exception& e) {
-      trace(std::string("  ⚠️ Could not turn off screen updating and events: ") + e.what());
-    }
-    try {
-      for (const char* name : kCheckOptions) word_app->set_option(name, false);
-    } catch (const std::exception& e) {
-      trace(std::string("  ⚠️ Could not turn off spelling and grammar checks: ") + e.what());
-    }
-    try {
-      for (const char* name : kAutoFormatOptions) word_app->set_option(name, false);
-    } catch (const std::exception& e) {
-      trace(std::string("  ⚠️ Could not turn off auto-format: ") + e.what());
-    }
-
-    long open_documents = word_app->documents().count();
+    long open_documents = word_app_->documents().count();
     trace("  ✓ Word started (" + std::to_string(open_documents) + " documents open)");
     return true;
   } catch (const std::exception& e) {
     trace(std::string("Error initializing Word: ") + e.what());
     // An instance that started but failed later is not left running.
-    if (word_app) {
+    if (word_app_) {
       try {
-        word_app->quit(false);
+        word_app_->quit(false);
       } catch (const std::exception&) {
       }
     }
-    word_app.reset();
+    word_app_.reset();
     throw std::runtime_error(start_up_message(e.what()));
   }
 }
 
 void WordAutoLinkerCOM::restore_word_settings() {
-  if (!word_app || original_word_settings.empty()) {
+  if (!word_app_ || original_word_settings_.empty()) {
     trace("  No Word settings to restore");
     return;
   }
   trace("  Restoring Word settings...");
-  for (const auto& [name, value] : original_word_settings) {
+  for (const auto& [name, value] : original_word_settings_) {
     try {
       if (is_application_setting(name)) {
-        word_app->set_property(name, value);
+        word_app_->set_property(name, value);
       } else {
-        word_app->set_option(name, value);
+        word_app_->set_option(name, value);
       }
       trace("    " + name + " = " + bool_text(value));
     } catch (const std::exception& e) {
@@ -177,18 +205,30 @@ void WordAutoLinkerCOM::restore_word_settings() {
   }
   // Word keeps its options when a document is closed after they changed.
   try {
-    auto blank = word_app->documents().add();
+    auto blank = word_app_->documents().add();
     blank->close(false);
   } catch (const std::exception& e) {
     trace(std::string("    ⚠️ Could not commit the restored settings: ") + e.what());
   }
 }
 
+std::pair<std::string, std::string> WordAutoLinkerCOM::output_names_for(const std::optional<std::string>& chosen_path,
+                                                                        LinkMode mode) {
+  std::string stem = "document";
+  if (chosen_path) stem = split_extension(file_name_of(*chosen_path, native_path_style().flavour)).first;
+  std::string base = stem + (mode == LinkMode::bates ? "_with_bates_links" : "_with_links");
+  return {base + ".docx", base + ".pdf"};
+}
+
+std::pair<std::string, std::string> WordAutoLinkerCOM::default_output_names() const {
+  return output_names_for(original_doc_path_, link_mode());
+}
+
 std::string WordAutoLinkerCOM::working_copy_name_for(const std::string& chosen_path) const {
   PathFlavour flavour = native_path_style().flavour;
   std::string folder = folder_of(chosen_path, flavour);
   auto [stem, extension] = split_extension(file_name_of(chosen_path, flavour));
-  std::string base = stem + (bates_mode ? "_with_bates_links" : "_with_links");
+  std::string base = stem + (in_bates_mode() ? "_with_bates_links" : "_with_links");
   std::string candidate = join_path(folder, base + extension);
   for (int counter = 1; fs::exists(fs::path(candidate)); ++counter) {
     candidate = join_path(folder, base + "_" + std::to_string(counter) + extension);
@@ -197,7 +237,7 @@ std::string WordAutoLinkerCOM::working_copy_name_for(const std::string& chosen_p
 }
 
 void WordAutoLinkerCOM::close_documents_quietly() {
-  for (auto* document : {&doc, &original_doc}) {
+  for (auto* document : {&doc_, &original_doc_}) {
     if (!*document) continue;
     try {
       (*document)->close(false);
@@ -219,11 +259,27 @@ std::optional<std::string> WordAutoLinkerCOM::select_word_document() {
     prompts_.show_message(MessageKind::error, "Error", "File does not exist: " + *chosen);
     return std::nullopt;
   }
+  Status opened = open_document(*chosen);
+  if (!opened.ok()) {
+    prompts_.show_message(MessageKind::error, "Error", opened.message());
+    return std::nullopt;
+  }
+  set_target_folder(doc_folder_);
+  if (in_bates_mode()) build_bates_pdf_map();
+  trace("  ✓ Document ready; exhibit folder: " + *target_folder());
+  return chosen;
+}
 
+Status WordAutoLinkerCOM::open_document(const std::string& path) {
+  try {
+    initialize_word();
+  } catch (const std::exception& e) {
+    return Status::failed(e.what());
+  }
   std::string new_copy;  // set once the working copy file has been written
   std::shared_ptr<word::Document> source;
   try {
-    std::string absolute = absolute_path(*chosen, native_path_style());
+    std::string absolute = absolute_path(path, native_path_style());
     close_documents_quietly();
 
     trace("");
@@ -231,24 +287,20 @@ std::optional<std::string> WordAutoLinkerCOM::select_word_document() {
     trace("  Chosen: " + absolute);
     std::string copy_path = working_copy_name_for(absolute);
 
-    source = word_app->documents().open(absolute, true);
+    source = word_app_->documents().open(absolute, true);
     source->save_as2(copy_path);
     new_copy = copy_path;
     source->close(false);
     source.reset();
     trace("  Working copy: " + copy_path);
 
-    doc = word_app->documents().open(copy_path, false);
-    original_doc = word_app->documents().open(absolute, true);
+    doc_ = word_app_->documents().open(copy_path, false);
+    original_doc_ = word_app_->documents().open(absolute, true);
 
-    doc_folder = folder_of(absolute, native_path_style().flavour);
-    original_doc_path = absolute;
-    working_copy_path = copy_path;
-    target_folder = doc_folder;
-
-    if (bates_mode) build_bates_pdf_map();
-    trace("  ✓ Document ready; exhibit folder: " + *target_folder);
-    return chosen;
+    doc_folder_ = folder_of(absolute, native_path_style().flavour);
+    original_doc_path_ = absolute;
+    working_copy_path_ = copy_path;
+    return Status();
   } catch (const std::exception& e) {
     trace(std::string("Error opening document: ") + e.what());
     // A working copy that no field refers to would never be cleaned up.
@@ -258,24 +310,23 @@ std::optional<std::string> WordAutoLinkerCOM::select_word_document() {
       } catch (const std::exception&) {
       }
     }
-    if (!new_copy.empty() && working_copy_path != new_copy) {
+    if (!new_copy.empty() && working_copy_path_ != new_copy) {
       close_documents_quietly();
+      std::error_code ec;
       fs::remove(fs::path(new_copy), ec);
     }
-    prompts_.show_message(MessageKind::error, "Error",
-                          std::string("Could not open document: ") + e.what());
-    return std::nullopt;
+    return Status::failed(std::string("Could not open document: ") + e.what());
   }
 }
 
 std::optional<std::string> WordAutoLinkerCOM::select_exhibit_folder() {
-  std::string title = bates_mode ? "Select Bates PDF Folder" : "Select Exhibit Folder";
-  std::string initial = doc_folder && !doc_folder->empty() ? *doc_folder : ".";
+  std::string title = in_bates_mode() ? "Select Bates PDF Folder" : "Select Exhibit Folder";
+  std::string initial = doc_folder_ && !doc_folder_->empty() ? *doc_folder_ : ".";
   std::optional<std::string> folder = prompts_.choose_folder(title, initial);
   if (!folder) return std::nullopt;
-  target_folder = *folder;
+  set_target_folder(*folder);
   trace("Exhibit folder: " + *folder);
-  if (bates_mode) build_bates_pdf_map();
+  if (in_bates_mode()) build_bates_pdf_map();
   return folder;
 }
 
@@ -293,13 +344,24 @@ bool WordAutoLinkerCOM::is_chosen_output(const std::string& path) const {
   return false;
 }
 
+void WordAutoLinkerCOM::delete_working_copy(const std::optional<std::string>& copy) {
+  std::error_code ec;
+  if (!copy || !fs::exists(fs::path(*copy), ec)) return;
+  if (is_chosen_output(*copy)) {
+    trace("  Working copy kept: it was saved as an output: " + *copy);
+  } else if (fs::remove(fs::path(*copy), ec) && !ec) {
+    trace("  ✓ Deleted working copy: " + *copy);
+  } else {
+    trace("  ⚠️ Could not delete working copy " + *copy + ": " + ec.message() +
+          ". You may need to delete it manually");
+  }
+}
+
 void WordAutoLinkerCOM::cleanup() {
   try {
     trace("");
     trace("=== CLEANUP ===");
     restore_word_settings();
-
-    std::optional<std::string> copy = working_copy_path;
 
     auto close = [](std::shared_ptr<word::Document>& document, const char* what) {
       if (!document) return;
@@ -311,41 +373,28 @@ void WordAutoLinkerCOM::cleanup() {
       }
       document.reset();
     };
-    close(doc, "working document");
-    close(original_doc, "original document");
+    close(doc_, "working document");
+    close(original_doc_, "original document");
 
-    if (word_app) {
+    if (word_app_) {
       try {
-        while (word_app->documents().count() > 0) {
-          word_app->documents().item(1)->close(false);
+        while (word_app_->documents().count() > 0) {
+          word_app_->documents().item(1)->close(false);
         }
       } catch (const std::exception& e) {
         trace(std::string("  ⚠️ Could not close remaining documents: ") + e.what());
       }
       try {
-        word_app->quit(false);
+        word_app_->quit(false);
         trace("  ✓ Word closed");
       } catch (const std::exception& e) {
         trace(std::string("  ⚠️ Could not quit Word: ") + e.what());
       }
-      word_app.reset();
+      word_app_.reset();
     }
 
-    trace("  No COM release needed on this platform");
-
-    std::error_code ec;
-    if (copy && fs::exists(fs::path(*copy), ec)) {
-      if (is_chosen_output(*copy)) {
-        trace("  Working copy kept: it was saved as an output: " + *copy);
-      } else if (fs::remove(fs::path(*copy), ec) && !ec) {
-        trace("  ✓ Deleted working copy: " + *copy);
-      } else {
-        trace("  ⚠️ Could not delete working copy " + *copy + ": " + ec.message() +
-              ". You may need to delete it manually");
-      }
-    }
-
-    if (original_doc_path) trace("  Original document untouched: " + *original_doc_path);
+    delete_working_copy(working_copy_path_);
+    if (original_doc_path_) trace("  Original document untouched: " + *original_doc_path_);
   } catch (const std::exception& e) {
     trace(std::string("Error during cleanup: ") + e.what());
   }

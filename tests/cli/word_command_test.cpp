@@ -2,6 +2,8 @@
 // with python-docx.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +115,13 @@ TEST(CliWord, ExhibitRunWritesOutputAndReport) {
               {"location": "Footnote 1", "text": "Ex. 5", "target": "Exhibits/Ex. 5.pdf",
                "file": ")" + c.folder.file("Exhibits/Ex. 5.pdf") + R"(", "page": null}])"));
   EXPECT_EQ(report["unmatched"], json::parse(R"([{"location": "Paragraph 1", "text": "Ex. 9"}])"));
+  ASSERT_EQ(report["citations"].size(), 4u);
+  EXPECT_EQ(report["citations"][1],
+            json::parse(R"({"location": "Paragraph 1", "text": "Ex. 9", "identifier": "9", "bates_number": null,
+                            "outcome": "no_file", "target": null, "file": null, "page": null, "page_count": null,
+                            "reason": null})"));
+  EXPECT_EQ(report["citations"][0]["outcome"], "linked");
+  EXPECT_EQ(report["citations"][0]["page"], 12);
   EXPECT_TRUE(report["pdf"].is_null());
   EXPECT_TRUE(report["pdf_links"].is_null());
 
@@ -164,10 +173,41 @@ TEST(CliWord, FailedPdfStillSavesTheWordOutput) {
   auto result = testing::run_command({"/usr/bin/env", "PATH=/nonexistent", PARVELLO_CLI, "word", c.input,
                                       "--folder", c.folder.file("Exhibits"), "--report", c.folder.file("r.json")});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_NE(result.err.find("Warning: the PDF could not be written"), std::string::npos) << result.err;
+  // The reason comes with the warning.
+  EXPECT_NE(result.err.find("Warning: the PDF could not be written (Word could not export the PDF (direct export: "),
+            std::string::npos)
+      << result.err;
   EXPECT_TRUE(fs::exists(c.folder.file("Brief_with_links.docx")));
   EXPECT_FALSE(fs::exists(c.folder.file("Brief_with_links.pdf")));
-  EXPECT_TRUE(json::parse(read_file(c.folder.file("r.json")))["pdf"].is_null());
+  const json report = json::parse(read_file(c.folder.file("r.json")));
+  EXPECT_TRUE(report["pdf"].is_null());
+  EXPECT_NE(report["pdf_error"].get<std::string>().find("Word could not export the PDF"), std::string::npos);
+}
+
+// An exhibit folder that exists but cannot be listed stops the run with the
+// reason, and nothing is written: it used to pass for a folder without the
+// exhibits, and the command succeeded. (Root lists every folder, so as root
+// the command runs as "nobody".)
+TEST(CliWord, UnlistableExhibitFolderFailsWithTheReason) {
+  Case c;
+  fs::permissions(c.folder.str(), fs::perms::all);
+  fs::permissions(c.input, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(c.folder.file("Exhibits"), fs::perms::none);
+  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                              "--clear-groups"};
+  const auto before = entries(c.folder.str());
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--bates", "VORNA_"}}) {
+    std::vector<std::string> argv = geteuid() == 0 ? as_nobody : std::vector<std::string>{};
+    argv.push_back(PARVELLO_CLI);
+    for (const std::string& arg : c.with({"--no-pdf"})) argv.push_back(arg);
+    argv.insert(argv.end(), mode.begin(), mode.end());
+    auto result = testing::run_command(argv);
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_NE(result.err.find(c.folder.file("Exhibits") + ": Permission denied"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(entries(c.folder.str()), before);
+  }
+  fs::permissions(c.folder.file("Exhibits"), fs::perms::owner_all);
 }
 
 TEST(CliFixPdf, RewritesWordStyleLinksAndLeavesOthersAlone) {

@@ -17,8 +17,7 @@ struct BatesCase {
 
 TestEngine bates_engine(LinkerKind kind, const TempFolder& folder, const std::string& prefix) {
   TestEngine engine(kind, folder.str());
-  engine.bates = true;
-  engine.bates_prefix = prefix;
+  engine.set_link_mode(LinkMode::bates, prefix);
   engine.build_bates_pdf_map();
   return engine;
 }
@@ -44,7 +43,7 @@ TEST(Bates, PagesAcrossConsecutivePdfs) {
                     "VORNA_000030 .pdf", "VORNA_000040.pdf.bak", "Ex. 1.pdf"};
   for (LinkerKind kind : {LinkerKind::word, LinkerKind::excel}) {
     TestEngine engine = bates_engine(kind, folder, "VORNA_");
-    EXPECT_EQ(engine.bates_pdf_map.size(), 3u);
+    EXPECT_EQ(engine.bates_pdf_map().size(), 3u);
     expect_bates(engine, {
                              {"VORNA_000012", "VORNA_000011.pdf", 2},
                              {"VORNA_000020", "VORNA_000020.pdf", 1},
@@ -63,30 +62,30 @@ TEST(Bates, PagesAcrossConsecutivePdfs) {
 TEST(Bates, FileNameRuleIgnoresCaseAndLastOfEqualNumbersWins) {
   TempFolder folder{"VORNA_000010.pdf", "VORNA_10.pdf", "vorna_000020.PDF"};
   TestEngine engine = bates_engine(LinkerKind::word, folder, "VORNA_");
-  ASSERT_EQ(engine.bates_pdf_map.size(), 2u);
-  EXPECT_EQ(engine.bates_pdf_map.at(10).filename, "VORNA_10.pdf");
-  EXPECT_EQ(engine.bates_pdf_map.at(20).filename, "vorna_000020.PDF");
-  EXPECT_EQ(engine.bates_pdf_map.at(20).start_page, 20);
+  ASSERT_EQ(engine.bates_pdf_map().size(), 2u);
+  EXPECT_EQ(engine.bates_pdf_map().at(10).filename, "VORNA_10.pdf");
+  EXPECT_EQ(engine.bates_pdf_map().at(20).filename, "vorna_000020.PDF");
+  EXPECT_EQ(engine.bates_pdf_map().at(20).start_page, 20);
 }
 
 TEST(Bates, PrefixIsTakenLiterally) {
   TempFolder folder{"A.B+7.pdf", "AxB+8.pdf", "AxBB9.pdf"};
   TestEngine engine = bates_engine(LinkerKind::excel, folder, "A.B+");
-  ASSERT_EQ(engine.bates_pdf_map.size(), 1u);
+  ASSERT_EQ(engine.bates_pdf_map().size(), 1u);
   expect_bates(engine, {{"A.B+9", "A.B+7.pdf", 3}, {"AxB+9", "", 0}, {"AxBB9", "", 0}});
 }
 
 TEST(Bates, WithoutPrefixOrFolderThereIsNoMap) {
   TempFolder folder{"VORNA_1.pdf"};
   TestEngine no_prefix = bates_engine(LinkerKind::word, folder, "");
-  EXPECT_TRUE(no_prefix.bates_pdf_map.empty());
+  EXPECT_TRUE(no_prefix.bates_pdf_map().empty());
   EXPECT_TRUE(no_prefix.get_bates_patterns().empty());
   EXPECT_TRUE(no_prefix.find_matching_files("VORNA_1").empty());
 
   TestEngine no_folder(LinkerKind::word);
-  no_folder.bates_prefix = "VORNA_";
+  no_folder.set_link_mode(LinkMode::bates, "VORNA_");
   no_folder.build_bates_pdf_map();
-  EXPECT_TRUE(no_folder.bates_pdf_map.empty());
+  EXPECT_TRUE(no_folder.bates_pdf_map().empty());
   EXPECT_EQ(no_folder.find_bates_pdf_and_page(5), std::nullopt);
 }
 

@@ -46,25 +46,25 @@ TEST(PageCitations, LearningFromOneExample) {
     for (const LearnCase& c : cases) {
       SCOPED_TRACE(c.example);
       TestEngine engine = learned(kind, c.example, c.page);
-      EXPECT_EQ(engine.page_pattern_regex.has_value(), c.learned);
-      EXPECT_EQ(engine.exhibit_group_index.has_value(), c.learned);
-      EXPECT_TRUE(engine.page_automation_enabled);
+      EXPECT_EQ(engine.page_pattern_regex().has_value(), c.learned);
+      EXPECT_EQ(engine.exhibit_group_index().has_value(), c.learned);
+      EXPECT_TRUE(engine.page_automation_enabled());
     }
   }
 }
 
 TEST(PageCitations, TheTwoLinkersReadIdentifiersDifferently) {
   // Word reads "12A" where the page pattern finds "12AB"; Excel finds none.
-  EXPECT_FALSE(learned(LinkerKind::word, "Ex. 12AB at 5", 5).page_pattern_regex);
-  EXPECT_FALSE(learned(LinkerKind::excel, "Ex. 12AB at 5", 5).page_pattern_regex);
+  EXPECT_FALSE(learned(LinkerKind::word, "Ex. 12AB at 5", 5).page_pattern_regex());
+  EXPECT_FALSE(learned(LinkerKind::excel, "Ex. 12AB at 5", 5).page_pattern_regex());
 }
 
 TEST(PageCitations, LearnedPatternIsTheFourPiecesJoined) {
   TestEngine engine = learned(LinkerKind::word, "Ex. 5 at p. 12", 12);
-  EXPECT_EQ(*engine.page_pattern_regex,
+  EXPECT_EQ(*engine.page_pattern_regex(),
             R"((?:Ex\.|Exhibit)\s*(\d+[A-Za-z]*|[A-Za-z]+\d*|[A-Za-z]+)(?:(?!(?:Ex\.|Exhibit)\s*\w)[^.]*?)at\s+pp?\.?\s*(\d+))");
-  EXPECT_EQ(engine.exhibit_group_index, 1);
-  EXPECT_EQ(engine.page_group_index, 2);
+  EXPECT_EQ(engine.exhibit_group_index(), 1);
+  EXPECT_EQ(engine.page_group_index(), 2);
 }
 
 struct ApplyCase {
@@ -99,22 +99,22 @@ TEST(PageCitations, OffOrWithoutPatternGivesNothing) {
   EXPECT_TRUE(triples(off, "Ex. 5 at p. 12").empty());
 
   TestEngine page_zero = learned(LinkerKind::excel, "Ex. 5 at p. 12", 0);
-  EXPECT_FALSE(page_zero.page_pattern_regex);
+  EXPECT_FALSE(page_zero.page_pattern_regex());
   EXPECT_TRUE(triples(page_zero, "Ex. 5 at p. 12").empty());
 
   TestEngine switched_off = learned(LinkerKind::word, "Ex. 5 at p. 12", 12);
   switched_off.set_page_automation(false);
-  EXPECT_FALSE(switched_off.page_pattern_regex);
-  EXPECT_FALSE(switched_off.page_automation_enabled);
+  EXPECT_FALSE(switched_off.page_pattern_regex());
+  EXPECT_FALSE(switched_off.page_automation_enabled());
   EXPECT_TRUE(triples(switched_off, "Ex. 5 at p. 12").empty());
 }
 
 TEST(PageCitations, AFailedExampleKeepsTheEarlierPattern) {
   TestEngine engine = learned(LinkerKind::word, "Ex. 5 at p. 12", 12);
   engine.set_page_automation(true, "Ex. 5 at p. 12", 13);
-  ASSERT_TRUE(engine.page_pattern_regex);
+  ASSERT_TRUE(engine.page_pattern_regex());
   EXPECT_EQ(triples(engine, "Ex. 8 at p. 2"), (Triples{{"8", 2}}));
-  EXPECT_EQ(engine.exemplary_page_number, 13);
+  EXPECT_EQ(engine.exemplary_page_number(), 13);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A citation engine of either kind, with its mode switch exposed, so the
+// A citation engine of either kind on a folder, with the trace off, so the
 // recognition rules can be tested without any Office application.
 #pragma once
 
@@ -15,9 +15,8 @@ class TestEngine : public CitationEngine {
  public:
   explicit TestEngine(LinkerKind kind, std::string folder = "") : CitationEngine(kind) {
     set_trace_enabled(false);
-    if (!folder.empty()) target_folder = folder;
+    if (!folder.empty()) set_target_folder(folder);
   }
-  bool bates = false;
 
   // The file names of an exhibit match result, in order.
   std::vector<std::string> matched_names(std::string_view reference) const {
@@ -28,9 +27,6 @@ class TestEngine : public CitationEngine {
     }
     return names;
   }
-
- protected:
-  bool in_bates_mode() const override { return bates; }
 };
 
 }  // namespace parvello::testing

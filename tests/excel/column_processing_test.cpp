@@ -56,11 +56,13 @@ TEST_F(ColumnScanTest, NothingToScan) {
   EXPECT_THAT(trace_text, HasSubstr("Actual last row with data: 1"));
   EXPECT_THAT(trace_text, HasSubstr("No data rows found to process"));
 
-  linker.selected_column_index.reset();
-  EXPECT_EQ(linker.process_excel_column(), 0);
-  linker.selected_column_index = 2;
-  linker.worksheet = nullptr;
-  EXPECT_EQ(linker.process_excel_column(), 0);
+  ExcelAutoLinker without_column(prompts, fake_excel_factory(excel));
+  prompts.open_file_answers.push_back(folder.file("Book.xlsx"));
+  ASSERT_TRUE(without_column.select_excel_file());
+  EXPECT_EQ(without_column.process_excel_column(), 0);
+  ExcelAutoLinker without_workbook(prompts, fake_excel_factory(excel));
+  without_workbook.select_column(2);
+  EXPECT_EQ(without_workbook.process_excel_column(), 0);
 }
 
 TEST_F(ColumnScanTest, WhatEachCellBecomes) {
@@ -96,9 +98,13 @@ TEST_F(ColumnScanTest, WhatEachCellBecomes) {
     ++row;
   }
   // 'Exhibit "7" (copy)', "Exhibit", "Ex. 9" and "True" named no file.
-  ASSERT_EQ(linker.unmatched_cells.size(), 4u);
-  EXPECT_EQ(linker.unmatched_cells[2].row, 14);
-  EXPECT_EQ(linker.unmatched_cells[2].text, "Ex. 9");
+  std::vector<CitationRecord> unmatched;
+  for (const CitationRecord& record : linker.outcome().citations) {
+    if (record.outcome == CitationOutcome::no_file) unmatched.push_back(record);
+  }
+  ASSERT_EQ(unmatched.size(), 4u);
+  EXPECT_EQ(unmatched[2].location, "Row 14");
+  EXPECT_EQ(unmatched[2].text, "Ex. 9");
 }
 
 TEST_F(ColumnScanTest, BatesAndPageTargets) {
@@ -145,7 +151,7 @@ TEST_F(ColumnScanTest, FallbacksWhenExcelRefuses) {
   struct Case {
     bool refuse_formula, refuse_add, refuse_value;
     int count;
-    std::string method;  // of the log entry; empty for a failure
+    std::string method;  // of the record; empty for a failure
     std::string error;
   };
   const Case cases[] = {
@@ -161,9 +167,11 @@ TEST_F(ColumnScanTest, FallbacksWhenExcelRefuses) {
     excel->switches.refuse_hyperlinks_add = c.refuse_add;
     excel->switches.refuse_value = c.refuse_value;
     EXPECT_EQ(linker.process_excel_column(), c.count);
-    ASSERT_EQ(linker.link_log.size(), 1u);
-    EXPECT_EQ(linker.link_log[0].method, c.method);
-    EXPECT_EQ(linker.link_log[0].error, c.error);
+    ASSERT_EQ(linker.outcome().citations.size(), 1u);
+    const CitationRecord& record = linker.outcome().citations[0];
+    EXPECT_EQ(record.method.value_or(""), c.method);
+    EXPECT_EQ(record.reason.value_or(""), c.error);
+    EXPECT_EQ(record.outcome, c.error.empty() ? CitationOutcome::linked : CitationOutcome::skipped);
     if (c.refuse_add && !c.refuse_value) {
       EXPECT_EQ(excel->cell(2, 2).value, excel::CellValue{std::string("5")}) << "the display text stays";
     }

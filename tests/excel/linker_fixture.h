@@ -35,10 +35,9 @@ class ExcelLinkerTest : public ::testing::Test {
   // A workbook chosen, the folder as exhibit folder, and column `column`.
   void ready(long column = 1) {
     choose();
-    linker.target_folder = folder.str();
+    linker.set_target_folder(folder.str());
     linker.set_mode("exhibit");
-    linker.selected_column_index = column;
-    linker.selected_column_letter = ExcelAutoLinker::get_column_letter(column);
+    linker.select_column(column);
   }
 };
 

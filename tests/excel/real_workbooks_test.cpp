@@ -45,11 +45,10 @@ class RealWorkbookTest : public ::testing::Test {
   int link(ExcelAutoLinker& linker, const std::string& name) {
     prompts.open_file_answers.push_back(folder.file(name));
     linker.select_excel_file();
-    linker.target_folder = folder.file("ex");
+    linker.set_target_folder(folder.file("ex"));
     linker.set_mode("exhibit");
     linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
-    linker.selected_column_index = 1;
-    linker.selected_column_letter = "A";
+    linker.select_column(1);
     return linker.process_excel_column();
   }
 
@@ -60,8 +59,9 @@ class RealWorkbookTest : public ::testing::Test {
     EXPECT_EQ(after["active"], before["active"]);
     EXPECT_EQ(after["defined_names"], before["defined_names"]);
     std::set<std::string> linked;
-    for (const ExcelLinkRecord& record : linker.link_log) {
-      if (record.error.empty()) linked.insert("A" + std::to_string(record.row));
+    for (const CitationRecord& record : linker.outcome().citations) {
+      // "Row 7" is cell A7.
+      if (record.outcome == CitationOutcome::linked) linked.insert("A" + record.location.substr(4));
     }
     for (const auto& [sheet, content] : before["sheets"].items()) {
       const json& now = after["sheets"][sheet];
@@ -112,11 +112,12 @@ TEST_F(RealWorkbookTest, OnlyTheLinkedCellsChangeAndReadersSeeTheFormulas) {
     linker.set_black_hyperlinks(c.name == "minimal.xlsx");
     link(linker, c.name);
     const std::string output = folder.file("out-" + c.name);
-    ASSERT_TRUE(linker.save_workbook_to(output)) << linker.last_save_error;
+    const Status saved = linker.save_workbook_to(output);
+    ASSERT_TRUE(saved.ok()) << saved.message();
     linker.cleanup();
 
     EXPECT_EQ(bytes_of(input), original) << "the chosen workbook is never changed";
-    EXPECT_FALSE(fs::exists(*linker.working_copy_path));
+    EXPECT_FALSE(fs::exists(*linker.working_copy_path()));
     const json after = openpyxl_view(output);
     expect_only_linked_cells_changed(before, after, linker, c.sheet);
     for (const auto& [cell, formula] : c.formulas) EXPECT_EQ(after["sheets"][c.sheet]["cells"].value(cell, ""), formula);
@@ -167,7 +168,7 @@ TEST_F(RealWorkbookTest, SavedWorkbookAndPdfWithOneLinkAnnotationPerLinkedCell) 
   ExcelAutoLinker linker(prompts);
   const int count = link(linker, "minimal.xlsx");
   ASSERT_EQ(count, 4);
-  EXPECT_EQ(linker.link_log.back().method, "Hyperlinks.Add");
+  EXPECT_EQ(linker.outcome().citations.back().method, "Hyperlinks.Add");
 
   fs::create_directories(folder.file("out"));
   prompts.save_file_answers.push_back(folder.file("out/Linked.xlsx"));
@@ -199,7 +200,7 @@ TEST_F(RealWorkbookTest, OldBinaryWorkbooksAreConvertedOnOpening) {
   ASSERT_TRUE(fs::exists(folder.file("minimal.xls")));
   ExcelAutoLinker linker(prompts);
   EXPECT_EQ(link(linker, "minimal.xls"), 3);
-  ASSERT_TRUE(linker.save_workbook_to(folder.file("out.xls")));
+  ASSERT_TRUE(linker.save_workbook_to(folder.file("out.xls")).ok());
   linker.cleanup();
   // openpyxl goes by the extension, and reads Open XML only.
   fs::copy_file(folder.file("out.xls"), folder.file("out-as.xlsx"));

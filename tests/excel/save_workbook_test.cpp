@@ -45,7 +45,7 @@ TEST_F(SaveTest, ChoosersProposeNamesBesideTheChosenWorkbook) {
   for (const Case& c : cases) {
     choose(c.chosen);
     prompts.questions.clear();
-    linker.mode = c.mode;
+    linker.set_mode(c.mode);
     answer("Saved" + c.extension, "Saved.pdf");
     linker.save_excel_with_links();
     ASSERT_EQ(prompts.questions.size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(SaveTest, EachFailureAndWhatItGives) {
 
 TEST_F(SaveTest, AWorkbookSavedOntoTheWorkingCopySurvivesTheCleanUp) {
   choose();
-  const std::string copy = *linker.working_copy_path;
+  const std::string copy = *linker.working_copy_path();
   prompts.save_file_answers.push_back(copy);
   prompts.save_file_answers.push_back(folder.file("Book_with_exhibit_links.pdf"));
   EXPECT_EQ(linker.save_excel_with_links(), std::make_pair(true, true));

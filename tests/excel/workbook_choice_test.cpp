@@ -17,9 +17,9 @@ using ::testing::Not;
 TEST_F(ExcelLinkerTest, ConstructionTouchesNeitherExcelNorFiles) {
   EXPECT_EQ(excel->created, 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.str()), fs::directory_iterator()), 0);
-  EXPECT_EQ(linker.mode, "exhibit");
-  EXPECT_FALSE(linker.use_black_hyperlinks);
-  EXPECT_FALSE(linker.worksheet);
+  EXPECT_EQ(linker.mode(), "exhibit");
+  EXPECT_FALSE(linker.use_black_hyperlinks());
+  EXPECT_FALSE(linker.worksheet());
 }
 
 TEST_F(ExcelLinkerTest, StartUpHidesExcel) {
@@ -66,9 +66,9 @@ TEST_F(ExcelLinkerTest, CancelledChoiceLeavesExcelStartedAndNothingElse) {
   ASSERT_EQ(prompts.questions[0].filters.size(), 2u);
   EXPECT_EQ(prompts.questions[0].filters[0].patterns, "*.xlsx *.xls *.xlsm");
   EXPECT_EQ(prompts.questions[0].filters[1].patterns, "*.*");
-  EXPECT_TRUE(linker.excel_app);
-  EXPECT_FALSE(linker.original_excel_path);
-  EXPECT_FALSE(linker.workbook);
+  EXPECT_TRUE(linker.excel_app());
+  EXPECT_FALSE(linker.original_excel_path());
+  EXPECT_FALSE(linker.workbook());
 }
 
 TEST_F(ExcelLinkerTest, WorkingCopyNames) {
@@ -90,7 +90,7 @@ TEST_F(ExcelLinkerTest, WorkingCopyNames) {
   for (const Case& c : cases) {
     TempFolder place;
     for (const std::string& name : c.present) place.touch(name);
-    linker.mode = c.mode;
+    linker.set_mode(c.mode);
     EXPECT_EQ(linker.working_copy_name_for(place.file(c.chosen)), place.file(c.copy)) << c.chosen;
   }
 }
@@ -102,9 +102,9 @@ TEST_F(ExcelLinkerTest, ChoiceOpensACopyAndLeavesTheOriginalAlone) {
 
   std::string trace_text = traced([&] { choose(); });
   const std::string copy = folder.file("Book_with_exhibit_links.xlsx");
-  EXPECT_EQ(linker.original_excel_path, folder.file("Book.xlsx"));
-  EXPECT_EQ(linker.excel_file_path, copy);
-  EXPECT_EQ(linker.working_copy_path, copy);
+  EXPECT_EQ(linker.original_excel_path(), folder.file("Book.xlsx"));
+  EXPECT_EQ(linker.excel_file_path(), copy);
+  EXPECT_EQ(linker.working_copy_path(), copy);
   EXPECT_EQ(excel->opened, std::vector<std::string>{copy});
   EXPECT_EQ(fs::last_write_time(copy), old_time);
   EXPECT_EQ(fs::last_write_time(folder.file("Book.xlsx")), old_time);
@@ -117,7 +117,7 @@ TEST_F(ExcelLinkerTest, SecondChoiceClosesTheFirstAndKeepsItsCopy) {
   choose("Two.xlsx");
   EXPECT_EQ(excel->closed, std::vector<std::string>{"One_with_exhibit_links.xlsx"});
   EXPECT_TRUE(fs::exists(folder.file("One_with_exhibit_links.xlsx")));
-  EXPECT_EQ(linker.working_copy_path, folder.file("Two_with_exhibit_links.xlsx"));
+  EXPECT_EQ(linker.working_copy_path(), folder.file("Two_with_exhibit_links.xlsx"));
 }
 
 TEST_F(ExcelLinkerTest, AWorkbookThatCannotBeOpenedFailsWithItsMessageAndLeavesNoCopy) {
@@ -189,19 +189,19 @@ TEST_F(ExcelLinkerTest, ColumnListingLeavesOutUnreadableColumnsAndNeverFails) {
 TEST_F(ExcelLinkerTest, SetModeTrimsThePrefixAndBuildsTheMapOnlyWithAFolder) {
   folder.touch("VORNA_000100.pdf");
   linker.set_mode("bates", "  VORNA_ ");
-  EXPECT_EQ(linker.bates_prefix, "VORNA_");
-  EXPECT_TRUE(linker.bates_pdf_map.empty());
-  linker.target_folder = folder.str();
+  EXPECT_EQ(linker.bates_prefix(), "VORNA_");
+  EXPECT_TRUE(linker.bates_pdf_map().empty());
+  linker.set_target_folder(folder.str());
   linker.set_mode("bates", "VORNA_");
-  ASSERT_EQ(linker.bates_pdf_map.count(100), 1u);
+  ASSERT_EQ(linker.bates_pdf_map().count(100), 1u);
   linker.set_mode("exhibit");
-  EXPECT_EQ(linker.mode, "exhibit");
-  EXPECT_EQ(linker.bates_pdf_map.count(100), 1u) << "leaving Bates mode keeps the map";
+  EXPECT_EQ(linker.mode(), "exhibit");
+  EXPECT_EQ(linker.bates_pdf_map().count(100), 1u) << "leaving Bates mode keeps the map";
 }
 
 TEST_F(ExcelLinkerTest, BlackHyperlinksFlagIsTraced) {
   EXPECT_THAT(traced([&] { linker.set_black_hyperlinks(true); }), HasSubstr("Black hyperlinks mode: enabled"));
-  EXPECT_TRUE(linker.use_black_hyperlinks);
+  EXPECT_TRUE(linker.use_black_hyperlinks());
   EXPECT_THAT(traced([&] { linker.set_black_hyperlinks(false); }), HasSubstr("Black hyperlinks mode: disabled"));
 }
 
@@ -216,7 +216,7 @@ TEST_F(ExcelLinkerTest, CleanupClosesEverythingQuitsAndDeletesTheWorkingCopy) {
   choose("One.xlsx");
   // A workbook the user had open in the same Excel is closed too.
   folder.touch("Users.xlsx");
-  linker.excel_app->workbooks().open(folder.file("Users.xlsx"));
+  linker.excel_app()->workbooks().open(folder.file("Users.xlsx"));
   std::string trace_text = traced([&] { linker.cleanup(); });
   EXPECT_THAT(trace_text, HasSubstr("Closing workbook: One_with_exhibit_links.xlsx"));
   EXPECT_THAT(trace_text, HasSubstr("Force closing: Users.xlsx"));
@@ -226,10 +226,10 @@ TEST_F(ExcelLinkerTest, CleanupClosesEverythingQuitsAndDeletesTheWorkingCopy) {
   EXPECT_TRUE(excel->properties.at("EnableEvents"));
   EXPECT_FALSE(fs::exists(folder.file("One_with_exhibit_links.xlsx")));
   EXPECT_TRUE(fs::exists(folder.file("One.xlsx")));
-  EXPECT_FALSE(linker.workbook);
-  EXPECT_FALSE(linker.excel_app);
-  EXPECT_TRUE(linker.worksheet) << "clean-up leaves the stored sheet, which no longer works";
-  EXPECT_TRUE(linker.excel_file_path);
+  EXPECT_FALSE(linker.workbook());
+  EXPECT_FALSE(linker.excel_app());
+  EXPECT_TRUE(linker.worksheet()) << "clean-up leaves the stored sheet, which no longer works";
+  EXPECT_TRUE(linker.excel_file_path());
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ struct ExcelRunTest : ::testing::Test {
     t.click_radio("Excel File");
     t.prompts.open_file_answers.push_back(input);
     t.app.browse_document();
-    ASSERT_TRUE(t.app.excel_linker && t.app.excel_linker->worksheet) << t.last_message();
+    ASSERT_TRUE(t.app.excel_linker && t.app.excel_linker->worksheet()) << t.last_message();
   }
 
   TempFolder folder{std::initializer_list<std::string>{"Ex. 1.pdf", "Ex. 2.pdf"}};
@@ -73,7 +73,7 @@ TEST_F(ExcelRunTest, ChoosingTheWorkbookEnablesTheColumnButtonButSetsNoFolder) {
   EXPECT_TRUE(t.app.select_column_button->isEnabled());
   // Two exhibits, the workbook and its working copy.
   EXPECT_EQ(t.app.status_text.get(), "Excel file opened - 4 files in folder - select column to process");
-  EXPECT_FALSE(t.app.excel_linker->target_folder);
+  EXPECT_FALSE(t.app.excel_linker->target_folder());
 
   t.app.process_document();
   EXPECT_EQ(t.last_message(), "Error: Please select an Excel file and files folder first");
@@ -84,7 +84,7 @@ TEST_F(ExcelRunTest, TheFolderChooserOpensAtTheWorkbook) {
   t.app.browse_folder();
   EXPECT_EQ(t.prompts.questions.back().title, "Select Files Folder");
   EXPECT_EQ(t.prompts.questions.back().initial_dir, folder.str());
-  EXPECT_EQ(t.app.excel_linker->target_folder, folder.str());
+  EXPECT_EQ(t.app.excel_linker->target_folder(), folder.str());
   EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (4 total files)");
 }
 
@@ -92,14 +92,14 @@ TEST_F(ExcelRunTest, TheColumnDialogSetsOrKeepsTheColumn) {
   choose_in_dialog("");
   t.app.select_excel_column();
   EXPECT_EQ(t.app.selected_column_var.get(), "No column selected");
-  EXPECT_FALSE(t.app.excel_linker->selected_column_index);
+  EXPECT_FALSE(t.app.excel_linker->selected_column_index());
 
   choose_in_dialog("Column B: Notes");
   t.app.select_excel_column();
   EXPECT_EQ(t.app.selected_column_var.get(), "Column B: Notes");
   EXPECT_EQ(t.app.status_text.get(), "Column B selected - ready to process");
-  EXPECT_EQ(t.app.excel_linker->selected_column_index, 2);
-  EXPECT_EQ(t.app.excel_linker->selected_column_letter, "B");
+  EXPECT_EQ(t.app.excel_linker->selected_column_index(), 2);
+  EXPECT_EQ(t.app.excel_linker->selected_column_letter(), "B");
 }
 
 TEST_F(ExcelRunTest, ARunNeedsAColumnAndABatesPrefix) {

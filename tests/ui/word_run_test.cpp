@@ -37,7 +37,7 @@ struct WordRunTest : ::testing::Test {
     input = make_docx(folder.file("Brief.docx"), kBrief);
     t.prompts.open_file_answers.push_back(input);
     t.app.browse_document();
-    ASSERT_TRUE(t.app.word_linker && t.app.word_linker->doc) << t.last_message();
+    ASSERT_TRUE(t.app.word_linker && t.app.word_linker->doc()) << t.last_message();
   }
 
   size_t save_questions() const {
@@ -66,12 +66,12 @@ TEST_F(WordRunTest, FolderButtonsSetTheExhibitFolderAndReportIt) {
   t.app.browse_folder();
   EXPECT_EQ(t.prompts.questions.back().title, "Select Exhibit Folder");
   EXPECT_EQ(t.prompts.questions.back().initial_dir, folder.str());
-  EXPECT_EQ(t.app.word_linker->target_folder, folder.file("Exhibits"));
+  EXPECT_EQ(t.app.word_linker->target_folder(), folder.file("Exhibits"));
   EXPECT_EQ(t.app.folder_path.get().toStdString(), folder.file("Exhibits"));
   EXPECT_EQ(t.app.status_text.get(), "Folder selected - 1 exhibit files found (1 total files)");
 
   t.app.use_document_folder();
-  EXPECT_EQ(t.app.word_linker->target_folder, folder.str());
+  EXPECT_EQ(t.app.word_linker->target_folder(), folder.str());
   EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (5 total files)");
 }
 
@@ -127,10 +127,10 @@ TEST_P(WordRunSettingsTest, AreCheckedAndHandedToTheLinker) {
   EXPECT_EQ(save_questions(), 1u);
   EXPECT_EQ(t.prompts.questions.back().title, "Save Word Document with Links");
   WordAutoLinkerCOM& linker = *t.app.word_linker;
-  EXPECT_EQ(linker.bates_mode, std::string(c.submode_button) == "Bates Links");
-  EXPECT_EQ(linker.page_automation_enabled, c.page_links);
+  EXPECT_EQ(linker.bates_mode(), std::string(c.submode_button) == "Bates Links");
+  EXPECT_EQ(linker.page_automation_enabled(), c.page_links);
   if (c.page_links) {
-    EXPECT_EQ(linker.exemplary_page_number, c.page_number);
+    EXPECT_EQ(linker.exemplary_page_number(), c.page_number);
   }
 }
 
@@ -159,7 +159,7 @@ TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
 
   t.app.process_document();
 
-  ASSERT_TRUE(t.app.word_linker->last_pdf_exported) << t.last_message();
+  ASSERT_TRUE(t.app.word_linker->outcome().pdf_output) << t.last_message();
   EXPECT_EQ(t.last_message(),
             "Processing Complete: Word document processed successfully!\n\n"
             "• 3 relative hyperlinks added\n"
@@ -184,7 +184,7 @@ TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
   EXPECT_EQ(read_file(input), input_bytes);
 
   // The Word linker keeps its document until the window closes.
-  EXPECT_TRUE(t.app.word_linker->doc);
+  EXPECT_TRUE(t.app.word_linker->doc());
   EXPECT_TRUE(fs::exists(folder.file("Brief_with_links.docx")));
   t.app.root->close();
   EXPECT_FALSE(fs::exists(folder.file("Brief_with_links.docx")));

@@ -12,6 +12,15 @@ namespace fs = std::filesystem;
 namespace parvello::testing {
 namespace {
 
+// The records of one outcome, in document order.
+std::vector<CitationRecord> records_of(const RunOutcome& outcome, CitationOutcome wanted) {
+  std::vector<CitationRecord> records;
+  for (const CitationRecord& record : outcome.citations) {
+    if (record.outcome == wanted) records.push_back(record);
+  }
+  return records;
+}
+
 struct Report {
   int percent;
   std::string status;
@@ -97,7 +106,7 @@ TEST_F(ScanTest, ExhibitCitationsInAParagraph) {
 
     int count = other.process_document(nullptr);
     std::vector<Placed> got;
-    for (const FakeLink* link : fresh.document_at(*other.working_copy_path)->live_links()) {
+    for (const FakeLink* link : fresh.document_at(*other.working_copy_path())->live_links()) {
       got.push_back({link->anchor_text, link->address, link->sub_address.value_or("")});
     }
     EXPECT_EQ(got, c.expected);
@@ -110,7 +119,7 @@ TEST_F(ScanTest, LinksPointIntoAnExhibitFolderBelowTheDocument) {
   folder.touch("Exhibits/Ex. 3 - Letter.pdf");
   folder.touch("Exhibits/Ex. 3.pdf");
   choose_document({"P Exhibit 3 says so."});
-  linker.target_folder = folder.file("Exhibits");
+  linker.set_target_folder(folder.file("Exhibits"));
   EXPECT_EQ(linker.process_document(nullptr), 1);
   // The listing is in name order: "Ex. 3 - Letter.pdf" comes first.
   EXPECT_EQ(placed(), (std::vector<Placed>{{"Exhibit 3", "Exhibits/Ex. 3 - Letter.pdf", ""}}));
@@ -142,7 +151,7 @@ TEST_F(ScanTest, BatesCitations) {
     ASSERT_TRUE(other.select_word_document());
     other.process_document(nullptr);
     std::vector<Placed> got;
-    for (const FakeLink* link : fresh.document_at(*other.working_copy_path)->live_links()) {
+    for (const FakeLink* link : fresh.document_at(*other.working_copy_path())->live_links()) {
       got.push_back({link->anchor_text, link->address, link->sub_address.value_or("")});
     }
     EXPECT_EQ(got, c.expected);
@@ -183,7 +192,7 @@ TEST_F(ScanTest, PageCitationsAddTheSubAddressOnlyForTheSameExhibit) {
     ASSERT_TRUE(other.select_word_document());
     other.process_document(nullptr);
     std::vector<Placed> got;
-    for (const FakeLink* link : fresh.document_at(*other.working_copy_path)->live_links()) {
+    for (const FakeLink* link : fresh.document_at(*other.working_copy_path())->live_links()) {
       got.push_back({link->anchor_text, link->address, link->sub_address.value_or("")});
     }
     EXPECT_EQ(got, c.expected);
@@ -212,10 +221,8 @@ TEST_F(ScanTest, NotesAreScannedAfterTheBody) {
   folder.touch("Ex. 2.pdf");
   folder.touch("Ex. 3.pdf");
   choose_document({"P Body cites Ex. 1.", "F Note cites Ex. 2.", "E End cites Ex. 3."});
-  std::vector<LinkAdded> added;
-  linker.on_link_added = [&](const LinkAdded& link) { added.push_back(link); };
-
   EXPECT_EQ(linker.process_document(nullptr), 3);
+  const std::vector<CitationRecord> added = records_of(linker.outcome(), CitationOutcome::linked);
   ASSERT_EQ(added.size(), 3u);
   EXPECT_EQ(added[0].location, "Paragraph 1");
   EXPECT_EQ(added[1].location, "Footnote 1");
@@ -230,11 +237,11 @@ TEST_F(ScanTest, NotesAreScannedAfterTheBody) {
 TEST_F(ScanTest, CitationsWithoutAFileAreReportedOnce) {
   folder.touch("Ex. 5.pdf");
   choose_document({"P Ex. 5, Ex. 6 and Exhibit 7A; Ex.6 again", "P nothing here", "F See Ex. 9."});
-  std::vector<std::pair<std::string, std::string>> missing;
-  linker.on_citation_without_file = [&](const std::string& where, const std::string& text) {
-    missing.emplace_back(where, text);
-  };
   linker.process_document(nullptr);
+  std::vector<std::pair<std::string, std::string>> missing;
+  for (const CitationRecord& record : records_of(linker.outcome(), CitationOutcome::no_file)) {
+    missing.emplace_back(record.location, record.text);
+  }
   EXPECT_EQ(missing, (std::vector<std::pair<std::string, std::string>>{{"Paragraph 1", "Ex. 6"},
                                                                        {"Paragraph 1", "Exhibit 7A"},
                                                                        {"Paragraph 1", "Ex.6"},
@@ -281,7 +288,7 @@ TEST_F(ScanTest, FolderChangesBetweenCitationsAreSeen) {
     FakeWord::write_file(place.file("Brief.docx"), {"P Ex. 1", "P Ex. 2", "P Ex. 3", "P Ex. 1 again"});
     answers.open_file_answers.push_back(place.file("Brief.docx"));
     ASSERT_TRUE(other.select_word_document());
-    other.target_folder = place.file("Exhibits");
+    other.set_target_folder(place.file("Exhibits"));
     bool changed = false;
     fresh.after_link_added = [&](FakeDocumentState&) {
       if (!changed) cases[i].change(place.file("Exhibits"));
@@ -289,7 +296,7 @@ TEST_F(ScanTest, FolderChangesBetweenCitationsAreSeen) {
     };
     other.process_document(nullptr);
     std::vector<std::string> anchors;
-    for (const FakeLink* link : fresh.document_at(*other.working_copy_path)->live_links()) {
+    for (const FakeLink* link : fresh.document_at(*other.working_copy_path())->live_links()) {
       anchors.push_back(link->anchor_text + " -> " + link->address);
     }
     EXPECT_EQ(anchors, (std::vector<std::string>{"Ex. 1 -> Exhibits/Ex. 1.pdf", "Ex. 2 -> Exhibits/Ex. 2.pdf",
@@ -358,7 +365,7 @@ TEST_F(ScanTest, TextThatMovedIsFoundNearby) {
     ASSERT_TRUE(other.select_word_document());
     other.process_document(nullptr);
     std::vector<std::string> anchors;
-    for (const FakeLink* link : fresh.document_at(*other.working_copy_path)->live_links()) {
+    for (const FakeLink* link : fresh.document_at(*other.working_copy_path())->live_links()) {
       anchors.push_back(link->anchor_text);
     }
     EXPECT_EQ(anchors, c.anchors);
@@ -400,18 +407,17 @@ TEST_F(ScanTest, InsertionRoutesForAPageLink) {
     c.arrange(fresh.switches);
     WordAutoLinkerCOM other(prompts, fresh.factory());
     other.set_page_automation(true, "Ex. 5 at p. 12", 12);
-    std::vector<LinkAdded> added;
-    other.on_link_added = [&](const LinkAdded& link) { added.push_back(link); };
     FakeWord::write_file(folder.file("Routes.docx"), {"P Ex. 5 at p. 12"});
     prompts.open_file_answers.push_back(folder.file("Routes.docx"));
     ASSERT_TRUE(other.select_word_document());
     EXPECT_EQ(other.process_document(nullptr), 1);
-    auto links = fresh.document_at(*other.working_copy_path)->live_links();
+    auto links = fresh.document_at(*other.working_copy_path())->live_links();
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0]->address, c.address);
     EXPECT_EQ(links[0]->sub_address.value_or(""), c.sub_address);
     EXPECT_EQ(links[0]->screen_tip, c.screen_tip);
     EXPECT_EQ(links[0]->text_to_display, "Ex. 5");
+    const std::vector<CitationRecord> added = records_of(other.outcome(), CitationOutcome::linked);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].target, c.reported_target);
     other.cleanup();
@@ -436,7 +442,7 @@ TEST_F(ScanTest, FormattingFollowsTheHiddenLinkOption) {
     prompts.open_file_answers.push_back(folder.file("Colour.docx"));
     ASSERT_TRUE(other.select_word_document());
     other.process_document(nullptr);
-    const FakeLink* link = fresh.document_at(*other.working_copy_path)->live_links().at(0);
+    const FakeLink* link = fresh.document_at(*other.working_copy_path())->live_links().at(0);
     EXPECT_EQ(link->color, black ? 0 : 16711680);
     EXPECT_EQ(link->underline, !black);
     other.cleanup();
@@ -487,9 +493,9 @@ TEST_F(ScanTest, EarlyEndsReportNothing) {
     void (*arrange)(WordAutoLinkerCOM&, FakeWord&);
   };
   const std::vector<Case> cases = {
-      {"no folder", [](WordAutoLinkerCOM& l, FakeWord&) { l.target_folder.reset(); }},
+      {"no folder", [](WordAutoLinkerCOM& l, FakeWord&) { l.set_target_folder(std::nullopt); }},
       {"unreadable paragraph count", [](WordAutoLinkerCOM&, FakeWord& w) { w.switches.fail_paragraph_count = true; }},
-      {"unreadable folder", [](WordAutoLinkerCOM& l, FakeWord&) { l.target_folder = "/nonexistent/folder"; }},
+      {"unreadable folder", [](WordAutoLinkerCOM& l, FakeWord&) { l.set_target_folder("/nonexistent/folder"); }},
   };
   folder.touch("Ex. 1.pdf");
   for (const Case& c : cases) {
@@ -506,6 +512,66 @@ TEST_F(ScanTest, EarlyEndsReportNothing) {
     EXPECT_TRUE(reports.empty());
     other.cleanup();
   }
+}
+
+// Each citation the scan meets leaves one record, in document order, saying
+// what became of it: the command line's report and summary read these.
+TEST_F(ScanTest, EveryCitationIsRecordedWithWhatBecameOfIt) {
+  folder.touch("Ex. 5.pdf");
+  choose_document({"P See Ex. 9, then Ex. 5 at p. 12.", "F Ex. 5."});
+  linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
+  EXPECT_EQ(linker.process_document(nullptr), 2);
+
+  const RunOutcome& outcome = linker.outcome();
+  EXPECT_TRUE(outcome.ok());
+  ASSERT_EQ(outcome.citations.size(), 3u);
+  const CitationRecord& missing = outcome.citations[0];
+  EXPECT_EQ(missing.location, "Paragraph 1");
+  EXPECT_EQ(missing.text, "Ex. 9");
+  EXPECT_EQ(missing.identifier, "9");
+  EXPECT_EQ(missing.outcome, CitationOutcome::no_file);
+  EXPECT_FALSE(missing.target);
+  const CitationRecord& paged = outcome.citations[1];
+  EXPECT_EQ(paged.outcome, CitationOutcome::linked);
+  EXPECT_EQ(paged.target, "Ex. 5.pdf#page=12");
+  EXPECT_EQ(paged.file, folder.file("Ex. 5.pdf"));
+  EXPECT_EQ(paged.page, 12);
+  EXPECT_EQ(outcome.citations[2].location, "Footnote 1");
+  EXPECT_EQ(outcome.citations[2].page, std::nullopt);
+  EXPECT_EQ(outcome.links(), 2);
+  EXPECT_EQ(outcome.unmatched(), 1);
+}
+
+// An exhibit folder that cannot be read used to pass for a folder without
+// the exhibits: every citation "had no file" and the run succeeded.
+TEST_F(ScanTest, UnreadableFolderFailsTheRunWithTheReason) {
+  folder.mkdir("Exhibits");
+  folder.touch("Exhibits/Ex. 1.pdf");
+  choose_document({"P Ex. 1", "P Ex. 1 again"});
+  const std::string gone = folder.file("Gone");
+
+  linker.set_target_folder(gone);
+  EXPECT_EQ(linker.process_document(nullptr), 0);
+  EXPECT_EQ(linker.outcome().status.code(), Status::Code::io_error);
+  EXPECT_NE(linker.outcome().status.message().find("Could not read the exhibit folder: " + gone), std::string::npos)
+      << linker.outcome().status.message();
+
+  // Gone in the middle of the scan: the citations after it are not taken
+  // for citations without a file.
+  linker.set_target_folder(folder.file("Exhibits"));
+  word.after_link_added = [&](FakeDocumentState&) { fs::remove_all(folder.file("Exhibits")); };
+  EXPECT_EQ(linker.process_document(nullptr), 1);
+  EXPECT_EQ(linker.outcome().status.code(), Status::Code::io_error);
+  ASSERT_EQ(linker.outcome().citations.size(), 2u);
+  EXPECT_EQ(linker.outcome().citations[1].outcome, CitationOutcome::skipped);
+  EXPECT_EQ(linker.outcome().unmatched(), 0);
+
+  // In Bates mode the map cannot be built either.
+  LinkSettings bates;
+  bates.mode = LinkMode::bates;
+  bates.bates_prefix = "VORNA_";
+  bates.exhibit_folder = gone;
+  EXPECT_EQ(linker.configure(bates).code(), Status::Code::io_error);
 }
 
 TEST_F(ScanTest, FailuresInsideTheWalkAreSkipped) {
@@ -538,7 +604,7 @@ TEST_F(ScanTest, UnreadableRangeGivesNothing) {
   choose_document({"P Ex. 1"});
   EXPECT_EQ(linker.process_range_for_hyperlinks(nullptr, "Paragraph 1"), 0);
   word.switches.fail_text_read = true;
-  auto range = linker.doc->paragraphs().item_range(1);
+  auto range = linker.doc()->paragraphs().item_range(1);
   EXPECT_EQ(linker.process_range_for_hyperlinks(range.get(), "Paragraph 1"), 0);
 }
 

@@ -59,14 +59,14 @@ TEST(DocxEndToEnd, BriefIsLinkedSavedAndExported) {
   prompts.folder_answers.push_back(folder.file("Exhibits"));
   ASSERT_TRUE(linker.select_exhibit_folder());
   linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
-  std::vector<std::pair<std::string, std::string>> unmatched;
-  linker.on_citation_without_file = [&](const std::string& where, const std::string& text) {
-    unmatched.emplace_back(where, text);
-  };
   const int count = linker.process_document(nullptr);
+  std::vector<std::pair<std::string, std::string>> unmatched;
+  for (const CitationRecord& record : linker.outcome().citations) {
+    if (record.outcome == CitationOutcome::no_file) unmatched.emplace_back(record.location, record.text);
+  }
   prompts.save_file_answers = {folder.file("Linked.docx"), folder.file("Linked.pdf")};
   ASSERT_TRUE(linker.save_document(nullptr));
-  ASSERT_TRUE(linker.last_pdf_exported) << (prompts.messages.empty() ? "" : prompts.messages.back().text);
+  ASSERT_TRUE(linker.outcome().pdf_output) << linker.outcome().pdf_status.message();
   linker.cleanup();
   const json after = dump_docx(folder.file("Linked.docx"));
 
@@ -141,7 +141,7 @@ TEST(DocxEndToEnd, HiddenBatesLinksWithPages) {
   prompts.open_file_answers.push_back(input);
   ASSERT_TRUE(linker.select_word_document());
   EXPECT_EQ(linker.process_document(nullptr), 2);
-  linker.write_word_output(folder.file("Out.docx"));
+  ASSERT_TRUE(linker.write_word_output(folder.file("Out.docx")).ok());
   linker.cleanup();
 
   json out = dump_docx(folder.file("Out.docx"));

@@ -22,7 +22,7 @@ class LinkerTest : public ::testing::Test {
   WordAutoLinkerCOM linker{prompts, word.factory()};
 
   // Writes a fake document into the folder and chooses it through the
-  // document chooser; the working copy is then open as linker.doc.
+  // document chooser; the working copy is then open as linker.doc().
   std::string choose_document(const std::vector<std::string>& lines, const std::string& name = "Brief.docx") {
     std::string path = folder.file(name);
     FakeWord::write_file(path, lines);
@@ -32,9 +32,9 @@ class LinkerTest : public ::testing::Test {
     return path;
   }
 
-  // The state behind linker.doc.
+  // The state behind linker.doc().
   std::shared_ptr<FakeDocumentState> working_document() const {
-    return linker.working_copy_path ? word.document_at(*linker.working_copy_path) : nullptr;
+    return linker.working_copy_path() ? word.document_at(*linker.working_copy_path()) : nullptr;
   }
 };
 

@@ -35,7 +35,7 @@ class PdfExportTest : public LinkerTest {
 TEST_F(PdfExportTest, WithoutADocumentThereIsNoPdf) {
   FakeWord fresh;
   WordAutoLinkerCOM other(prompts, fresh.factory());
-  EXPECT_FALSE(other.export_to_pdf_with_relative_links(folder.file("Brief.pdf")));
+  EXPECT_FALSE(other.export_to_pdf_with_relative_links(folder.file("Brief.pdf")).ok());
 }
 
 TEST_F(PdfExportTest, RoutesAreTriedInOrderUntilOneCompletes) {
@@ -63,7 +63,7 @@ TEST_F(PdfExportTest, RoutesAreTriedInOrderUntilOneCompletes) {
     word.switches.export_actions = c.exports;
     word.switches.print_action = c.print;
     word.export_paths.clear();
-    EXPECT_EQ(linker.export_to_pdf_with_relative_links(target), c.result);
+    EXPECT_EQ(linker.export_to_pdf_with_relative_links(target).ok(), c.result);
     EXPECT_EQ(fs::exists(target), c.result);
     ASSERT_EQ(word.export_paths.size(), c.routes.size());
     for (std::size_t i = 0; i < c.routes.size(); ++i) {
@@ -83,13 +83,13 @@ TEST_F(PdfExportTest, RoutesAreTriedInOrderUntilOneCompletes) {
 TEST_F(PdfExportTest, PrintingUsesThePdfPrinter) {
   word.switches.export_actions = {ExportAction::fail, ExportAction::fail};
   word.switches.print_action = ExportAction::write_at_path;
-  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("Printed.pdf")));
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("Printed.pdf")).ok());
   EXPECT_NE(std::find(word.calls.begin(), word.calls.end(), "print_out on Microsoft Print to PDF"), word.calls.end());
 }
 
 TEST_F(PdfExportTest, TargetPathIsNormalisedAndItsFolderCreated) {
   std::string chosen = folder.str() + "/a//b/./c/../d/Brief.pdf";
-  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(chosen));
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(chosen).ok());
   ASSERT_EQ(word.export_paths.size(), 1u);
   EXPECT_EQ(word.export_paths[0], folder.file("a/b/d/Brief.pdf"));
   EXPECT_TRUE(fs::exists(folder.file("a/b/d/Brief.pdf")));
@@ -98,7 +98,7 @@ TEST_F(PdfExportTest, TargetPathIsNormalisedAndItsFolderCreated) {
 TEST_F(PdfExportTest, FileUnderThePercentEncodedNameIsRenamed) {
   word.switches.export_actions = {ExportAction::write_under_encoded_name};
   std::string target = folder.file("My Brief (final) é.pdf");
-  EXPECT_TRUE(linker.export_to_pdf_with_relative_links(target));
+  EXPECT_TRUE(linker.export_to_pdf_with_relative_links(target).ok());
   EXPECT_TRUE(fs::exists(target));
   EXPECT_FALSE(fs::exists(folder.file("My%20Brief%20%28final%29%20%C3%A9.pdf")));
 }
@@ -125,10 +125,10 @@ TEST_F(PdfExportTest, FolderSearchTakesTheNewestRecentPdf) {
     }
     std::string newest = c.pdfs.empty() ? "" : out.file(c.pdfs.back());
     auto now = c.pdfs.empty() ? std::chrono::system_clock::now() : birth_time(newest) + c.after_newest;
-    linker.clock = [now] { return now; };
+    linker.set_clock([now] { return now; });
     word.switches.export_actions = {ExportAction::write_nothing};
     std::string target = out.file("Brief.pdf");
-    EXPECT_EQ(linker.export_to_pdf_with_relative_links(target), c.result);
+    EXPECT_EQ(linker.export_to_pdf_with_relative_links(target).ok(), c.result);
     EXPECT_EQ(fs::exists(target), c.result);
     if (c.result) {
       EXPECT_FALSE(fs::exists(newest));
@@ -138,11 +138,11 @@ TEST_F(PdfExportTest, FolderSearchTakesTheNewestRecentPdf) {
 
 TEST_F(PdfExportTest, TwoExportsInOneSecondShareTheTemporaryName) {
   auto now = std::chrono::system_clock::now();
-  linker.clock = [now] { return now; };
+  linker.set_clock([now] { return now; });
   word.switches.export_actions = {ExportAction::fail, ExportAction::write_at_path, ExportAction::fail,
                                   ExportAction::write_at_path};
-  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("One.pdf")));
-  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("Two.pdf")));
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("One.pdf")).ok());
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("Two.pdf")).ok());
   long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
   std::string temporary = (fs::temp_directory_path() / ("word_export_" + std::to_string(seconds) + ".pdf")).string();
   ASSERT_EQ(word.export_paths.size(), 4u);
@@ -154,7 +154,7 @@ TEST_F(PdfExportTest, EncodedPageLinksAreRewrittenIntoRelativeOnes) {
   std::string exhibit = "file://" + folder.str() + "/Exhibits/Ex.%205.pdf%23page=3";
   word.switches.pdf_bytes = pdf_with_links({exhibit, "https://example.com/a%23page=2"});
   std::string target = folder.file("Out/Brief.pdf");
-  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(target));
+  ASSERT_TRUE(linker.export_to_pdf_with_relative_links(target).ok());
   office::LinkCensus census = office::census_pdf_links(target);
   EXPECT_FALSE(census.needs_fix);
   EXPECT_EQ(census.uris, (std::vector<std::string>{"../Exhibits/Ex.%205.pdf#page=3", "https://example.com/a#page=2"}));
@@ -169,14 +169,39 @@ TEST_F(PdfExportTest, PdfsThatNeedNoRewriteOrCannotBeReadStayAsExported) {
   for (const std::string& bytes : contents) {
     word.switches.pdf_bytes = bytes;
     std::string target = folder.file("Same.pdf");
-    EXPECT_TRUE(linker.export_to_pdf_with_relative_links(target));
+    EXPECT_TRUE(linker.export_to_pdf_with_relative_links(target).ok());
     EXPECT_EQ(read_file(target), bytes);
+  }
+}
+
+TEST_F(PdfExportTest, FailuresSayWhy) {
+  struct Case {
+    const char* what;
+    std::deque<ExportAction> exports;
+    bool rewrite_works;
+    std::string reason;
+  };
+  const std::string encoded = "file://" + folder.str() + "/Ex.%205.pdf%23page=3";
+  const std::vector<Case> cases = {
+      {"every route refused", {ExportAction::fail, ExportAction::fail}, true, "Word could not export the PDF (direct export: "},
+      {"links left encoded", {ExportAction::write_at_path}, false, "its page links could not be made relative: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    word.switches.export_actions = c.exports;
+    word.switches.pdf_bytes = pdf_with_links({encoded});
+    linker.set_pdf_link_rewriter([&c](const std::string&) { return c.rewrite_works; });
+    const Status exported = linker.export_to_pdf_with_relative_links(folder.file("Why.pdf"));
+    EXPECT_FALSE(exported.ok());
+    EXPECT_NE(exported.message().find(c.reason), std::string::npos) << exported.message();
+    EXPECT_EQ(linker.outcome().pdf_status.message(), exported.message());
+    EXPECT_FALSE(linker.outcome().pdf_output);
   }
 }
 
 TEST_F(PdfExportTest, UncreatableFolderEndsInFalse) {
   folder.touch("blocker");
-  EXPECT_FALSE(linker.export_to_pdf_with_relative_links(folder.file("blocker/inside/Brief.pdf")));
+  EXPECT_FALSE(linker.export_to_pdf_with_relative_links(folder.file("blocker/inside/Brief.pdf")).ok());
   EXPECT_TRUE(word.export_paths.empty());
 }
 

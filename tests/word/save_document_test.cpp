@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/word/linker_fixture.h"
+#include "tests/word/pdf_fixture.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -71,14 +72,14 @@ TEST_F(SaveTest, CancellingEitherChooserWritesNothing) {
       {std::nullopt},
       {folder.file("Out.docx"), std::nullopt},
   };
-  std::string working_copy = read_file(*linker.working_copy_path);
+  std::string working_copy = read_file(*linker.working_copy_path());
   for (const auto& script : answers) {
     progress.events.clear();
     prompts.save_file_answers = script;
     EXPECT_FALSE(linker.save_document(&progress));
     EXPECT_FALSE(fs::exists(folder.file("Out.docx")));
     EXPECT_EQ(progress.events, (std::vector<std::string>{"hide", "show", "100 Saving files..."}));
-    EXPECT_EQ(read_file(*linker.working_copy_path), working_copy);
+    EXPECT_EQ(read_file(*linker.working_copy_path()), working_copy);
   }
 }
 
@@ -86,21 +87,21 @@ TEST_F(SaveTest, SavesWordWithAnEmptyHyperlinkBaseThenThePdf) {
   std::string word_out = folder.file("Linked.docx");
   std::string pdf_out = folder.file("pdf/Linked.pdf");
   prompts.save_file_answers = {word_out, pdf_out};
-  std::string working_copy = read_file(*linker.working_copy_path);
+  std::string working_copy = read_file(*linker.working_copy_path());
 
   EXPECT_TRUE(linker.save_document(&progress));
-  EXPECT_TRUE(linker.last_pdf_exported);
+  EXPECT_TRUE(linker.outcome().pdf_output);
   EXPECT_EQ(progress.events,
             (std::vector<std::string>{"hide", "show", "100 Saving files...", "100 Saving Word document...",
                                       "100 Exporting to PDF...", "100 Save complete!"}));
   auto saved = FakeWord::load_state(word_out);
   EXPECT_EQ(saved->hyperlink_base, "");
   EXPECT_EQ(saved->links.size(), 1u);
-  EXPECT_EQ(FakeWord::load_state(*linker.working_copy_path)->hyperlink_base, folder.str());
-  EXPECT_EQ(read_file(*linker.working_copy_path), working_copy);
+  EXPECT_EQ(FakeWord::load_state(*linker.working_copy_path())->hyperlink_base, folder.str());
+  EXPECT_EQ(read_file(*linker.working_copy_path()), working_copy);
   EXPECT_TRUE(fs::exists(pdf_out));
   // The open document now stands for the output.
-  EXPECT_EQ(linker.doc->name(), "Linked.docx");
+  EXPECT_EQ(linker.doc()->name(), "Linked.docx");
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -110,7 +111,7 @@ TEST_F(SaveTest, FailedPdfIsAPartialSuccess) {
   prompts.save_file_answers = {word_out, folder.file("Linked.pdf")};
 
   EXPECT_TRUE(linker.save_document(&progress));
-  EXPECT_FALSE(linker.last_pdf_exported);
+  EXPECT_FALSE(linker.outcome().pdf_output);
   EXPECT_TRUE(fs::exists(word_out));
   EXPECT_EQ(progress.events.back(), "100 Word saved, PDF export failed");
   ASSERT_EQ(prompts.messages.size(), 1u);
@@ -121,6 +122,23 @@ TEST_F(SaveTest, FailedPdfIsAPartialSuccess) {
             "The Word file has working hyperlinks.\n\nWord file: " + word_out +
                 "\n\nTo create PDF manually:\n1. Open the Word file\n2. Go to File > Export > Create PDF/XPS\n"
                 "3. Save as PDF");
+}
+
+// A PDF written with its page links still encoded is no working PDF: it used
+// to count as exported, and the app then said the PDF was saved with links.
+TEST_F(SaveTest, PdfWhoseLinksCannotBeRewrittenIsAPartialSuccess) {
+  word.switches.pdf_bytes = pdf_with_links({"file://" + folder.str() + "/Ex.%205.pdf%23page=3"});
+  linker.set_pdf_link_rewriter([](const std::string&) { return false; });
+  prompts.save_file_answers = {folder.file("Linked.docx"), folder.file("Linked.pdf")};
+
+  EXPECT_TRUE(linker.save_document(&progress));
+  EXPECT_FALSE(linker.outcome().pdf_output);
+  EXPECT_NE(linker.outcome().pdf_status.message().find("page links could not be made relative"), std::string::npos)
+      << linker.outcome().pdf_status.message();
+  EXPECT_EQ(linker.outcome().document_output, folder.file("Linked.docx"));
+  EXPECT_EQ(progress.events.back(), "100 Word saved, PDF export failed");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].title, "Partial Success");
 }
 
 TEST_F(SaveTest, FailuresWhileSaving) {
@@ -197,7 +215,7 @@ TEST_F(SaveTest, WithoutADocumentNothingIsAsked) {
 // The default Word name is the working copy's own name, so a user who keeps
 // it saves over the working copy; clean-up must leave that file alone.
 TEST_F(SaveTest, OutputSavedOverTheWorkingCopySurvivesCleanUp) {
-  std::string working_copy = *linker.working_copy_path;
+  std::string working_copy = *linker.working_copy_path();
   ASSERT_EQ(fs::path(working_copy).filename(), linker.default_output_names().first);
   prompts.save_file_answers = {working_copy, folder.file("Brief_with_links.pdf")};
   ASSERT_TRUE(linker.save_document(nullptr));
@@ -208,7 +226,7 @@ TEST_F(SaveTest, OutputSavedOverTheWorkingCopySurvivesCleanUp) {
 }
 
 TEST_F(SaveTest, OutputElsewhereLetsCleanUpDeleteTheWorkingCopy) {
-  std::string working_copy = *linker.working_copy_path;
+  std::string working_copy = *linker.working_copy_path();
   prompts.save_file_answers = {folder.file("Final.docx"), folder.file("Final.pdf")};
   ASSERT_TRUE(linker.save_document(nullptr));
   linker.cleanup();

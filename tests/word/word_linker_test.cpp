@@ -30,8 +30,8 @@ TEST_F(WordStartUp, RemembersSettingsInOrderTurnsThemOffAndWritesThemBack) {
   word.settings["EnableEvents"] = false;
 
   ASSERT_TRUE(linker.initialize_word());
-  EXPECT_EQ(names_of(linker.original_word_settings), kRememberedOrder);
-  for (const auto& [name, value] : linker.original_word_settings) {
+  EXPECT_EQ(names_of(linker.original_word_settings()), kRememberedOrder);
+  for (const auto& [name, value] : linker.original_word_settings()) {
     EXPECT_EQ(value, name != "CheckGrammarAsYouType" && name != "EnableEvents") << name;
     EXPECT_FALSE(word.settings[name]) << name;
   }
@@ -44,14 +44,14 @@ TEST_F(WordStartUp, RemembersSettingsInOrderTurnsThemOffAndWritesThemBack) {
   }
   // The blank document that makes Word keep the options is closed again.
   EXPECT_TRUE(word.open_documents().empty());
-  EXPECT_EQ(linker.original_word_settings.size(), kRememberedOrder.size());
+  EXPECT_EQ(linker.original_word_settings().size(), kRememberedOrder.size());
 }
 
 TEST_F(WordStartUp, UnreadableSettingIsTurnedOffAnywayAndNotRestored) {
   word.switches.unreadable_settings = {"CheckSpellingAsYouType", "ScreenUpdating"};
   linker.initialize_word();
 
-  auto names = names_of(linker.original_word_settings);
+  auto names = names_of(linker.original_word_settings());
   EXPECT_EQ(std::count(names.begin(), names.end(), "CheckSpellingAsYouType"), 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "ScreenUpdating"), 0);
   EXPECT_FALSE(word.settings["CheckSpellingAsYouType"]);
@@ -115,7 +115,7 @@ TEST_F(WordStartUp, FailuresGiveTheStartUpMessage) {
                     "3. You have proper permissions\n4. Try closing all Word instances and restarting")
           << c.what;
     }
-    EXPECT_EQ(other.word_app, nullptr) << c.what;
+    EXPECT_EQ(other.word_app(), nullptr) << c.what;
     // An instance that did start is not left running.
     EXPECT_EQ(fresh.quit, fresh.creations > 0) << c.what;
   }
@@ -153,11 +153,11 @@ TEST_F(DocumentChoice, MakesAndOpensAWorkingCopyBesideTheChosenDocument) {
   std::string chosen = choose_document({"P See Ex. 5."});
 
   std::string copy = folder.file("Brief_with_links.docx");
-  ASSERT_EQ(linker.working_copy_path, copy);
+  ASSERT_EQ(linker.working_copy_path(), copy);
   EXPECT_TRUE(fs::exists(copy));
-  EXPECT_EQ(linker.original_doc_path, chosen);
-  EXPECT_EQ(linker.doc_folder, folder.str());
-  EXPECT_EQ(linker.target_folder, folder.str());
+  EXPECT_EQ(linker.original_doc_path(), chosen);
+  EXPECT_EQ(linker.doc_folder(), folder.str());
+  EXPECT_EQ(linker.target_folder(), folder.str());
 
   auto open = word.open_documents();
   ASSERT_EQ(open.size(), 2u);
@@ -179,7 +179,7 @@ TEST_F(DocumentChoice, ReturnsThePathAsTheChooserGaveIt) {
   std::string as_given = folder.str() + "/./Brief.docx";
   prompts.open_file_answers.push_back(as_given);
   EXPECT_EQ(linker.select_word_document(), as_given);
-  EXPECT_EQ(linker.original_doc_path, folder.file("Brief.docx"));
+  EXPECT_EQ(linker.original_doc_path(), folder.file("Brief.docx"));
 }
 
 TEST_F(DocumentChoice, WorkingCopyNameCountsUpWhileTaken) {
@@ -200,17 +200,17 @@ TEST_F(DocumentChoice, WorkingCopyNameCountsUpWhileTaken) {
   for (const Case& c : cases) {
     TempFolder place;
     for (const std::string& name : c.existing) place.touch(name);
-    linker.bates_mode = c.bates;
+    linker.set_link_mode(c.bates ? LinkMode::bates : LinkMode::exhibit, "");
     EXPECT_EQ(linker.working_copy_name_for(place.file(c.chosen)), place.file(c.expected)) << c.chosen;
   }
 }
 
 TEST_F(DocumentChoice, CancelLeavesWordRunningAndNothingChosen) {
   EXPECT_EQ(linker.select_word_document(), std::nullopt);
-  EXPECT_NE(linker.word_app, nullptr);
+  EXPECT_NE(linker.word_app(), nullptr);
   EXPECT_FALSE(word.quit);
-  EXPECT_EQ(linker.doc, nullptr);
-  EXPECT_EQ(linker.original_doc_path, std::nullopt);
+  EXPECT_EQ(linker.doc(), nullptr);
+  EXPECT_EQ(linker.original_doc_path(), std::nullopt);
 }
 
 TEST_F(DocumentChoice, MissingFileIsReportedAndNothingChanges) {
@@ -220,7 +220,7 @@ TEST_F(DocumentChoice, MissingFileIsReportedAndNothingChanges) {
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].title, "Error");
   EXPECT_EQ(prompts.messages[0].text, "File does not exist: " + missing);
-  EXPECT_EQ(linker.doc, nullptr);
+  EXPECT_EQ(linker.doc(), nullptr);
 }
 
 TEST_F(DocumentChoice, OpenFailureIsShownAndLeavesNoWorkingCopy) {
@@ -243,7 +243,7 @@ TEST_F(DocumentChoice, SecondChoiceClosesTheFirstAndKeepsItsWorkingCopy) {
 
   for (const auto& state : first_docs) EXPECT_TRUE(state->closed) << state->path;
   EXPECT_TRUE(fs::exists(folder.file("One_with_links.docx")));
-  EXPECT_EQ(linker.working_copy_path, folder.file("Two_with_links.docx"));
+  EXPECT_EQ(linker.working_copy_path(), folder.file("Two_with_links.docx"));
   EXPECT_EQ(word.open_documents().size(), 2u);
 }
 
@@ -252,8 +252,8 @@ TEST_F(DocumentChoice, BatesModeBuildsTheMapFromTheDocumentFolder) {
   folder.touch("VORNA_000011.pdf");
   linker.set_bates_mode(true, "VORNA_");
   choose_document({"P See VORNA_000012."});
-  EXPECT_EQ(linker.bates_pdf_map.size(), 2u);
-  EXPECT_EQ(linker.working_copy_path, folder.file("Brief_with_bates_links.docx"));
+  EXPECT_EQ(linker.bates_pdf_map().size(), 2u);
+  EXPECT_EQ(linker.working_copy_path(), folder.file("Brief_with_bates_links.docx"));
 }
 
 using FolderChoice = LinkerTest;
@@ -261,9 +261,9 @@ using FolderChoice = LinkerTest;
 TEST_F(FolderChoice, TitleAndStartingPlaceFollowModeAndDocument) {
   EXPECT_EQ(linker.select_exhibit_folder(), std::nullopt);
   choose_document({"P text"});
-  linker.bates_mode = true;
+  linker.set_link_mode(LinkMode::bates, "");
   EXPECT_EQ(linker.select_exhibit_folder(), std::nullopt);
-  EXPECT_EQ(linker.target_folder, folder.str());  // cancel changes nothing
+  EXPECT_EQ(linker.target_folder(), folder.str());  // cancel changes nothing
 
   ASSERT_EQ(prompts.questions.size(), 3u);
   EXPECT_EQ(prompts.questions[0].title, "Select Exhibit Folder");
@@ -278,31 +278,31 @@ TEST_F(FolderChoice, ChoiceSetsTheFolderAndRebuildsTheBatesMap) {
   linker.set_bates_mode(true, "ABC_");
   prompts.folder_answers.push_back(production.str());
   EXPECT_EQ(linker.select_exhibit_folder(), production.str());
-  EXPECT_EQ(linker.target_folder, production.str());
-  EXPECT_EQ(linker.bates_pdf_map.size(), 2u);
+  EXPECT_EQ(linker.target_folder(), production.str());
+  EXPECT_EQ(linker.bates_pdf_map().size(), 2u);
 }
 
 using CleanUp = LinkerTest;
 
 TEST_F(CleanUp, RestoresClosesQuitsAndDeletesTheWorkingCopy) {
   std::string chosen = choose_document({"P See Ex. 5."});
-  std::string copy = *linker.working_copy_path;
+  std::string copy = *linker.working_copy_path();
   // Another document open in the same Word is closed too.
-  linker.word_app->documents().add();
+  linker.word_app()->documents().add();
 
   linker.cleanup();
-  EXPECT_EQ(linker.word_app, nullptr);
-  EXPECT_EQ(linker.doc, nullptr);
-  EXPECT_EQ(linker.original_doc, nullptr);
+  EXPECT_EQ(linker.word_app(), nullptr);
+  EXPECT_EQ(linker.doc(), nullptr);
+  EXPECT_EQ(linker.original_doc(), nullptr);
   EXPECT_TRUE(word.quit);
   EXPECT_TRUE(word.open_documents().empty());
   EXPECT_TRUE(word.settings["CheckGrammarAsYouType"]);
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(read_file(chosen), "P See Ex. 5.\n");
   // What the window keeps between runs stays.
-  EXPECT_EQ(linker.original_doc_path, chosen);
-  EXPECT_EQ(linker.target_folder, folder.str());
-  EXPECT_FALSE(linker.original_word_settings.empty());
+  EXPECT_EQ(linker.original_doc_path(), chosen);
+  EXPECT_EQ(linker.target_folder(), folder.str());
+  EXPECT_FALSE(linker.original_word_settings().empty());
 }
 
 TEST_F(CleanUp, WithNothingOpenOnlyTraces) {
@@ -313,13 +313,13 @@ TEST_F(CleanUp, WithNothingOpenOnlyTraces) {
 
 TEST_F(CleanUp, FailuresToCloseAndQuitStillReleaseEverything) {
   choose_document({"P text"});
-  std::string copy = *linker.working_copy_path;
+  std::string copy = *linker.working_copy_path();
   word.switches.fail_close = true;
   word.switches.fail_quit = true;
   linker.cleanup();
-  EXPECT_EQ(linker.word_app, nullptr);
-  EXPECT_EQ(linker.doc, nullptr);
-  EXPECT_EQ(linker.original_doc, nullptr);
+  EXPECT_EQ(linker.word_app(), nullptr);
+  EXPECT_EQ(linker.doc(), nullptr);
+  EXPECT_EQ(linker.original_doc(), nullptr);
   EXPECT_FALSE(fs::exists(copy));
 }
 
