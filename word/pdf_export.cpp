@@ -10,9 +10,6 @@
 //
 // The operation never throws: every failure is traced and ends in a true
 // (a PDF exists) or false (none could be produced).
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -53,17 +50,11 @@ std::string percent_encode(std::string_view name) {
   return out;
 }
 
-// When the file came into being: its birth time where the file system keeps
-// one, else its last modification.
-std::chrono::system_clock::time_point creation_time(const std::string& path) {
-  struct statx info {};
-  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) {
-    throw std::system_error(errno, std::generic_category(), "Could not read the time of " + path);
-  }
-  const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+// When the file came into being (see file_creation_time).
+FileTime creation_time(const std::string& path) {
+  const std::optional<FileTime> created = file_creation_time(path);
+  if (!created) throw std::runtime_error("Could not read the time of " + path);
+  return *created;
 }
 
 bool file_exists(const std::string& path) {

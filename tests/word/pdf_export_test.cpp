@@ -1,14 +1,11 @@
 // The PDF export: the three routes, finding the file Word wrote, and the link
 // census with its rewrite.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "office/pdf/pdf_links.h"
+#include "tests/support/fake_file_times.h"
 #include "tests/support/test_files.h"
 #include "tests/word/linker_fixture.h"
 #include "tests/word/pdf_fixture.h"
@@ -18,14 +15,6 @@ using namespace std::chrono_literals;
 
 namespace parvello::testing {
 namespace {
-
-std::chrono::system_clock::time_point birth_time(const std::string& path) {
-  struct statx info {};
-  statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info);
-  const auto& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
-}
 
 class PdfExportTest : public LinkerTest {
  protected:
@@ -119,12 +108,14 @@ TEST_F(PdfExportTest, FolderSearchTakesTheNewestRecentPdf) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder out;
+    FakeFileTimes times;
+    FileTime created = times.now_value - 1h;
     for (const std::string& name : c.pdfs) {
       std::ofstream(out.file(name)) << "%PDF-1.4 another document";
-      std::this_thread::sleep_for(10ms);
+      times.created[out.file(name)] = created += 10ms;
     }
     std::string newest = c.pdfs.empty() ? "" : out.file(c.pdfs.back());
-    auto now = c.pdfs.empty() ? std::chrono::system_clock::now() : birth_time(newest) + c.after_newest;
+    auto now = c.pdfs.empty() ? times.now_value : created + c.after_newest;
     linker.clock = [now] { return now; };
     word.switches.export_actions = {ExportAction::write_nothing};
     std::string target = out.file("Brief.pdf");
