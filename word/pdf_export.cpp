@@ -1,11 +1,12 @@
 // The PDF export of the linked document.
 //
 // Word is asked for the PDF in up to three ways (direct export, export into
-// the temporary folder and a copy, printing to a PDF printer); the first that
-// completes wins. Word does not always leave the file under the name it was
-// given, so the file is then looked for: at the chosen path, under the
-// percent-encoded name, or as the newest PDF of the folder written in the
-// last 30 seconds. Finally the link census decides whether the page links
+// a private temporary folder and a copy, printing to a PDF printer); the
+// first that completes wins. A converter that ran out of its time limit ends
+// the export: each export waits for it once. Word does not always leave the
+// file under the name it was given, so the file is then looked for: at the
+// chosen path, under the percent-encoded name, or as the newest PDF of the
+// folder written in the last 30 seconds. Finally the link census decides whether the page links
 // need the rewrite into relative targets with a literal "#page=".
 //
 // The operation never throws: every failure is traced and ends in a true
@@ -18,6 +19,9 @@
 #include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "office/convert/libreoffice.h"
+#include "office/files/atomic_file.h"
+#include "office/files/private_folder.h"
 #include "office/pdf/pdf_links.h"
 #include "word/word_linker.h"
 
@@ -30,25 +34,6 @@ namespace {
 constexpr int kPdfFormat = 17;
 constexpr const char* kPdfPrinter = "Microsoft Print to PDF";
 constexpr std::chrono::seconds kRecentExport{30};
-
-// Every byte other than ASCII letters, digits and "_.-~" as an upper-case
-// percent-escape ("My Brief.pdf" -> "My%20Brief.pdf").
-std::string percent_encode(std::string_view name) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if (std::isalnum(c) && c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c == '_' || c == '.' || c == '-' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 0x0F];
-    }
-  }
-  return out;
-}
 
 // When the file came into being (see file_creation_time).
 FileTime creation_time(const std::string& path) {
@@ -65,24 +50,6 @@ bool file_exists(const std::string& path) {
 bool is_pdf_name(const std::string& name) {
   return !name.empty() && name[0] != '.' && name.size() >= 4 &&
          to_lower_ascii(name.substr(name.size() - 4)) == ".pdf";
-}
-
-// Copies `from` over `to` with its modification time and permissions. The
-// copy is written beside `to` and renamed into place, so `to` is never left
-// half-written.
-void copy_with_attributes(const std::string& from, const std::string& to) {
-  fs::path target(to);
-  fs::path partial = target.parent_path() / ("." + target.filename().string() + ".partial");
-  try {
-    fs::copy_file(fs::path(from), partial, fs::copy_options::overwrite_existing);
-    fs::last_write_time(partial, fs::last_write_time(fs::path(from)));
-    fs::permissions(partial, fs::status(fs::path(from)).permissions());
-    fs::rename(partial, target);
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(partial, ec);
-    throw;
-  }
 }
 
 }  // namespace
@@ -112,27 +79,28 @@ bool WordAutoLinkerCOM::export_to_pdf_with_relative_links(const std::string& wor
     try {
       doc->export_as_fixed_format(target, kPdfFormat);
       trace("  ✓ Direct export completed");
+    } catch (const office::TimeLimitExceeded& hung) {
+      // Another route would run the same converter and wait as long again.
+      trace(std::string("Direct export failed: ") + hung.what());
+      trace("❌ All PDF export methods failed");
+      return false;
     } catch (const std::exception& direct) {
       trace(std::string("Direct export failed: ") + direct.what());
       trace("Trying temporary directory method...");
-      std::string temporary;
       try {
+        // The temporary export lies in a folder of our own, which goes with
+        // everything in it however this route ends.
+        const office::PrivateFolder private_folder =
+            office::value_or_throw(office::PrivateFolder::create("word-export"));
         long long seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                 clock().time_since_epoch()).count();
-        temporary = (fs::temp_directory_path() / ("word_export_" + std::to_string(seconds) + ".pdf")).string();
+        const std::string temporary = private_folder.file("word_export_" + std::to_string(seconds) + ".pdf");
         doc->export_as_fixed_format(temporary, kPdfFormat);
         if (!file_exists(temporary)) throw std::runtime_error("Temporary PDF file was not created");
-        copy_with_attributes(temporary, target);
+        office::throw_if_failed(office::copy_file_atomically(temporary, target));
         if (!file_exists(target)) throw std::runtime_error("Final PDF file was not created");
-        std::error_code ec;
-        if (!fs::remove(fs::path(temporary), ec) || ec) {
-          trace("Warning: Could not clean up temporary file");
-        }
         trace("  ✓ Exported through the temporary folder");
       } catch (const std::exception& via_temporary) {
-        // The temporary file of a failed route is not left behind.
-        std::error_code ec;
-        if (!temporary.empty()) fs::remove(fs::path(temporary), ec);
         trace(std::string("Temporary directory method failed: ") + via_temporary.what());
         trace("Trying Print to PDF method...");
         try {
@@ -166,7 +134,7 @@ bool WordAutoLinkerCOM::export_to_pdf_with_relative_links(const std::string& wor
         std::string encoded = join_path(folder, percent_encode(expected_name));
         if (file_exists(encoded)) {
           trace("Found URL-encoded PDF, renaming to correct filename...");
-          fs::rename(fs::path(encoded), fs::path(target));
+          office::throw_if_failed(office::move_file(encoded, target));
         } else {
           std::vector<std::string> pdfs;
           for (const std::string& name : list_folder(folder)) {
@@ -191,7 +159,7 @@ bool WordAutoLinkerCOM::export_to_pdf_with_relative_links(const std::string& wor
             return false;
           }
           trace("  Taking the newest PDF of the folder: " + newest);
-          if (newest != target) fs::rename(fs::path(newest), fs::path(target));
+          if (newest != target) office::throw_if_failed(office::move_file(newest, target));
         }
       }
     } catch (const std::exception& e) {

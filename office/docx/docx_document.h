@@ -25,7 +25,7 @@
 #include "office/docx/docx_text.h"
 #include "office/opc/package.h"
 #include "office/opc/relationships.h"
-#include "office/files/temp_files.h"
+#include "office/files/private_folder.h"
 #include "office/opc/xml_part.h"
 
 namespace parvello::office {
@@ -161,7 +161,7 @@ class DocxDocument {
   std::string blank_name_;
   bool read_only_ = false;
   bool converted_ = false;  // read from a .doc through LibreOffice
-  std::unique_ptr<TempFolder> temp_;
+  std::optional<PrivateFolder> temp_;
   std::optional<Package> package_;
   std::map<std::string, std::unique_ptr<XmlPart>> parts_;
   std::map<std::string, std::unique_ptr<Relationships>> relationships_;

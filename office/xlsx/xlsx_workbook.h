@@ -26,10 +26,9 @@
 #include "office/xlsx/xlsx_sheet.h"
 #include "office/xlsx/xlsx_styles.h"
 #include "office/opc/xml_part.h"
+#include "office/files/private_folder.h"
 
 namespace parvello::office {
-
-class TempFolder;
 
 class XlsxWorkbook {
  public:
@@ -71,7 +70,7 @@ class XlsxWorkbook {
 
   std::string path_;
   Package package_;
-  std::unique_ptr<TempFolder> private_folder_;
+  std::optional<PrivateFolder> private_folder_;
   int private_files_ = 0;
 
   std::map<std::string, std::unique_ptr<XmlPart>> parts_;

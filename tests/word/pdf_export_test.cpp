@@ -59,9 +59,11 @@ TEST_F(PdfExportTest, RoutesAreTriedInOrderUntilOneCompletes) {
       if (c.routes[i] == "target") {
         EXPECT_EQ(word.export_paths[i], target);
       } else {
-        EXPECT_EQ(fs::path(word.export_paths[i]).parent_path(), fs::temp_directory_path());
+        const fs::path private_folder = fs::path(word.export_paths[i]).parent_path();
+        EXPECT_EQ(private_folder.parent_path(), fs::temp_directory_path());
+        EXPECT_EQ(private_folder.filename().string().rfind("parvello-word-export-", 0), 0u);
         EXPECT_EQ(fs::path(word.export_paths[i]).filename().string().rfind("word_export_", 0), 0u);
-        EXPECT_FALSE(fs::exists(word.export_paths[i]));  // cleaned up
+        EXPECT_FALSE(fs::exists(private_folder));  // cleaned up with all in it
       }
     }
     // The printer is set back whatever printing did.
@@ -127,18 +129,48 @@ TEST_F(PdfExportTest, FolderSearchTakesTheNewestRecentPdf) {
   }
 }
 
-TEST_F(PdfExportTest, TwoExportsInOneSecondShareTheTemporaryName) {
+// The temporary export keeps its transient name, but inside a folder of its
+// own: two exports in one second do not meet, and a link planted under that
+// name in the shared temporary folder is never written through.
+TEST_F(PdfExportTest, TemporaryExportsLieInFoldersOfTheirOwn) {
   auto now = std::chrono::system_clock::now();
   linker.clock = [now] { return now; };
+  long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  const std::string name = "word_export_" + std::to_string(seconds) + ".pdf";
+  const fs::path planted = fs::temp_directory_path() / name;
+  std::ofstream(folder.file("Brief.docx")) << "the user's document";
+  std::error_code ec;
+  fs::remove(planted, ec);
+  fs::create_symlink(folder.file("Brief.docx"), planted);
+  struct Unplant {
+    fs::path link;
+    ~Unplant() {
+      std::error_code ignored;
+      fs::remove(link, ignored);
+    }
+  } unplant{planted};
+
   word.switches.export_actions = {ExportAction::fail, ExportAction::write_at_path, ExportAction::fail,
                                   ExportAction::write_at_path};
   ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("One.pdf")));
   ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("Two.pdf")));
-  long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-  std::string temporary = (fs::temp_directory_path() / ("word_export_" + std::to_string(seconds) + ".pdf")).string();
   ASSERT_EQ(word.export_paths.size(), 4u);
-  EXPECT_EQ(word.export_paths[1], temporary);
-  EXPECT_EQ(word.export_paths[3], temporary);
+  EXPECT_EQ(fs::path(word.export_paths[1]).filename(), name);
+  EXPECT_EQ(fs::path(word.export_paths[3]).filename(), name);
+  EXPECT_NE(fs::path(word.export_paths[1]).parent_path(), fs::path(word.export_paths[3]).parent_path());
+  EXPECT_EQ(read_file(folder.file("Brief.docx")), "the user's document");
+  EXPECT_EQ(read_file(folder.file("Two.pdf")), word.switches.pdf_bytes);
+}
+
+// A converter that ran out of time is not asked again by another route: one
+// export waits for it once.
+TEST_F(PdfExportTest, AConverterOutOfTimeEndsTheExport) {
+  word.switches.export_actions = {ExportAction::run_out_of_time, ExportAction::write_at_path};
+  word.switches.print_action = ExportAction::write_at_path;
+  const std::string target = folder.file("Brief.pdf");
+  EXPECT_FALSE(linker.export_to_pdf_with_relative_links(target));
+  EXPECT_EQ(word.export_paths, (std::vector<std::string>{target}));
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(PdfExportTest, EncodedPageLinksAreRewrittenIntoRelativeOnes) {
