@@ -8,13 +8,16 @@
 // in place with relative targets and a literal "#page=". It prints what the
 // census found and every target it changed. A file that needs no rewrite is
 // left byte for byte as it was. Exit 0 when no "%23page=" is left, 1 when
-// some is (or the file cannot be read).
+// some is (or the file cannot be read, or may not be rewritten). The
+// rewritten file keeps the permissions and owner of the original; a backup
+// of the original never replaces an existing file.
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 
 #include "cli/commands.h"
+#include "office/files/atomic_file.h"
 #include "office/pdf/pdf_links.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +45,10 @@ int run_fix_pdf(const std::string& file) {
     std::cout << "No change needed; the file was left as it was.\n";
     return 0;
   }
+  // The rewrite replaces the file: it must be one we may write, and one whose
+  // owner the replacement keeps.
+  const Status replaceable = office::check_may_replace(fs::canonical(file).string());
+  if (!replaceable.ok()) throw std::runtime_error(replaceable.message());
 
   bool fixed = office::fix_word_pdf_encoding(file);
   office::LinkCensus after = office::census_pdf_links(file);

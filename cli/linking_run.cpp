@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
 
 #include "core/text.h"
+#include "office/files/atomic_file.h"
 #include "office/pdf/pdf_links.h"
 
 namespace fs = std::filesystem;
@@ -24,22 +24,12 @@ bool same_file(const std::string& a, const std::string& b) {
   return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
 }
 
-// Writes a file whole or not at all: a temporary file beside it, then a rename.
+// Writes a file whole or not at all, through a new temporary file beside it.
 void write_atomically(const std::string& path, const std::string& content) {
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path());
-  fs::path partial = target.parent_path() / ("." + target.filename().string() + ".partial");
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(partial, ec);
-      throw std::runtime_error("Could not write " + path);
-    }
-  }
-  fs::rename(partial, target);
+  const Status written = office::replace_file(path, content);
+  if (!written.ok()) throw std::runtime_error(written.message());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/folder_listing.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,29 +26,33 @@ namespace {
 // moment the listing was taken.
 constexpr std::chrono::seconds kSettleTime{2};
 
-struct FolderStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  struct timespec modified {};
-  struct timespec changed {};
+FileTime time_of(std::int64_t seconds, std::int64_t nanoseconds) {
+  return FileTime(std::chrono::duration_cast<FileTime::duration>(std::chrono::seconds(seconds) +
+                                                                 std::chrono::nanoseconds(nanoseconds)));
+}
 
-  bool operator==(const FolderStamp& other) const {
-    return device == other.device && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
-           changed.tv_nsec == other.changed.tv_nsec;
+class DiskFileTimes : public FileTimes {
+ public:
+  std::optional<FolderStamp> folder_stamp(const std::string& folder) const override {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderStamp{info.st_dev, info.st_ino, time_of(info.st_mtim.tv_sec, info.st_mtim.tv_nsec),
+                       time_of(info.st_ctim.tv_sec, info.st_ctim.tv_nsec)};
   }
+
+  std::optional<FileTime> creation_time(const std::string& path) const override {
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return std::nullopt;
+    const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+    return time_of(stamp.tv_sec, stamp.tv_nsec);
+  }
+
+  FileTime now() const override { return std::chrono::system_clock::now(); }
 };
 
-std::optional<FolderStamp> stamp_of(const std::string& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return FolderStamp{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim};
-}
+const FileTimes* times_in_use = nullptr;
 
-std::chrono::system_clock::time_point time_of(const struct timespec& t) {
-  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
-}
+const FileTimes& file_times() { return times_in_use != nullptr ? *times_in_use : disk_file_times(); }
 
 struct CachedListing {
   FolderStamp stamp;
@@ -75,18 +80,27 @@ std::vector<std::string> read_folder(const std::string& folder) {
 
 }  // namespace
 
+const FileTimes& disk_file_times() {
+  static const DiskFileTimes disk;
+  return disk;
+}
+
+void use_file_times(const FileTimes* times) { times_in_use = times; }
+
+std::optional<FileTime> file_creation_time(const std::string& path) { return file_times().creation_time(path); }
+
 FolderListing list_folder_shared(const std::string& folder) {
   // The stamp is taken before the listing: a change while listing shows in
   // the next stamp and so forces a fresh listing.
-  std::optional<FolderStamp> stamp = stamp_of(folder);
+  const FileTimes& times = file_times();
+  std::optional<FolderStamp> stamp = times.folder_stamp(folder);
   auto& listings = cache();
   auto cached = listings.find(folder);
   if (stamp && cached != listings.end() && cached->second.stamp == *stamp) return cached->second.names;
 
-  auto listed_at = std::chrono::system_clock::now();
+  const FileTime listed_at = times.now();
   auto names = std::make_shared<const std::vector<std::string>>(read_folder(folder));
-  bool settled = stamp && time_of(stamp->modified) + kSettleTime <= listed_at &&
-                 time_of(stamp->changed) + kSettleTime <= listed_at;
+  bool settled = stamp && stamp->modified + kSettleTime <= listed_at && stamp->changed + kSettleTime <= listed_at;
   if (settled) {
     listings[folder] = CachedListing{*stamp, names};
   } else if (cached != listings.end()) {

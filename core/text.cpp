@@ -177,4 +177,79 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
   return out;
 }
 
+std::string percent_encode(std::string_view text, std::string_view also_kept) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved || (c != 0 && also_kept.find(static_cast<char>(c)) != std::string_view::npos)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+namespace {
+
+constexpr unsigned char kEscape = 0x1B;
+constexpr unsigned char kBell = 0x07;
+constexpr unsigned char kDelete = 0x7F;
+
+// The end of the escape sequence that starts with ESC at `pos`: a control
+// sequence ("ESC [" parameters and one final byte), an operating-system
+// command ("ESC ]" up to BEL or "ESC \\"), or ESC and one more byte.
+std::size_t end_of_escape(std::string_view t, std::size_t pos) {
+  std::size_t at = pos + 1;
+  if (at >= t.size()) return at;
+  if (t[at] == '[') {
+    for (++at; at < t.size(); ++at) {
+      const unsigned char c = static_cast<unsigned char>(t[at]);
+      if (c >= 0x40 && c <= 0x7E) return at + 1;
+    }
+    return at;
+  }
+  if (t[at] == ']') {
+    for (++at; at < t.size(); ++at) {
+      const unsigned char c = static_cast<unsigned char>(t[at]);
+      if (c == kBell) return at + 1;
+      if (c == kEscape && at + 1 < t.size() && t[at + 1] == '\\') return at + 2;
+    }
+    return at;
+  }
+  return at + 1;
+}
+
+}  // namespace
+
+std::string printable_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (c == kEscape) {
+      pos = end_of_escape(text, pos);
+      continue;
+    }
+    // U+0080..U+009F, the second set of control characters, in UTF-8.
+    if (c == 0xC2 && pos + 1 < text.size() && static_cast<unsigned char>(text[pos + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[pos + 1]) <= 0x9F) {
+      pos += 2;
+      continue;
+    }
+    ++pos;
+    if (c == '\t') {
+      out += ' ';
+    } else if (c == '\n' || (c >= 0x20 && c != kDelete)) {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace parvello

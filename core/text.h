@@ -42,4 +42,15 @@ std::u32string utf8_decode(std::string_view text);
 // Replaces every occurrence of `from` (non-empty) by `to`.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
+// Every byte other than an ASCII letter or digit, "-", ".", "_", "~" and the
+// characters of `also_kept` as an upper-case percent-escape:
+//   percent_encode("My Brief.pdf")            -> "My%20Brief.pdf"
+//   percent_encode("/tmp/a b", "/")           -> "/tmp/a%20b"
+std::string percent_encode(std::string_view text, std::string_view also_kept = {});
+
+// The text as it may be shown on a terminal or in a message: terminal escape
+// sequences (ESC and what belongs to it) and control characters removed, tabs
+// turned into spaces; line breaks are kept.
+std::string printable_text(std::string_view text);
+
 }  // namespace parvello

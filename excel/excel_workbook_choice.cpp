@@ -10,6 +10,7 @@
 #include "excel/excel_linker.h"
 #include "excel/value_text.h"
 #include "office/xlsx/xlsx_cells.h"
+#include "office/files/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -19,22 +20,6 @@ namespace {
 
 constexpr const char* kProgId = "Excel.Application";
 constexpr long kMinimised = -4140;
-
-// The copy keeps the chosen file's modification time. A copy that fails half
-// way is removed.
-void copy_keeping_times(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::none, ec);
-  if (!ec) {
-    const auto modified = fs::last_write_time(from, ec);
-    if (!ec) fs::last_write_time(to, modified, ec);
-  }
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(to, ignored);
-    throw std::runtime_error("Could not copy " + from + " to " + to + ": " + ec.message());
-  }
-}
 
 bool same_file_path(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -80,14 +65,8 @@ bool ExcelAutoLinker::initialize_excel() {
 std::string ExcelAutoLinker::working_copy_name_for(const std::string& chosen_path) const {
   const fs::path chosen(chosen_path);
   const std::string suffix = in_bates_mode() ? "_with_bates_links" : "_with_exhibit_links";
-  const std::string stem = chosen.stem().string() + suffix;
-  const std::string extension = chosen.extension().string();
-  fs::path candidate = chosen.parent_path() / (stem + extension);
-  std::error_code ec;
-  for (int n = 1; fs::exists(fs::symlink_status(candidate, ec)); ++n) {
-    candidate = chosen.parent_path() / (stem + "_" + std::to_string(n) + extension);
-  }
-  return candidate.string();
+  return office::free_name(chosen.parent_path().string(), chosen.stem().string() + suffix,
+                           chosen.extension().string());
 }
 
 std::optional<std::string> ExcelAutoLinker::select_excel_file() {
@@ -118,7 +97,10 @@ Status ExcelAutoLinker::open_workbook(const std::string& path) {
       workbook_ = nullptr;
     }
     copy = working_copy_name_for(*original_excel_path_);
-    copy_keeping_times(*original_excel_path_, copy);
+    // The copy keeps the chosen file's modification time, appears whole or
+    // not at all, and never replaces a file that took its name meanwhile.
+    const Status copied = office::copy_to_new_file(*original_excel_path_, copy);
+    if (!copied.ok()) throw std::runtime_error(copied.message());
     workbook_ = excel_app_->workbooks().open(copy);
     worksheet_ = workbook_->active_sheet();
     excel_file_path_ = copy;

@@ -1,23 +1,20 @@
 // Saving the linked workbook: two save choosers, then the workbook written in
 // the Open XML format and its PDF export, each by way of a temporary file in
-// the system's temporary folder ("excel_temp_{seconds}.xlsx",
+// a private temporary folder ("excel_temp_{seconds}.xlsx",
 // "excel_pdf_{seconds}.pdf").
 //
 // The page setup for the PDF (landscape, one page wide) is made after the
 // workbook file is written, so the saved workbook keeps the sheet's own.
 // Finished files replace what was at the chosen path in one step, so a
 // failed export leaves an earlier file there as it was.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
 #include "core/trace.h"
 #include "excel/excel_linker.h"
-#include "office/files/atomic_copy.h"
+#include "office/files/atomic_file.h"
+#include "office/files/private_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,31 +22,12 @@ namespace parvello {
 
 namespace {
 
-// "{temporary folder}/{prefix}{seconds}{extension}".
-std::string temporary_path(const std::string& prefix, const std::string& extension) {
-  return (fs::temp_directory_path() / (prefix + std::to_string(std::time(nullptr)) + extension)).string();
+// "{private folder}/{prefix}{seconds}{extension}": the transient names, in a
+// folder of our own that nobody else can put anything in.
+std::string temporary_path(const office::PrivateFolder& folder, const std::string& prefix,
+                           const std::string& extension) {
+  return folder.file(prefix + std::to_string(std::time(nullptr)) + extension);
 }
-
-// The temporary names repeat within a second, and other Parvello processes
-// use the same folder; while one process holds this lock the names are its
-// own. Without the lock (an unwritable folder) the save goes on unguarded.
-class TemporaryNamesLock {
- public:
-  TemporaryNamesLock() {
-    const std::string path = (fs::temp_directory_path() / "parvello-excel-save.lock").string();
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~TemporaryNamesLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  TemporaryNamesLock(const TemporaryNamesLock&) = delete;
-  TemporaryNamesLock& operator=(const TemporaryNamesLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 void create_parent_folder(const std::string& path) {
   const fs::path parent = fs::absolute(path).parent_path();
@@ -68,6 +46,16 @@ constexpr int kLandscape = 2;
 // Margins in points (72 to the inch).
 constexpr double kSideMarginPoints = 36;
 constexpr double kTopBottomMarginPoints = 54;
+office::PrivateFolder private_folder_for(const std::string& purpose) {
+  Result<office::PrivateFolder> folder = office::PrivateFolder::create(purpose);
+  if (!folder.ok()) throw std::runtime_error(folder.status().message());
+  return std::move(folder).value();
+}
+
+void copy_into_place(const std::string& from, const std::string& to) {
+  const Status copied = office::copy_file_atomically(from, to);
+  if (!copied.ok()) throw std::runtime_error(copied.message());
+}
 
 bool exists(const std::string& path) {
   std::error_code ec;
@@ -137,17 +125,15 @@ std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
 Status ExcelAutoLinker::save_workbook_to(const std::string& path) {
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
-    TemporaryNamesLock lock;
-    const std::string temporary = temporary_path("excel_temp_", ".xlsx");
+    const office::PrivateFolder folder = private_folder_for("excel-save");
+    const std::string temporary = temporary_path(folder, "excel_temp_", ".xlsx");
     trace("Saving workbook to temporary file: " + temporary);
     workbook_->save_as(temporary, kOpenXmlWorkbook);
     if (!exists(temporary)) throw std::runtime_error("Temp file was not created");
     create_parent_folder(path);
-    office::copy_file_atomic(temporary, path);
+    copy_into_place(temporary, path);
     if (!exists(path)) throw std::runtime_error("Final file was not created");
     saved_outputs_.push_back(fs::absolute(path).string());
-    std::error_code ec;
-    if (!fs::remove(temporary, ec) || ec) trace("Could not clean up temp file (not critical)");
     trace("✓ Excel file saved: " + path);
     outcome_.document_output = path;
     return Status();
@@ -162,8 +148,8 @@ Status ExcelAutoLinker::export_pdf_to(const std::string& path) {
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
     create_parent_folder(path);
-    TemporaryNamesLock lock;
-    const std::string temporary = temporary_path("excel_pdf_", ".pdf");
+    const office::PrivateFolder folder = private_folder_for("excel-pdf");
+    const std::string temporary = temporary_path(folder, "excel_pdf_", ".pdf");
     try {
       set_up_pdf_page(workbook_->active_sheet()->page_setup());
       trace("✓ Page setup configured: Landscape, fit all columns to width");
@@ -173,11 +159,9 @@ Status ExcelAutoLinker::export_pdf_to(const std::string& path) {
     }
     workbook_->export_as_fixed_format(kPdfType, temporary, kStandardQuality, true, false, false);
     if (!exists(temporary)) throw std::runtime_error("Temp PDF was not created");
-    office::copy_file_atomic(temporary, path);
+    copy_into_place(temporary, path);
     if (!exists(path)) throw std::runtime_error("Final PDF was not created");
     saved_outputs_.push_back(fs::absolute(path).string());
-    std::error_code ec;
-    if (!fs::remove(temporary, ec) || ec) trace("Could not clean up temp PDF (not critical)");
     trace("✓ PDF saved: " + path);
     outcome_.pdf_output = path;
     return Status();

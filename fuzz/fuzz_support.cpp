@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "core/trace.h"
-#include "office/files/temp_files.h"
+#include "office/files/office_error.h"
+#include "office/files/private_folder.h"
 
 namespace parvello::fuzz {
 
@@ -19,12 +20,12 @@ namespace {
 
 // Made on first use, with the trace switched off: millions of inputs would
 // otherwise print millions of trace lines.
-const office::TempFolder& scratch_folder() {
-  static const std::unique_ptr<office::TempFolder> folder = [] {
+const office::PrivateFolder& scratch_folder() {
+  static const office::PrivateFolder folder = [] {
     set_trace_enabled(false);
-    return std::make_unique<office::TempFolder>("parvello-fuzz");
+    return office::value_or_throw(office::PrivateFolder::create("fuzz"));
   }();
-  return *folder;
+  return folder;
 }
 
 constexpr std::string_view kPartHeader = "--- ";

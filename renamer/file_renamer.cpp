@@ -1,17 +1,19 @@
 #include "renamer/file_renamer.h"
 
 #include <fcntl.h>
-#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "core/folder_listing.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "office/files/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -49,21 +51,126 @@ std::string substitute(const Regex& pattern, const std::string& text, const std:
   return out;
 }
 
-// Renames without ever replacing an existing file, also when one appears
-// between our check and the rename. Returns 0 or an errno value.
-int rename_no_replace(const fs::path& from, const fs::path& to) {
-#ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  // File systems without the flag: a hard link fails when the name exists.
-  if (link(from.c_str(), to.c_str()) == 0) {
-    if (unlink(from.c_str()) == 0) return 0;
-    int error = errno;
-    unlink(to.c_str());
-    return error;
+std::string swap_case_ascii(const std::string& name) {
+  std::string swapped = name;
+  for (char& c : swapped) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
   }
-  return errno;
+  return swapped;
+}
+
+// Whether the folder's file system ignores letter case in names: an entry
+// is found again under its name with the case of its letters swapped.
+bool folder_ignores_case(const fs::path& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const std::string swapped = swap_case_ascii(name);
+    if (swapped == name) continue;
+    struct stat entry {};
+    struct stat other {};
+    return ::lstat((folder / name).c_str(), &entry) == 0 && ::lstat((folder / swapped).c_str(), &other) == 0 &&
+           entry.st_dev == other.st_dev && entry.st_ino == other.st_ino;
+  }
+  return false;
+}
+
+// What the file system will refuse before any rename is tried, as the errno
+// a rename would fail with (0 for nothing): a folder we may not change, or
+// in a folder with the sticky bit (like /tmp) another user's file.
+class RenameRights {
+ public:
+  explicit RenameRights(const fs::path& folder) {
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) folder_error_ = errno;
+    if (::stat(folder.c_str(), &folder_) != 0) folder_error_ = errno;
+  }
+
+  int refusal_for(const fs::path& entry) const {
+    if (folder_error_ != 0) return folder_error_;
+    const uid_t me = ::geteuid();
+    if ((folder_.st_mode & S_ISVTX) == 0 || me == 0 || folder_.st_uid == me) return 0;
+    struct stat info {};
+    if (::lstat(entry.c_str(), &info) != 0) return errno;
+    return info.st_uid == me ? 0 : EPERM;
+  }
+
+ private:
+  struct stat folder_ {};
+  int folder_error_ = 0;
+};
+
+std::string already_exists(const std::string& new_name) { return "Target file already exists: " + new_name; }
+
+// One entry to rename, with the reason it cannot be (empty when it can).
+struct Step {
+  std::string old_name;
+  std::string new_name;
+  std::string refusal;
+};
+
+struct Plan {
+  std::vector<Step> steps;  // in listing order
+  std::vector<std::string> unchanged;
+};
+
+// One pass decided from the listing alone, before anything is renamed: the
+// preview shows exactly this and the real pass carries it out. A new name is
+// taken when an entry has it, or when an earlier entry of the pass is
+// renamed to it.
+Plan plan_renames(const fs::path& folder, const std::vector<std::string>& names) {
+  const bool ignore_case = folder_ignores_case(folder, names);
+  auto key = [ignore_case](const std::string& name) { return ignore_case ? to_lower_ascii(name) : name; };
+  std::set<std::string> taken;
+  for (const std::string& name : names) taken.insert(key(name));
+  const RenameRights rights(folder);
+
+  Plan plan;
+  std::error_code ec;
+  for (const std::string& name : names) {
+    if (fs::is_directory(folder / name, ec)) continue;
+    const std::string new_name = FileRenamer::normalize_filename(name);
+    if (new_name == name) {
+      plan.unchanged.push_back(name);
+    } else if (taken.count(key(new_name)) != 0) {
+      plan.steps.push_back({name, new_name, already_exists(new_name)});
+    } else if (const int refusal = rights.refusal_for(folder / name); refusal != 0) {
+      plan.steps.push_back({name, new_name, std::strerror(refusal)});
+    } else {
+      plan.steps.push_back({name, new_name, ""});
+      taken.erase(key(name));
+      taken.insert(key(new_name));
+    }
+  }
+  return plan;
+}
+
+// Renames one planned entry. A refusal of the file system that the plan
+// could not foresee (a file of the new name appeared meanwhile, say) comes
+// back as the failure's message.
+std::string rename_entry(const fs::path& folder, const Step& step) {
+  const Status status =
+      office::rename_no_replace((folder / step.old_name).string(), (folder / step.new_name).string());
+  if (status.ok()) {
+    trace("  ✓ " + step.old_name + " -> " + step.new_name);
+    return "";
+  }
+  return status.code() == Status::Code::refused ? already_exists(step.new_name) : status.message();
+}
+
+RenameResult carry_out(const fs::path& folder, const Plan& plan, bool dry_run) {
+  RenameResult result;
+  result.unchanged = plan.unchanged;
+  for (const Step& step : plan.steps) {
+    const std::string failure = step.refusal.empty() && !dry_run ? rename_entry(folder, step) : step.refusal;
+    if (failure.empty()) {
+      result.renames.push_back({step.old_name, step.new_name});
+    } else {
+      result.failures.push_back({step.old_name, step.new_name, failure});
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -100,35 +207,8 @@ RenameResult FileRenamer::rename_files_in_folder(const std::string& folder_path,
   trace(std::string(dry_run ? "DRY RUN: " : "") + "Normalising file names in " + folder_path + " (" +
         std::to_string(names.size()) + " entries)");
 
-  RenameResult result;
-  fs::path folder(folder_path);
-  for (const std::string& name : names) {
-    fs::path old_path = folder / name;
-    if (fs::is_directory(old_path, ec)) continue;
-    std::string new_name = normalize_filename(name);
-    if (new_name == name) {
-      result.unchanged.push_back(name);
-      continue;
-    }
-    fs::path new_path = folder / new_name;
-    if (fs::exists(fs::symlink_status(new_path, ec))) {
-      result.failures.push_back({name, new_name, "Target file already exists: " + new_name});
-      continue;
-    }
-    if (dry_run) {
-      result.renames.push_back({name, new_name});
-      continue;
-    }
-    int error = rename_no_replace(old_path, new_path);
-    if (error == 0) {
-      trace("  ✓ " + name + " -> " + new_name);
-      result.renames.push_back({name, new_name});
-    } else if (error == EEXIST) {
-      result.failures.push_back({name, new_name, "Target file already exists: " + new_name});
-    } else {
-      result.failures.push_back({name, new_name, std::strerror(error)});
-    }
-  }
+  const fs::path folder(folder_path);
+  const RenameResult result = carry_out(folder, plan_renames(folder, names), dry_run);
   trace("Renamed: " + std::to_string(result.renames.size()) + ", failed: " +
         std::to_string(result.failures.size()) + ", unchanged: " + std::to_string(result.unchanged.size()));
   return result;

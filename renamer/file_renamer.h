@@ -3,8 +3,11 @@
 // Browser PDF viewers can fail to follow a relative link whose target name
 // holds periods and spaces, so "Ex. 55 Email.docx" becomes "Ex_55_Email.docx".
 // The new names still start with an exhibit prefix ("Ex_55", "Exhibit_12"),
-// so citations keep finding their files. A dry run reports what would happen;
-// the real pass never overwrites anything, even when a file of the new name
+// so citations keep finding their files. A dry run reports what would happen
+// and the real pass does just that: both decide every entry from the listing
+// first, so two entries that would take one new name, a name that exists, and
+// a folder or file the system will not let us rename are failures in both.
+// The real pass never overwrites anything, even when a file of the new name
 // appears between the check and the rename.
 #pragma once
 

@@ -1,19 +1,17 @@
 // The PDF export of the linked document.
 //
 // Word is asked for the PDF in up to three ways (direct export, export into
-// the temporary folder and a copy, printing to a PDF printer); the first that
-// completes wins. Word does not always leave the file under the name it was
-// given, so the file is then looked for: at the chosen path, under the
-// percent-encoded name, or as the newest PDF of the folder written in the
-// last 30 seconds. Finally the link census decides whether the page links
+// a private temporary folder and a copy, printing to a PDF printer); the
+// first that completes wins. A converter that ran out of its time limit ends
+// the export: each export waits for it once. Word does not always leave the
+// file under the name it was given, so the file is then looked for: at the
+// chosen path, under the percent-encoded name, or as the newest PDF of the
+// folder written in the last 30 seconds. Finally the link census decides whether the page links
 // need the rewrite into relative targets with a literal "#page=".
 //
 // The operation never throws: every failure is traced and comes back as a
 // Status, which is ok only when the PDF exists with links that work from
 // wherever the outputs are moved.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -22,6 +20,9 @@
 #include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "office/convert/libreoffice.h"
+#include "office/files/atomic_file.h"
+#include "office/files/private_folder.h"
 #include "office/pdf/pdf_links.h"
 #include "word/word_linker.h"
 
@@ -38,36 +39,11 @@ constexpr const char* kPdfPrinter = "Microsoft Print to PDF";
 // under another name; an older one is some earlier file.
 constexpr std::chrono::seconds kRecentExport{30};
 
-// Every byte other than ASCII letters, digits and "_.-~" as an upper-case
-// percent-escape ("My Brief.pdf" -> "My%20Brief.pdf").
-std::string percent_encode(std::string_view name) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if (std::isalnum(c) && c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c == '_' || c == '.' || c == '-' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 0x0F];
-    }
-  }
-  return out;
-}
-
-// When the file came into being: its birth time where the file system keeps
-// one, else its last modification.
-std::chrono::system_clock::time_point creation_time(const std::string& path) {
-  struct statx info {};
-  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) {
-    throw std::system_error(errno, std::generic_category(), "Could not read the time of " + path);
-  }
-  const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+// When the file came into being (see file_creation_time).
+FileTime creation_time(const std::string& path) {
+  const std::optional<FileTime> created = file_creation_time(path);
+  if (!created) throw std::runtime_error("Could not read the time of " + path);
+  return *created;
 }
 
 bool file_exists(const std::string& path) {
@@ -78,24 +54,6 @@ bool file_exists(const std::string& path) {
 bool is_pdf_name(const std::string& name) {
   return !name.empty() && name[0] != '.' && name.size() >= 4 &&
          to_lower_ascii(name.substr(name.size() - 4)) == ".pdf";
-}
-
-// Copies `from` over `to` with its modification time and permissions. The
-// copy is written beside `to` and renamed into place, so `to` is never left
-// half-written.
-void copy_with_attributes(const std::string& from, const std::string& to) {
-  fs::path target(to);
-  fs::path partial = target.parent_path() / ("." + target.filename().string() + ".partial");
-  try {
-    fs::copy_file(fs::path(from), partial, fs::copy_options::overwrite_existing);
-    fs::last_write_time(partial, fs::last_write_time(fs::path(from)));
-    fs::permissions(partial, fs::status(fs::path(from)).permissions());
-    fs::rename(partial, target);
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(partial, ec);
-    throw;
-  }
 }
 
 }  // namespace
@@ -113,6 +71,11 @@ Status WordAutoLinkerCOM::export_pdf(const std::string& target) {
     doc_->export_as_fixed_format(target, kPdfFormat);
     trace("  ✓ Direct export completed");
     return Status();
+  } catch (const office::TimeLimitExceeded& hung) {
+    // Another route would run the same converter and wait as long again.
+    trace(std::string("Direct export failed: ") + hung.what());
+    trace("❌ All PDF export methods failed");
+    return Status::failed(std::string("Word could not export the PDF: ") + hung.what());
   } catch (const std::exception& direct) {
     trace(std::string("Direct export failed: ") + direct.what());
     trace("Trying temporary directory method...");
@@ -139,23 +102,16 @@ Status WordAutoLinkerCOM::export_pdf(const std::string& target) {
   return Status::failed("Word could not export the PDF (" + failures + ")");
 }
 
-// The export into the system's temporary folder, then a copy into place; the
-// temporary file of a failed attempt is not left behind.
+// The export into a private temporary folder, then a copy into place; the
+// folder goes with everything in it however this route ends.
 void WordAutoLinkerCOM::export_via_temporary_folder(const std::string& target) {
+  const office::PrivateFolder private_folder = office::value_or_throw(office::PrivateFolder::create("word-export"));
   long long seconds = std::chrono::duration_cast<std::chrono::seconds>(clock_().time_since_epoch()).count();
-  std::string temporary = (fs::temp_directory_path() / ("word_export_" + std::to_string(seconds) + ".pdf")).string();
-  try {
-    doc_->export_as_fixed_format(temporary, kPdfFormat);
-    if (!file_exists(temporary)) throw std::runtime_error("Temporary PDF file was not created");
-    copy_with_attributes(temporary, target);
-    if (!file_exists(target)) throw std::runtime_error("Final PDF file was not created");
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(fs::path(temporary), ec);
-    throw;
-  }
-  std::error_code ec;
-  if (!fs::remove(fs::path(temporary), ec) || ec) trace("Warning: Could not clean up temporary file");
+  const std::string temporary = private_folder.file("word_export_" + std::to_string(seconds) + ".pdf");
+  doc_->export_as_fixed_format(temporary, kPdfFormat);
+  if (!file_exists(temporary)) throw std::runtime_error("Temporary PDF file was not created");
+  office::throw_if_failed(office::copy_file_atomically(temporary, target));
+  if (!file_exists(target)) throw std::runtime_error("Final PDF file was not created");
 }
 
 // Printing to the PDF printer, with the user's printer set back however the
@@ -189,7 +145,7 @@ Status WordAutoLinkerCOM::settle_pdf_at(const std::string& target) {
   std::string encoded = join_path(folder, percent_encode(file_name_of(target, flavour)));
   if (file_exists(encoded)) {
     trace("Found URL-encoded PDF, renaming to correct filename...");
-    fs::rename(fs::path(encoded), fs::path(target));
+    office::throw_if_failed(office::move_file(encoded, target));
     return Status();
   }
   std::vector<std::string> pdfs;
@@ -215,7 +171,7 @@ Status WordAutoLinkerCOM::settle_pdf_at(const std::string& target) {
     return Status::not_found("Word reported the PDF written, but no recent PDF is in " + folder);
   }
   trace("  Taking the newest PDF of the folder: " + newest);
-  if (newest != target) fs::rename(fs::path(newest), fs::path(target));
+  if (newest != target) office::throw_if_failed(office::move_file(newest, target));
   return Status();
 }
 

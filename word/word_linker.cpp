@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "core/trace.h"
 #include "office/pdf/pdf_links.h"
+#include "office/files/new_file.h"
 
 namespace fs = std::filesystem;
 
@@ -229,11 +230,7 @@ std::string WordAutoLinkerCOM::working_copy_name_for(const std::string& chosen_p
   std::string folder = folder_of(chosen_path, flavour);
   auto [stem, extension] = split_extension(file_name_of(chosen_path, flavour));
   std::string base = stem + (in_bates_mode() ? "_with_bates_links" : "_with_links");
-  std::string candidate = join_path(folder, base + extension);
-  for (int counter = 1; fs::exists(fs::path(candidate)); ++counter) {
-    candidate = join_path(folder, base + "_" + std::to_string(counter) + extension);
-  }
-  return candidate;
+  return office::free_name(folder, base, extension);
 }
 
 void WordAutoLinkerCOM::close_documents_quietly() {

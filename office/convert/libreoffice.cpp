@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,12 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
 
-#include "office/files/office_error.h"
+#include "core/text.h"
+#include "core/trace.h"
+#include "office/files/atomic_file.h"
+#include "office/files/private_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,11 +30,18 @@ namespace {
 
 // The longest piece of LibreOffice's own output quoted in an error message.
 constexpr std::size_t kMaxQuotedOutput = 2000;
+// How often the wait for soffice looks whether it has finished.
+constexpr std::chrono::milliseconds kPollInterval{20};
+// What the kernel sends the keeper when our process dies. The keeper waits
+// for it (and for soffice's end) with the signal blocked, never by a handler.
+constexpr int kParentDeathSignal = SIGTERM;
 
 class ConversionFailure {
  public:
-  explicit ConversionFailure(std::string reason) : reason(std::move(reason)) {}
+  explicit ConversionFailure(std::string reason, bool timed_out = false)
+      : reason(std::move(reason)), timed_out(timed_out) {}
   std::string reason;
+  bool timed_out;
 };
 
 // soffice as found on the PATH, or "" when it is not installed.
@@ -48,135 +58,203 @@ std::string find_soffice() {
   return "";
 }
 
-// A private folder in the temporary folder, removed with everything in it when
-// the conversion is over: it holds LibreOffice's profile, its output and the
-// log of what it printed. The process id in the name lets a test find leftovers.
-class WorkFolder {
- public:
-  WorkFolder() {
-    std::string pattern =
-        (fs::temp_directory_path() / ("parvello-soffice-" + std::to_string(::getpid()) + "-XXXXXX"))
-            .string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw ConversionFailure("could not create a temporary folder: " +
-                              std::string(std::strerror(errno)));
-    }
-    path_ = pattern;
-  }
-  ~WorkFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 // "file://" URL of an absolute path, as -env:UserInstallation wants it.
-std::string file_url(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
-}
+std::string file_url(const std::string& path) { return "file://" + percent_encode(path, "/"); }
 
 struct ChildResult {
   bool timed_out = false;
   int status = 0;  // as waitpid gives it
 };
 
-// Runs `argv` (argv[0] an executable path) in its own process group with
+// What a child process needs, opened before the fork.
+struct ChildFiles {
+  int null_fd = -1;        // standard input
+  int log_fd = -1;         // standard output and error
+  int exec_error_fd = -1;  // where a failed start writes its errno
+};
+
+// Ends the keeper the way soffice ended: with its exit status, or by its signal.
+[[noreturn]] void end_like(int status) {
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  ::sigaction(signal, &default_action, nullptr);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+// soffice itself, in the keeper's process group. It dies with the keeper.
+[[noreturn]] void run_soffice(char* const* args, const ChildFiles& files, const sigset_t& mask) {
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  ::dup2(files.null_fd, STDIN_FILENO);
+  ::dup2(files.log_fd, STDOUT_FILENO);
+  ::dup2(files.log_fd, STDERR_FILENO);
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  ::execv(args[0], args);
+  const int error = errno;
+  ssize_t ignored = ::write(files.exec_error_fd, &error, sizeof error);
+  (void)ignored;
+  ::_exit(127);
+}
+
+// The keeper: heads a new process group, starts soffice in it, and waits for
+// soffice to end (and then ends the same way) or for our process to die (and
+// then kills the whole group, itself included). It runs between fork and
+// _exit in a process that may have had other threads, so it makes only
+// async-signal-safe calls.
+[[noreturn]] void run_keeper(char* const* args, const ChildFiles& files, pid_t parent) {
+  ::setpgid(0, 0);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  ::sigaction(SIGCHLD, &default_action, nullptr);
+  ::sigaction(kParentDeathSignal, &default_action, nullptr);
+  sigset_t awaited;
+  ::sigemptyset(&awaited);
+  ::sigaddset(&awaited, SIGCHLD);
+  ::sigaddset(&awaited, kParentDeathSignal);
+  sigset_t previous;
+  ::sigprocmask(SIG_BLOCK, &awaited, &previous);
+  ::prctl(PR_SET_PDEATHSIG, kParentDeathSignal);
+  if (::getppid() != parent) ::kill(0, SIGKILL);  // we died before the line above
+
+  const pid_t soffice = ::fork();
+  if (soffice == 0) run_soffice(args, files, previous);
+  if (soffice < 0) {
+    const int error = errno;
+    ssize_t ignored = ::write(files.exec_error_fd, &error, sizeof error);
+    (void)ignored;
+    ::_exit(127);
+  }
+  ::close(files.exec_error_fd);
+  for (;;) {
+    const int signal = ::sigwaitinfo(&awaited, nullptr);
+    if (signal == kParentDeathSignal) ::kill(0, SIGKILL);
+    int status = 0;
+    if (signal == SIGCHLD && ::waitpid(soffice, &status, WNOHANG) == soffice) end_like(status);
+  }
+}
+
+// Opens the log, /dev/null and the pipe that reports a failed start, whose
+// read end goes to `exec_error_read`.
+ChildFiles open_child_files(const std::string& log_path, int& exec_error_read) {
+  Result<NewFile> log = NewFile::create(log_path, 0600);
+  if (!log.ok()) throw ConversionFailure("could not create a log file: " + log.status().message());
+  ChildFiles files;
+  files.log_fd = ::fcntl(log->fd(), F_DUPFD_CLOEXEC, 0);
+  files.null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int exec_pipe[2] = {-1, -1};
+  if (files.log_fd < 0 || files.null_fd < 0 || ::pipe2(exec_pipe, O_CLOEXEC) != 0) {
+    const std::string error = std::strerror(errno);
+    if (files.log_fd >= 0) ::close(files.log_fd);
+    if (files.null_fd >= 0) ::close(files.null_fd);
+    throw ConversionFailure("could not prepare the child process: " + error);
+  }
+  exec_error_read = exec_pipe[0];
+  files.exec_error_fd = exec_pipe[1];
+  return files;
+}
+
+// Waits for the keeper until the time limit; then kills its whole group.
+ChildResult wait_for(pid_t keeper, std::chrono::seconds time_limit) {
+  ChildResult result;
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  for (;;) {
+    const pid_t done = ::waitpid(keeper, &result.status, WNOHANG);
+    if (done == keeper || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      result.timed_out = true;
+      ::kill(-keeper, SIGKILL);
+      while (::waitpid(keeper, &result.status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  // Whatever soffice left running in the group goes with it.
+  ::kill(-keeper, SIGKILL);
+  return result;
+}
+
+// Runs `argv` (argv[0] an executable path) under a keeper process, with
 // standard input from /dev/null and both output streams into `log_path`.
-// No shell is involved. On timeout the whole group is killed.
+// No shell is involved.
 ChildResult run_child(const std::vector<std::string>& argv, const std::string& log_path,
                       std::chrono::seconds time_limit) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
-  int log_fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (log_fd < 0)
-    throw ConversionFailure("could not create a log file: " + std::string(std::strerror(errno)));
-  int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  // The child reports a failed exec through this pipe; a successful exec closes it.
-  int exec_pipe[2];
-  if (null_fd < 0 || ::pipe2(exec_pipe, O_CLOEXEC) != 0) {
-    std::string error = std::strerror(errno);
-    ::close(log_fd);
-    if (null_fd >= 0) ::close(null_fd);
-    throw ConversionFailure("could not prepare the child process: " + error);
-  }
-
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    ::dup2(null_fd, STDIN_FILENO);
-    ::dup2(log_fd, STDOUT_FILENO);
-    ::dup2(log_fd, STDERR_FILENO);
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    ::execv(args[0], args.data());
-    int error = errno;
-    ssize_t ignored = ::write(exec_pipe[1], &error, sizeof error);
-    (void)ignored;
-    ::_exit(127);
-  }
-  int fork_error = errno;
-  ::close(log_fd);
-  ::close(null_fd);
-  ::close(exec_pipe[1]);
-  if (pid < 0) {
-    ::close(exec_pipe[0]);
+  int exec_error_read = -1;
+  const ChildFiles files = open_child_files(log_path, exec_error_read);
+  const pid_t parent = ::getpid();
+  const pid_t keeper = ::fork();
+  if (keeper == 0) run_keeper(args.data(), files, parent);
+  const int fork_error = errno;
+  ::close(files.log_fd);
+  ::close(files.null_fd);
+  ::close(files.exec_error_fd);
+  if (keeper < 0) {
+    ::close(exec_error_read);
     throw ConversionFailure("could not start soffice: " + std::string(std::strerror(fork_error)));
   }
-  // Set the group from this side as well, so a kill cannot race the child's setpgid.
-  ::setpgid(pid, pid);
+  // Set the group from this side as well, so a kill cannot race the keeper's setpgid.
+  ::setpgid(keeper, keeper);
 
+  // The pipe closes when soffice has started; an errno comes through it when
+  // it could not.
   int exec_error = 0;
-  ssize_t got = ::read(exec_pipe[0], &exec_error, sizeof exec_error);
-  ::close(exec_pipe[0]);
-
-  ChildResult result;
-  const auto deadline = std::chrono::steady_clock::now() + time_limit;
-  for (;;) {
-    pid_t done = ::waitpid(pid, &result.status, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      result.timed_out = true;
-      ::kill(-pid, SIGKILL);
-      while (::waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  // Whatever soffice left running in its group goes with it.
-  ::kill(-pid, SIGKILL);
-
+  const ssize_t got = ::read(exec_error_read, &exec_error, sizeof exec_error);
+  ::close(exec_error_read);
+  ChildResult result = wait_for(keeper, time_limit);
   if (got == static_cast<ssize_t>(sizeof exec_error)) {
     throw ConversionFailure("could not start soffice: " + std::string(std::strerror(exec_error)));
   }
   return result;
 }
 
-std::string quoted_output(const std::string& log_path) {
+// LibreOffice's chatter, which says nothing about why a conversion failed:
+// warnings (its Java launcher's above all) and the "convert a -> b using
+// filter" line that it prints for every conversion.
+bool is_chatter(std::string_view line) {
+  return line.rfind("Warning:", 0) == 0 || line.find("javaldx") != std::string_view::npos ||
+         line.rfind("convert ", 0) == 0;
+}
+
+// What soffice printed, line by line, with control characters and terminal
+// escapes removed; empty lines left out.
+std::vector<std::string> output_lines(const std::string& log_path) {
   std::ifstream in(log_path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(0, 1);
-  if (text.size() > kMaxQuotedOutput) text = "..." + text.substr(text.size() - kMaxQuotedOutput);
-  return text;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  std::stringstream printable(printable_text(text));
+  for (std::string line; std::getline(printable, line);) {
+    line = trim(line);
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every line goes to the trace; the lines that are not chatter make the
+// quote for an error message, the last kMaxQuotedOutput bytes of them.
+std::string quoted_output(const std::string& log_path) {
+  std::string quote;
+  for (const std::string& line : output_lines(log_path)) {
+    trace("  soffice: " + line);
+    if (is_chatter(line)) continue;
+    if (!quote.empty()) quote += "; ";
+    quote += line;
+  }
+  if (quote.size() > kMaxQuotedOutput) {
+    std::size_t from = quote.size() - kMaxQuotedOutput;
+    while (from < quote.size() && (static_cast<unsigned char>(quote[from]) & 0xC0) == 0x80) ++from;
+    quote = "..." + quote.substr(from);
+  }
+  return quote;
 }
 
 std::string with_output(std::string reason, const std::string& output) {
@@ -187,23 +265,6 @@ std::string with_output(std::string reason, const std::string& output) {
 // The extension of the file that --convert-to writes: "pdf" for "pdf:writer_pdf_Export".
 std::string extension_of_target(const std::string& target) {
   return target.substr(0, target.find(':'));
-}
-
-// Moves the finished result into place without ever leaving a partial file
-// at `target`: a rename when possible, else a copy beside it and a rename.
-void move_into_place(const fs::path& result, const fs::path& target) {
-  std::error_code ec;
-  fs::rename(result, target, ec);
-  if (!ec) return;
-  std::random_device rd;
-  fs::path temporary =
-      target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(rd()));
-  fs::copy_file(result, temporary, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary);
-    throw ConversionFailure("could not write " + target.string() + ": " + ec.message());
-  }
 }
 
 std::string convert(const Conversion& conversion) {
@@ -226,10 +287,11 @@ std::string convert(const Conversion& conversion) {
     throw ConversionFailure("the result would replace the file itself");
   }
 
-  WorkFolder work;
-  const fs::path profile = work.path() / "profile";
-  const fs::path out_dir = work.path() / "out";
-  const std::string log = (work.path() / "soffice.log").string();
+  Result<PrivateFolder> work = PrivateFolder::create("soffice");
+  if (!work.ok()) throw ConversionFailure(work.status().message());
+  const fs::path profile = fs::path(work->path()) / "profile";
+  const fs::path out_dir = fs::path(work->path()) / "out";
+  const std::string log = work->file("soffice.log");
   fs::create_directory(out_dir);
 
   ChildResult child =
@@ -242,7 +304,8 @@ std::string convert(const Conversion& conversion) {
     throw ConversionFailure(with_output("soffice did not finish within " +
                                             std::to_string(conversion.time_limit.count()) +
                                             " seconds",
-                                        output));
+                                        output),
+                            true);
   }
   if (WIFSIGNALED(child.status)) {
     throw ConversionFailure(with_output(
@@ -256,7 +319,8 @@ std::string convert(const Conversion& conversion) {
   if (!fs::is_regular_file(result, ec) || fs::file_size(result, ec) == 0) {
     throw ConversionFailure(with_output("soffice wrote no " + extension + " file", output));
   }
-  move_into_place(result, destination);
+  const Status moved = move_file(result.string(), destination.string());
+  if (!moved.ok()) throw ConversionFailure(moved.message());
   return destination.string();
 }
 
@@ -266,9 +330,12 @@ std::string convert_with_libreoffice(const Conversion& conversion) {
   try {
     return convert(conversion);
   } catch (const ConversionFailure& failure) {
-    throw OfficeError("LibreOffice could not convert " + conversion.input + ": " + failure.reason);
+    const std::string message =
+        printable_text("LibreOffice could not convert " + conversion.input + ": " + failure.reason);
+    if (failure.timed_out) throw TimeLimitExceeded(message);
+    throw OfficeError(message);
   } catch (const fs::filesystem_error& error) {
-    throw OfficeError("LibreOffice could not convert " + conversion.input + ": " + error.what());
+    throw OfficeError(printable_text("LibreOffice could not convert " + conversion.input + ": " + error.what()));
   }
 }
 

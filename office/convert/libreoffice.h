@@ -2,12 +2,20 @@
 //
 // Each conversion runs `soffice --headless --convert-to` in a child process
 // with a private profile folder (so it never touches, or waits on, the user's
-// own LibreOffice), a time limit, and its error output captured for the
-// message of a failed conversion.
+// own LibreOffice) and a time limit. soffice and everything it starts run in
+// a process group of their own under a small keeper process, which ends the
+// whole group when the conversion is over, times out, or our process dies
+// (killed or crashed), so that no LibreOffice is left running.
+//
+// What soffice prints goes to the trace; the message of a failed conversion
+// quotes only the lines that say why (not its Java launcher warnings), with
+// control characters and terminal escapes removed.
 #pragma once
 
 #include <chrono>
 #include <string>
+
+#include "office/files/office_error.h"
 
 namespace parvello::office {
 
@@ -18,9 +26,17 @@ struct Conversion {
   std::chrono::seconds time_limit{120};
 };
 
+// The conversion ran out of its time limit. Trying the same conversion
+// another way would only wait as long again.
+class TimeLimitExceeded : public OfficeError {
+ public:
+  using OfficeError::OfficeError;
+};
+
 // Runs the conversion and returns the path of the file written. Throws
 // OfficeError ("LibreOffice could not convert <file>: <reason>") when
-// LibreOffice is missing, fails, times out or writes nothing.
+// LibreOffice is missing, fails or writes nothing, and TimeLimitExceeded
+// when it does not finish in time.
 std::string convert_with_libreoffice(const Conversion& conversion);
 
 }  // namespace parvello::office

@@ -11,6 +11,7 @@
 #include "office/docx/docx_styles.h"
 #include "office/opc/extended_properties.h"
 #include "office/convert/libreoffice.h"
+#include "office/files/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +53,7 @@ std::unique_ptr<DocxDocument> DocxDocument::open(const std::string& path, bool r
     // A Word 97-2003 file (or an RTF file named .doc): LibreOffice turns it
     // into a package in a folder of our own, which lives as long as the
     // document reads from it.
-    document->temp_ = std::make_unique<TempFolder>("parvello-doc");
+    document->temp_.emplace(value_or_throw(PrivateFolder::create("doc")));
     Conversion conversion;
     conversion.input = document->path_;
     conversion.output_dir = document->temp_->path();
@@ -67,7 +68,7 @@ std::unique_ptr<DocxDocument> DocxDocument::open(const std::string& path, bool r
 
 std::unique_ptr<DocxDocument> DocxDocument::create_blank() {
   std::unique_ptr<DocxDocument> document(new DocxDocument());
-  document->temp_ = std::make_unique<TempFolder>("parvello-blank");
+  document->temp_.emplace(value_or_throw(PrivateFolder::create("blank")));
   std::string file = document->temp_->file("blank.docx");
   write_blank_docx(file);
   document->load(file);
@@ -221,7 +222,7 @@ void DocxDocument::save_as(const std::string& path) {
 }
 
 void DocxDocument::export_pdf(const std::string& path) {
-  TempFolder folder("parvello-export");
+  const PrivateFolder folder = value_or_throw(PrivateFolder::create("export"));
   std::string stem = path_.empty() ? blank_name_ : fs::path(path_).stem().string();
   std::string copy = folder.file(stem + ".docx");
   package_->write(copy);
@@ -230,7 +231,7 @@ void DocxDocument::export_pdf(const std::string& path) {
   conversion.output_dir = folder.path();
   conversion.target = "pdf:writer_pdf_Export";
   std::string pdf = convert_with_libreoffice(conversion);
-  move_file_into_place(pdf, path);
+  throw_if_failed(move_file(pdf, path));
 }
 
 }  // namespace parvello::office

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "office/docx/docx_text.h"
-#include "office/files/temp_files.h"
+#include "office/files/private_folder.h"
 #include "office/opc/package_parts.h"
 
 namespace parvello::office {
@@ -155,7 +155,7 @@ class DocxDocument {
   std::string blank_name_;
   bool read_only_ = false;
   bool converted_ = false;  // read from a .doc through LibreOffice
-  std::unique_ptr<TempFolder> temp_;
+  std::optional<PrivateFolder> temp_;
   std::optional<PackageParts> package_;
   std::string main_part_;
   StoryModel main_;

@@ -1,57 +1,27 @@
 #include "office/opc/hyperlink_target.h"
 
 #include <cctype>
-#include <cstring>
+#include <string_view>
+
+#include "core/text.h"
 
 namespace parvello::office {
 
 namespace {
 
-const char kHex[] = "0123456789ABCDEF";
+// Path characters kept besides the unreserved ones: the sub-delimiters, "@"
+// and "/". ":" is escaped so a relative path never reads as a scheme; "?" is
+// escaped because it would begin a query.
+constexpr std::string_view kPathCharactersKept = "!$&'()*+,;=@/";
 
-void escape(std::string& out, unsigned char c) {
-  out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
-}
+// URLs keep their own escapes, delimiters and fragment: every printable ASCII
+// character is kept but those that may never appear in a URI ("<>\"{}|\\^`").
+// Spaces, controls and non-ASCII bytes are escaped.
+constexpr std::string_view kUrlCharactersKept = "!#$%&'()*+,/:;=?@[]";
 
-bool is_unreserved(unsigned char c) {
-  return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
+std::string encode_path(const std::string& path) { return percent_encode(path, kPathCharactersKept); }
 
-// A path segment character that needs no escape: unreserved or a
-// sub-delimiter, or "@". ":" is escaped so a relative path never reads as a
-// scheme; "?" is escaped because it would begin a query.
-bool path_char_kept(unsigned char c) {
-  return is_unreserved(c) || std::strchr("!$&'()*+,;=@/", c) != nullptr;
-}
-
-std::string encode_path(const std::string& path) {
-  std::string out;
-  for (unsigned char c : path) {
-    if (c != 0 && path_char_kept(c)) {
-      out += static_cast<char>(c);
-    } else {
-      escape(out, c);
-    }
-  }
-  return out;
-}
-
-// URLs keep their own escapes, delimiters and fragment; only what may never
-// appear in a URI is escaped (spaces, controls, non-ASCII bytes, and the
-// characters "<>\"{}|\\^`").
-std::string encode_url(const std::string& url) {
-  std::string out;
-  for (unsigned char c : url) {
-    if (c <= 0x20 || c >= 0x7F || std::strchr("<>\"{}|\\^`", c) != nullptr) {
-      escape(out, c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+std::string encode_url(const std::string& url) { return percent_encode(url, kUrlCharactersKept); }
 
 bool has_scheme(const std::string& address) {
   // Two characters at least, so "C:" stays a drive letter.

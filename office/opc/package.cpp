@@ -8,7 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
+
+#include "office/files/atomic_file.h"
 
 #include "core/text.h"
 #include "office/opc/zip_directory.h"
@@ -39,12 +40,6 @@ bool starts_with_bytes(const std::string& path, const char* magic, std::size_t n
   std::string head(n, '\0');
   in.read(head.data(), static_cast<std::streamsize>(n));
   return in.gcount() == static_cast<std::streamsize>(n) && std::memcmp(head.data(), magic, n) == 0;
-}
-
-std::string temporary_name_beside(const fs::path& target) {
-  std::random_device rd;
-  return (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(rd())))
-      .string();
 }
 
 }  // namespace
@@ -148,12 +143,12 @@ std::string Package::read_part(const std::string& name) const {
 
 void Package::save_as(const std::string& target, const std::map<std::string, std::string>& changed,
                       const std::set<std::string>& removed) const {
-  fs::path target_path = fs::absolute(target);
-  std::string temp = temporary_name_beside(target_path);
-  std::error_code ec;
+  // libzip writes the archive under the temporary file's name (through a
+  // file of its own that it renames there); the commit then puts it in place.
+  AtomicFile file = value_or_throw(AtomicFile::begin(fs::absolute(target).string()));
+  const std::string& temp = file.temporary_path();
   auto fail = [&](zip_t* zip, const std::string& why) {
     if (zip != nullptr) zip_discard(zip);
-    fs::remove(temp, ec);
     throw OfficeError("Could not write " + target + ": " + why);
   };
 
@@ -189,8 +184,7 @@ void Package::save_as(const std::string& target, const std::map<std::string, std
     add(name, zip_source_buffer(zip, bytes.data(), bytes.size(), 0), true);
   }
   if (zip_close(zip) != 0) fail(zip, zip_strerror(zip));
-  fs::rename(temp, target_path, ec);
-  if (ec) fail(nullptr, ec.message());
+  throw_if_failed(file.commit());
 }
 
 std::string resolve_part_target(const std::string& source_part, const std::string& target) {

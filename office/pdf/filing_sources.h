@@ -15,12 +15,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <qpdf/ClosedFileInputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <string>
 #include <vector>
 
-#include "office/files/temp_files.h"
+#include "office/files/private_folder.h"
 
 namespace parvello::office {
 
@@ -46,7 +47,7 @@ class ExhibitSources {
 
   std::vector<std::unique_ptr<ExhibitSource>> sources_;
   std::shared_ptr<ClosedFileInputSource> open_input_;
-  std::unique_ptr<TempFolder> conversions_;
+  std::optional<PrivateFolder> conversions_;
   int conversion_count_ = 0;
 };
 

@@ -1,9 +1,5 @@
 #include "office/pdf/pdf_links.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -15,10 +11,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <random>
-#include <system_error>
 
 #include "core/trace.h"
+#include "office/files/atomic_file.h"
 #include "office/files/office_error.h"
 #include "office/pdf/qpdf_files.h"
 
@@ -165,46 +160,6 @@ Occurrences count_in_strings(const std::string& path) {
   return found;
 }
 
-void write_all(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) throw std::system_error(errno, std::generic_category());
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
-// Replaces `target` with `data` through a temporary file beside it and a
-// rename, so that `target` is never half written. The file's permissions
-// are carried over.
-void replace_file(const fs::path& target, const unsigned char* data, std::size_t size) {
-  std::random_device rd;
-  std::string temporary_name = target.filename().string();
-  temporary_name.insert(0, 1, '.');
-  temporary_name += ".tmp" + std::to_string(rd());
-  const fs::path temporary = target.parent_path() / temporary_name;
-  std::error_code ec;
-  const fs::perms permissions = fs::status(target, ec).permissions();
-  try {
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category());
-    try {
-      write_all(fd, data, size);
-      if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category());
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    if (::close(fd) != 0) throw std::system_error(errno, std::generic_category());
-    fs::permissions(temporary, permissions, ec);
-    fs::rename(temporary, target);
-  } catch (const std::exception& error) {
-    fs::remove(temporary, ec);
-    throw OfficeError("Could not write PDF " + target.string() + ": " + error.what());
-  }
-}
-
 bool rewrite(const std::string& pdf_path, const PathStyle& style) {
   const std::string pdf_folder = folder_of(absolute_path(pdf_path, style), style.flavour);
   const std::string original = read_file(pdf_path);
@@ -244,23 +199,23 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
       throw OfficeError("Could not write PDF " + pdf_path + ": " + error.what());
     }
 
-    const std::string backup = pdf_path + ".backup";
-    bool backed_up = true;
-    try {
-      replace_file(backup, reinterpret_cast<const unsigned char*>(original.data()),
-                   original.size());
-    } catch (const OfficeError&) {
-      backed_up = false;
-      trace("Could not create backup (continuing anyway)");
-    }
     // A symbolic link keeps pointing at the rewritten file.
-    replace_file(fs::canonical(pdf_path), rewritten->getBuffer(), rewritten->getSize());
+    const std::string file = fs::canonical(pdf_path).string();
+    throw_if_failed(check_may_replace(file));
+    // The backup takes a name nothing has ("<pdf>.backup", else
+    // "<pdf>.backup_1", ...): a user's file of that name is never replaced.
+    const fs::path chosen(pdf_path);
+    const Result<std::string> backup = write_file_at_free_name(
+        chosen.parent_path().string(), chosen.filename().string() + ".backup", "", original);
+    if (!backup.ok()) trace("Could not create backup (continuing anyway)");
+    throw_if_failed(replace_file(
+        file, std::string_view(reinterpret_cast<const char*>(rewritten->getBuffer()), rewritten->getSize())));
 
     const Occurrences left = count_in_strings(pdf_path);
     encoded_pages = left.encoded_pages;
     file_urls = left.file_urls;
     std::error_code ec;
-    if (backed_up && !fs::remove(backup, ec)) trace("Could not remove backup file");
+    if (backup.ok() && !fs::remove(*backup, ec)) trace("Could not remove backup file");
   }
 
   trace("✅ FINAL RESULTS:");

@@ -46,8 +46,11 @@ std::string relative_link_text(std::string_view text, std::string_view pdf_folde
                                const PathStyle& style);
 
 // Rewrites the PDF at `pdf_path` in place: the new file is written beside it
-// and renamed over it, "<pdf>.backup" holds the original bytes until the new
-// file has been read back, and the trace reports what is left. Returns true
+// and renamed over it, keeping the file's permissions and owner; a file we
+// may not write, or whose owner a rewrite would change, is refused. A backup
+// at a free name ("<pdf>.backup", else "<pdf>.backup_1", ...) holds the
+// original bytes until the new file has been read back, and the trace reports
+// what is left. Returns true
 // when no "%23page=" is left, or when nothing needed writing ("No changes
 // needed": "%23page=" absent and some file URL that cannot be made relative);
 // false when some "%23page=" remains or the rewrite failed ("Fix failed: ...",

@@ -6,10 +6,9 @@
 #include <fstream>
 
 #include "core/text.h"
-#include "office/files/atomic_copy.h"
+#include "office/files/atomic_file.h"
 #include "office/opc/content_types.h"
 #include "office/convert/libreoffice.h"
-#include "office/files/temp_files.h"
 #include "office/xlsx/xlsx_strings.h"
 #include "office/opc/xml_order.h"
 
@@ -73,7 +72,7 @@ XlsxWorkbook::~XlsxWorkbook() = default;
 std::string XlsxWorkbook::name() const { return fs::path(path_).filename().string(); }
 
 const std::string& XlsxWorkbook::private_folder() {
-  if (!private_folder_) private_folder_ = std::make_unique<TempFolder>("parvello-workbook");
+  if (!private_folder_) private_folder_.emplace(value_or_throw(PrivateFolder::create("workbook")));
   return private_folder_->path();
 }
 
@@ -191,7 +190,7 @@ void XlsxWorkbook::save_as(const std::string& target) {
   const std::string snapshot =
       (fs::path(private_folder()) / ("saved-" + std::to_string(++private_files_) + ".xlsx")).string();
   write_package(snapshot);
-  copy_file_atomic(snapshot, target);
+  throw_if_failed(copy_file_atomically(snapshot, target));
   const std::string previous = package_->package().path();
   package_->reopen(snapshot);
   path_ = fs::absolute(target).string();
@@ -219,7 +218,7 @@ void XlsxWorkbook::export_pdf(const std::string& pdf_path) {
   const std::string copy = (folder / (stem + ".xlsx")).string();
   write_package(copy);
   const std::string pdf = convert_with_libreoffice({copy, folder.string(), kPdfTarget});
-  copy_file_atomic(pdf, pdf_path);
+  throw_if_failed(move_file(pdf, pdf_path));
 }
 
 }  // namespace parvello::office

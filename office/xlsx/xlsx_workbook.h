@@ -22,10 +22,9 @@
 #include "office/opc/package_parts.h"
 #include "office/xlsx/xlsx_sheet.h"
 #include "office/xlsx/xlsx_styles.h"
+#include "office/files/private_folder.h"
 
 namespace parvello::office {
-
-class TempFolder;
 
 class XlsxWorkbook {
  public:
@@ -67,7 +66,7 @@ class XlsxWorkbook {
 
   std::string path_;
   std::optional<PackageParts> package_;
-  std::unique_ptr<TempFolder> private_folder_;
+  std::optional<PrivateFolder> private_folder_;
   int private_files_ = 0;
 
   std::string main_part_;

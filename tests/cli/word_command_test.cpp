@@ -1,6 +1,8 @@
 // parvello-cli word and fix-pdf, run as a user runs them, on documents made
 // with python-docx.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include "tests/support/run_command.h"
 #include "tests/support/test_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 #include "tests/word/docx_brief.h"
 #include "tests/word/pdf_fixture.h"
 
@@ -240,6 +243,83 @@ TEST(CliFixPdf, RewritesWordStyleLinksAndLeavesOthersAlone) {
     EXPECT_EQ(entries(folder.file("Out")), std::vector<std::string>{"Brief.pdf"});
   }
   EXPECT_EQ(run_cli({"fix-pdf", folder.file("Gone.pdf")}).exit_code, 1);
+}
+
+// A link planted at a name the report might be written through (its old
+// fixed temporary name) sends nothing into the file it points at.
+TEST(CliWord, AReportNeverGoesThroughALinkPlantedBesideIt) {
+  Case c;
+  const std::string input_bytes = read_file(c.input);
+  fs::create_symlink(c.input, c.folder.file(".report.json.partial"));
+  auto result = run_cli(c.with({"--no-pdf", "--report", c.folder.file("report.json")}));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_file(c.input), input_bytes);
+  EXPECT_TRUE(fs::is_symlink(c.folder.file(".report.json.partial")));
+  EXPECT_EQ(json::parse(read_file(c.folder.file("report.json")))["input"], c.input);
+}
+
+// fix-pdf run by a user without root's rights.
+testing::CommandResult fix_pdf_as_unprivileged_user(const std::string& pdf) {
+  if (::geteuid() != 0) return run_cli({"fix-pdf", pdf});
+  const std::string nobody = std::to_string(testing::kNobody);
+  return testing::run_command(
+      {"/usr/bin/setpriv", "--reuid=" + nobody, "--regid=" + nobody, "--clear-groups", PARVELLO_CLI, "fix-pdf", pdf});
+}
+
+TEST(CliFixPdf, TheRewriteKeepsPermissionsOwnerAndAUsersBackup) {
+  TempFolder folder;
+  const std::string pdf = folder.file("Brief.pdf");
+  const std::string bytes = testing::pdf_with_links({"file://" + folder.str() + "/Ex.%205.pdf%23page=3"});
+  std::ofstream(pdf, std::ios::binary) << bytes;
+  ::chmod(pdf.c_str(), 0640);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(pdf.c_str(), testing::kNobody, testing::kNobody), 0);
+  }
+  std::ofstream(folder.file("Brief.pdf.backup")) << "the user's own backup";
+
+  auto result = run_cli({"fix-pdf", pdf});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(read_file(pdf), bytes);
+  EXPECT_EQ(read_file(folder.file("Brief.pdf.backup")), "the user's own backup");
+  EXPECT_EQ(entries(folder.str()), (std::vector<std::string>{"Brief.pdf", "Brief.pdf.backup"}));
+  struct stat info {};
+  ASSERT_EQ(::stat(pdf.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(info.st_uid, testing::kNobody);
+    EXPECT_EQ(info.st_gid, testing::kNobody);
+  }
+}
+
+TEST(CliFixPdf, AFileWeMayNotWriteOrWhoseOwnerWouldChangeIsRefused) {
+  struct Refusal {
+    const char* what;
+    mode_t mode;
+    bool another_users;
+    std::string message;
+  };
+  const Refusal cases[] = {
+      {"read-only", 0444, false, "You may not change"},
+      {"another user's, writable by all", 0666, true, "belongs to another user"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.another_users && ::geteuid() != 0) continue;  // needs a file of another user
+    TempFolder folder;
+    ::chmod(folder.str().c_str(), 0777);
+    const std::string pdf = folder.file("Brief.pdf");
+    const std::string bytes = testing::pdf_with_links({"file://" + folder.str() + "/Ex.%205.pdf%23page=3"});
+    std::ofstream(pdf, std::ios::binary) << bytes;
+    ::chmod(pdf.c_str(), c.mode);
+    if (::geteuid() == 0 && !c.another_users) {
+      ASSERT_EQ(::chown(pdf.c_str(), testing::kNobody, testing::kNobody), 0);
+    }
+    auto result = fix_pdf_as_unprivileged_user(pdf);
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(read_file(pdf), bytes);
+    EXPECT_EQ(entries(folder.str()), std::vector<std::string>{"Brief.pdf"});
+  }
 }
 
 }  // namespace

@@ -47,5 +47,37 @@ TEST(Text, CharacterOffsetsAndTrim) {
   EXPECT_FALSE(equals_ignore_case("5a", "5b"));
 }
 
+// One percent-encoder serves file names, link paths, URLs and file URLs;
+// what each keeps unescaped is its own.
+TEST(Text, PercentEncodingKeepsUnreservedAndTheCharactersAskedFor) {
+  struct Case {
+    std::string text;
+    std::string also_kept;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"My Brief (final) \xC3\xA9.pdf", "", "My%20Brief%20%28final%29%20%C3%A9.pdf"},
+      {"AZaz09-._~", "", "AZaz09-._~"},
+      {"/tmp/a b/c", "/", "/tmp/a%20b/c"},
+      {"Ex.17.a:b?#%.pdf", "!$&'()*+,;=@/", "Ex.17.a%3Ab%3F%23%25.pdf"},
+      {std::string("a\0b", 3), "/", "a%00b"},
+      {"\x7F\x01\xFF", "", "%7F%01%FF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(percent_encode(c.text, c.also_kept), c.encoded) << c.text;
+}
+
+TEST(Text, PrintableTextDropsControlsAndTerminalEscapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain text\nsecond line", "plain text\nsecond line"},
+      {"\x1b[31mError\x1b[0m: red", "Error: red"},
+      {"\x1b]0;title\x07" "after", "after"},
+      {"\x1b]0;title\x1b\\after", "after"},
+      {"bell\x07 back\x08space\ttab\r", "bell backspace tab"},
+      {"C1 \xC2\x9B" "31m control, \xC3\xA9 kept", "C1 31m control, \xC3\xA9 kept"},
+      {"cut short \x1b[", "cut short "},
+  };
+  for (const auto& [text, printable] : cases) EXPECT_EQ(printable_text(text), printable) << text;
+}
+
 }  // namespace
 }  // namespace parvello

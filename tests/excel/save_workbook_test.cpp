@@ -90,11 +90,13 @@ TEST_F(SaveTest, SavesBothThroughTemporaryFilesAndSetsUpThePageAfterTheWorkbook)
 
   ASSERT_EQ(excel->saved_as.size(), 1u);
   ASSERT_EQ(excel->exported.size(), 1u);
+  // The transient names lie in private folders, gone with all in them.
   const std::string temp = fs::temp_directory_path().string();
-  EXPECT_TRUE(std::regex_match(excel->saved_as[0], std::regex(temp + "/excel_temp_[0-9]+\\.xlsx")));
-  EXPECT_TRUE(std::regex_match(excel->exported[0], std::regex(temp + "/excel_pdf_[0-9]+\\.pdf")));
-  EXPECT_FALSE(fs::exists(excel->saved_as[0]));
-  EXPECT_FALSE(fs::exists(excel->exported[0]));
+  const std::string folder = "/parvello-excel-(save|pdf)-[0-9]+-[A-Za-z0-9]{6}";
+  EXPECT_TRUE(std::regex_match(excel->saved_as[0], std::regex(temp + folder + "/excel_temp_[0-9]+\\.xlsx")));
+  EXPECT_TRUE(std::regex_match(excel->exported[0], std::regex(temp + folder + "/excel_pdf_[0-9]+\\.pdf")));
+  EXPECT_FALSE(fs::exists(fs::path(excel->saved_as[0]).parent_path()));
+  EXPECT_FALSE(fs::exists(fs::path(excel->exported[0]).parent_path()));
 
   EXPECT_FALSE(excel->page_setup_at_save.orientation) << "the saved workbook keeps its own page setup";
   const FakePageSetup& setup = excel->page_setup;

@@ -8,6 +8,7 @@
 #include "core/folder_listing.h"
 #include "core/trace.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 
 namespace parvello {
 namespace {
@@ -87,17 +88,103 @@ TEST_F(FileRenamerTest, ClashesNeverOverwrite) {
   EXPECT_TRUE(std::filesystem::exists(folder.file("Ex. 5.pdf")));
 }
 
-TEST_F(FileRenamerTest, TwoNamesWithOneNormalFormRenameOnlyTheFirst) {
-  TempFolder folder{"Ex 5.pdf", "Ex. 5.pdf"};
-  RenameResult preview = FileRenamer::rename_files_in_folder(folder.str());
-  EXPECT_EQ(preview.renames.size(), 2u);
+// What a pass reports, one line per entry, to compare a preview with the
+// real pass.
+Names described(const RenameResult& result) {
+  Names lines;
+  for (const auto& r : result.renames) lines.push_back(r.old_name + " -> " + r.new_name);
+  for (const auto& f : result.failures) lines.push_back(f.old_name + " -> " + f.new_name + ": " + f.message);
+  for (const auto& u : result.unchanged) lines.push_back(u + " unchanged");
+  return lines;
+}
 
-  RenameResult done = FileRenamer::rename_files_in_folder(folder.str(), false);
-  ASSERT_EQ(done.renames.size(), 1u);
-  EXPECT_EQ(done.renames[0].old_name, "Ex 5.pdf");
-  ASSERT_EQ(done.failures.size(), 1u);
-  EXPECT_EQ(done.failures[0].old_name, "Ex. 5.pdf");
-  EXPECT_EQ(done.failures[0].message, "Target file already exists: Ex_5.pdf");
+// The preview lists exactly what the real pass then does, including where
+// the file system alone would only find out while renaming.
+TEST_F(FileRenamerTest, PreviewAndRealPassAgree) {
+  struct Case {
+    const char* what;
+    void (*make)(const TempFolder& folder);
+    Names expected;
+  };
+  const Case cases[] = {
+      {"two names with one normal form: the first in listing order wins",
+       [](const TempFolder& folder) {
+         folder.touch("Ex 5.pdf");
+         folder.touch("Ex. 5.pdf");
+       },
+       {"Ex 5.pdf -> Ex_5.pdf", "Ex. 5.pdf -> Ex_5.pdf: Target file already exists: Ex_5.pdf"}},
+      {"the new name is a sub-folder",
+       [](const TempFolder& folder) {
+         folder.touch("Ex 5.pdf");
+         folder.mkdir("Ex_5.pdf");
+       },
+       {"Ex 5.pdf -> Ex_5.pdf: Target file already exists: Ex_5.pdf"}},
+      {"the new name is a link to nowhere",
+       [](const TempFolder& folder) {
+         folder.touch("Ex 5.pdf");
+         std::filesystem::create_symlink(folder.file("absent"), folder.file("Ex_5.pdf"));
+       },
+       {"Ex 5.pdf -> Ex_5.pdf: Target file already exists: Ex_5.pdf", "Ex_5.pdf unchanged"}},
+      {"a link is renamed like a file",
+       [](const TempFolder& folder) {
+         folder.touch("Brief.docx");
+         std::filesystem::create_symlink(folder.file("Brief.docx"), folder.file("Ex 6.pdf"));
+       },
+       {"Ex 6.pdf -> Ex_6.pdf", "Brief.docx unchanged"}},
+      {"three names with one normal form and one that is already normal",
+       [](const TempFolder& folder) {
+         folder.touch("Ex  7.pdf");
+         folder.touch("Ex 7.pdf");
+         folder.touch("Ex_7.pdf");
+       },
+       {"Ex  7.pdf -> Ex_7.pdf: Target file already exists: Ex_7.pdf",
+        "Ex 7.pdf -> Ex_7.pdf: Target file already exists: Ex_7.pdf", "Ex_7.pdf unchanged"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    c.make(folder);
+    const Names before = list_folder(folder.str());
+    const RenameResult preview = FileRenamer::rename_files_in_folder(folder.str());
+    EXPECT_EQ(list_folder(folder.str()), before);
+    const RenameResult done = FileRenamer::rename_files_in_folder(folder.str(), false);
+    EXPECT_EQ(described(preview), c.expected);
+    EXPECT_EQ(described(done), described(preview));
+    for (const auto& r : done.renames) {
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder.file(r.new_name))));
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder.file(r.old_name))));
+    }
+  }
+}
+
+// A folder we may not change, and another user's file in a folder with the
+// sticky bit (like /tmp): the preview already shows the refusal that the
+// real pass meets, and nothing is renamed. Checked as a user without root's
+// rights.
+TEST_F(FileRenamerTest, RefusalsOfTheFileSystemShowInThePreview) {
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"read-only folder", 0555, "Permission denied"},
+      {"sticky folder, another user's file", 01777, "Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.folder_mode == 01777 && geteuid() != 0) continue;  // needs a file of another user
+    TempFolder folder{"Ex. 5.pdf", "Brief.docx"};
+    chmod(folder.str().c_str(), c.folder_mode);
+    const Names expected = {std::string("Ex. 5.pdf -> Ex_5.pdf: ") + c.message, "Brief.docx unchanged"};
+    EXPECT_TRUE(testing::holds_for_unprivileged_user([&] {
+      const RenameResult preview = FileRenamer::rename_files_in_folder(folder.str());
+      const RenameResult done = FileRenamer::rename_files_in_folder(folder.str(), false);
+      return described(preview) == expected && described(done) == expected;
+    }));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Ex. 5.pdf")));
+    chmod(folder.str().c_str(), 0700);
+  }
 }
 
 TEST_F(FileRenamerTest, FolderFailures) {

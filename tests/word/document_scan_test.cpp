@@ -3,8 +3,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "tests/support/fake_file_times.h"
 #include "tests/word/linker_fixture.h"
 
 namespace fs = std::filesystem;
@@ -251,37 +251,34 @@ TEST_F(ScanTest, CitationsWithoutAFileAreReportedOnce) {
 // The folder is listed afresh for every citation: an exhibit that appears,
 // disappears or is renamed between two citations counts at the second, even
 // once the listing is kept between calls (which needs a folder whose last
-// change lies a moment back).
+// change lies a moment back: the file times are the test's).
 TEST_F(ScanTest, FolderChangesBetweenCitationsAreSeen) {
   struct Case {
     const char* what;
-    void (*change)(const fs::path& exhibits);
+    void (*change)(const fs::path& exhibits, FakeFileTimes& times);
   };
   const std::vector<Case> cases = {
       {"entries added and renamed",
-       [](const fs::path& exhibits) {
+       [](const fs::path& exhibits, FakeFileTimes& times) {
          std::ofstream(exhibits / "Ex. 2.pdf") << "";
          fs::rename(exhibits / "Ex. 3.pdf", exhibits / "Old 3.pdf");
+         times.folder_changed(exhibits.string());
        }},
-      {"folder replaced",
-       [](const fs::path& exhibits) {
+      {"folder replaced (its times unchanged)",
+       [](const fs::path& exhibits, FakeFileTimes&) {
          fs::rename(exhibits, exhibits.string() + ".old");
          fs::create_directory(exhibits);
          std::ofstream(exhibits / "Ex. 1.pdf") << "";
          std::ofstream(exhibits / "Ex. 2.pdf") << "";
        }},
   };
-  std::vector<std::unique_ptr<TempFolder>> places;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    places.push_back(std::make_unique<TempFolder>());
-    places.back()->mkdir("Exhibits");
-    places.back()->touch("Exhibits/Ex. 1.pdf");
-    places.back()->touch("Exhibits/Ex. 3.pdf");
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].what);
-    TempFolder& place = *places[i];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileTimes times;
+    TempFolder place;
+    place.mkdir("Exhibits");
+    place.touch("Exhibits/Ex. 1.pdf");
+    place.touch("Exhibits/Ex. 3.pdf");
     FakeWord fresh;
     ScriptedPrompts answers;
     WordAutoLinkerCOM other(answers, fresh.factory());
@@ -291,7 +288,7 @@ TEST_F(ScanTest, FolderChangesBetweenCitationsAreSeen) {
     other.set_target_folder(place.file("Exhibits"));
     bool changed = false;
     fresh.after_link_added = [&](FakeDocumentState&) {
-      if (!changed) cases[i].change(place.file("Exhibits"));
+      if (!changed) c.change(place.file("Exhibits"), times);
       changed = true;
     };
     other.process_document(nullptr);

@@ -1,6 +1,7 @@
 #include "tests/word/fake_word.h"
 
 #include "core/text.h"
+#include "office/convert/libreoffice.h"
 #include "tests/word/pdf_fixture.h"
 
 #include <cctype>
@@ -239,6 +240,9 @@ void write_pdf_for(FakeWord& word, ExportAction action, const std::string& path)
   switch (action) {
     case ExportAction::fail:
       fail("The export failed");
+    case ExportAction::run_out_of_time:
+      throw office::TimeLimitExceeded("LibreOffice could not convert " + path +
+                                      ": soffice did not finish within 120 seconds");
     case ExportAction::write_nothing:
       return;
     case ExportAction::write_at_path:

@@ -68,8 +68,9 @@ struct FakeDocumentState {
   std::vector<const FakeLink*> live_links() const;
 };
 
-// What an export or print call does with the path it is given.
-enum class ExportAction { write_at_path, write_under_encoded_name, write_nothing, fail };
+// What an export or print call does with the path it is given; a converter
+// that runs out of time fails as the LibreOffice bridge does.
+enum class ExportAction { write_at_path, write_under_encoded_name, write_nothing, fail, run_out_of_time };
 
 class FakeWord {
  public:

@@ -1,14 +1,11 @@
 // The PDF export: the three routes, finding the file Word wrote, and the link
 // census with its rewrite.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "office/pdf/pdf_links.h"
+#include "tests/support/fake_file_times.h"
 #include "tests/support/test_files.h"
 #include "tests/word/linker_fixture.h"
 #include "tests/word/pdf_fixture.h"
@@ -18,14 +15,6 @@ using namespace std::chrono_literals;
 
 namespace parvello::testing {
 namespace {
-
-std::chrono::system_clock::time_point birth_time(const std::string& path) {
-  struct statx info {};
-  statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info);
-  const auto& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
-}
 
 class PdfExportTest : public LinkerTest {
  protected:
@@ -70,9 +59,11 @@ TEST_F(PdfExportTest, RoutesAreTriedInOrderUntilOneCompletes) {
       if (c.routes[i] == "target") {
         EXPECT_EQ(word.export_paths[i], target);
       } else {
-        EXPECT_EQ(fs::path(word.export_paths[i]).parent_path(), fs::temp_directory_path());
+        const fs::path private_folder = fs::path(word.export_paths[i]).parent_path();
+        EXPECT_EQ(private_folder.parent_path(), fs::temp_directory_path());
+        EXPECT_EQ(private_folder.filename().string().rfind("parvello-word-export-", 0), 0u);
         EXPECT_EQ(fs::path(word.export_paths[i]).filename().string().rfind("word_export_", 0), 0u);
-        EXPECT_FALSE(fs::exists(word.export_paths[i]));  // cleaned up
+        EXPECT_FALSE(fs::exists(private_folder));  // cleaned up with all in it
       }
     }
     // The printer is set back whatever printing did.
@@ -119,12 +110,14 @@ TEST_F(PdfExportTest, FolderSearchTakesTheNewestRecentPdf) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder out;
+    FakeFileTimes times;
+    FileTime created = times.now_value - 1h;
     for (const std::string& name : c.pdfs) {
       std::ofstream(out.file(name)) << "%PDF-1.4 another document";
-      std::this_thread::sleep_for(10ms);
+      times.created[out.file(name)] = created += 10ms;
     }
     std::string newest = c.pdfs.empty() ? "" : out.file(c.pdfs.back());
-    auto now = c.pdfs.empty() ? std::chrono::system_clock::now() : birth_time(newest) + c.after_newest;
+    auto now = c.pdfs.empty() ? times.now_value : created + c.after_newest;
     linker.set_clock([now] { return now; });
     word.switches.export_actions = {ExportAction::write_nothing};
     std::string target = out.file("Brief.pdf");
@@ -136,18 +129,48 @@ TEST_F(PdfExportTest, FolderSearchTakesTheNewestRecentPdf) {
   }
 }
 
-TEST_F(PdfExportTest, TwoExportsInOneSecondShareTheTemporaryName) {
+// The temporary export keeps its transient name, but inside a folder of its
+// own: two exports in one second do not meet, and a link planted under that
+// name in the shared temporary folder is never written through.
+TEST_F(PdfExportTest, TemporaryExportsLieInFoldersOfTheirOwn) {
   auto now = std::chrono::system_clock::now();
   linker.set_clock([now] { return now; });
+  long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  const std::string name = "word_export_" + std::to_string(seconds) + ".pdf";
+  const fs::path planted = fs::temp_directory_path() / name;
+  std::ofstream(folder.file("Brief.docx")) << "the user's document";
+  std::error_code ec;
+  fs::remove(planted, ec);
+  fs::create_symlink(folder.file("Brief.docx"), planted);
+  struct Unplant {
+    fs::path link;
+    ~Unplant() {
+      std::error_code ignored;
+      fs::remove(link, ignored);
+    }
+  } unplant{planted};
+
   word.switches.export_actions = {ExportAction::fail, ExportAction::write_at_path, ExportAction::fail,
                                   ExportAction::write_at_path};
   ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("One.pdf")).ok());
   ASSERT_TRUE(linker.export_to_pdf_with_relative_links(folder.file("Two.pdf")).ok());
-  long long seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-  std::string temporary = (fs::temp_directory_path() / ("word_export_" + std::to_string(seconds) + ".pdf")).string();
   ASSERT_EQ(word.export_paths.size(), 4u);
-  EXPECT_EQ(word.export_paths[1], temporary);
-  EXPECT_EQ(word.export_paths[3], temporary);
+  EXPECT_EQ(fs::path(word.export_paths[1]).filename(), name);
+  EXPECT_EQ(fs::path(word.export_paths[3]).filename(), name);
+  EXPECT_NE(fs::path(word.export_paths[1]).parent_path(), fs::path(word.export_paths[3]).parent_path());
+  EXPECT_EQ(read_file(folder.file("Brief.docx")), "the user's document");
+  EXPECT_EQ(read_file(folder.file("Two.pdf")), word.switches.pdf_bytes);
+}
+
+// A converter that ran out of time is not asked again by another route: one
+// export waits for it once.
+TEST_F(PdfExportTest, AConverterOutOfTimeEndsTheExport) {
+  word.switches.export_actions = {ExportAction::run_out_of_time, ExportAction::write_at_path};
+  word.switches.print_action = ExportAction::write_at_path;
+  const std::string target = folder.file("Brief.pdf");
+  EXPECT_FALSE(linker.export_to_pdf_with_relative_links(target).ok());
+  EXPECT_EQ(word.export_paths, (std::vector<std::string>{target}));
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(PdfExportTest, EncodedPageLinksAreRewrittenIntoRelativeOnes) {

@@ -1,15 +1,21 @@
 // The LibreOffice converter: a real conversion and the ways a conversion fails.
-// Each run of soffice costs seconds, so only two tests start one.
+// Each run of the real soffice costs seconds, so only two tests start it;
+// the others put a stand-in script of their own first on the PATH.
 #include "office/convert/libreoffice.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
+#include "office/files/private_folder.h"
 #include "office/opc/package.h"
 
 namespace fs = std::filesystem;
@@ -121,6 +127,105 @@ TEST_F(LibreOfficeTest, FailuresNameTheFileAndTheReason) {
     ::setenv("PATH", saved_path.c_str(), 1);
   }
   EXPECT_EQ(leftover_work_folders(), 0);
+}
+
+// A stand-in for soffice: a shell script of the test's own, first on the PATH.
+class FakeSoffice {
+ public:
+  FakeSoffice(const fs::path& folder, const std::string& script) : bin_(folder / "fake-bin") {
+    fs::create_directories(bin_);
+    write_file(bin_ / "soffice", "#!/bin/sh\n" + script);
+    fs::permissions(bin_ / "soffice", fs::perms::owner_all);
+    saved_path_ = std::getenv("PATH");
+    ::setenv("PATH", (bin_.string() + ":" + saved_path_).c_str(), 1);
+  }
+  ~FakeSoffice() {
+    ::setenv("PATH", saved_path_.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(bin_, ec);
+  }
+
+ private:
+  fs::path bin_;
+  std::string saved_path_;
+};
+
+// Whether `condition` comes true within `limit`, looking every few
+// milliseconds: for events of other processes that nothing announces.
+bool comes_true(const std::function<bool()>& condition, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A process that is gone, or dead and waiting to be reaped.
+bool process_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t state = line.rfind(')');
+  return state == std::string::npos || state + 2 >= line.size() || line[state + 2] == 'Z';
+}
+
+TEST_F(LibreOfficeTest, TheMessageQuotesTheReasonNotTheChatterAndNoTerminalEscapes) {
+  FakeSoffice soffice(dir_, R"(echo 'Warning: failed to launch javaldx - java may not function correctly'
+printf '\033[31mError: source file could not be loaded\033[0m\n' >&2
+printf '\033]0;window title\007\n'
+exit 0
+)");
+  try {
+    convert_with_libreoffice({input_.string(), (dir_ / "out").string(), "pdf:writer_pdf_Export"});
+    FAIL() << "no error";
+  } catch (const OfficeError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find("wrote no pdf file (soffice said: Error: source file could not be loaded)"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("javaldx"), std::string::npos) << message;
+    EXPECT_EQ(message.find("window title"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\033'), std::string::npos) << message;
+  }
+  EXPECT_EQ(leftover_work_folders(), 0);
+}
+
+// Our process killed in the middle of a conversion takes LibreOffice, and
+// whatever LibreOffice started, with it; the next run removes the private
+// folder it left.
+TEST_F(LibreOfficeTest, LibreOfficeDiesWithItsParent) {
+  const fs::path pid_file = dir_ / "helper.pid";
+  FakeSoffice soffice(dir_, "/bin/sleep 600 &\necho $! > '" + pid_file.string() + "'\nwait\n");
+  const pid_t run = ::fork();
+  if (run == 0) {
+    try {
+      convert_with_libreoffice({input_.string(), (dir_ / "out").string(), "pdf:writer_pdf_Export"});
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  ASSERT_GT(run, 0);
+  ASSERT_TRUE(comes_true([&] { return !read_file(pid_file).empty(); }, std::chrono::seconds(60)));
+  const pid_t helper = static_cast<pid_t>(std::stol(read_file(pid_file)));
+  EXPECT_FALSE(process_ended(helper));
+
+  ::kill(run, SIGKILL);
+  ::waitpid(run, nullptr, 0);
+  EXPECT_TRUE(comes_true([&] { return process_ended(helper); }, std::chrono::seconds(30)));
+  if (!process_ended(helper)) ::kill(helper, SIGKILL);
+
+  const std::string left = "parvello-soffice-" + std::to_string(run) + "-";
+  auto left_behind = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+      if (entry.path().filename().string().rfind(left, 0) == 0) ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(left_behind(), 1);
+  parvello::office::remove_stale_private_folders(fs::temp_directory_path().string());
+  EXPECT_EQ(left_behind(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#include "office/files/private_folder.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+
+#include "core/text.h"
+
+namespace fs = std::filesystem;
+
+namespace parvello::office {
+
+namespace {
+
+constexpr char kPrefix[] = "parvello-";
+// mkdtemp replaces exactly six trailing X.
+constexpr std::size_t kRandomLength = 6;
+
+bool process_alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// The process id in "parvello-{purpose}-{pid}-{random}", or 0 when the name
+// is not of that form.
+pid_t owner_process_of(const std::string& name) {
+  if (name.rfind(kPrefix, 0) != 0) return 0;
+  const std::size_t last_dash = name.rfind('-');
+  if (last_dash == std::string::npos || name.size() - last_dash - 1 != kRandomLength) return 0;
+  const std::size_t pid_dash = name.rfind('-', last_dash - 1);
+  if (pid_dash == std::string::npos || pid_dash < sizeof kPrefix - 1) return 0;
+  const std::string digits = name.substr(pid_dash + 1, last_dash - pid_dash - 1);
+  if (!is_ascii_digits(digits) || digits.size() > 9) return 0;
+  return static_cast<pid_t>(std::stol(digits));
+}
+
+std::once_flag stale_folders_removed;
+
+}  // namespace
+
+Result<PrivateFolder> PrivateFolder::create(const std::string& purpose) {
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  if (ec) return Status::io_error("Could not find the temporary folder: " + ec.message());
+  std::call_once(stale_folders_removed, [&base] { remove_stale_private_folders(base.string()); });
+
+  std::string pattern =
+      (base / (kPrefix + purpose + "-" + std::to_string(::getpid()) + "-" + std::string(kRandomLength, 'X')))
+          .string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    return Status::io_error("Could not create a temporary folder in " + base.string() + ": " +
+                            std::strerror(errno));
+  }
+  return PrivateFolder(pattern);
+}
+
+PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+
+PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept {
+  if (this != &other) {
+    remove();
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+PrivateFolder::~PrivateFolder() { remove(); }
+
+void PrivateFolder::remove() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+  path_.clear();
+}
+
+int remove_stale_private_folders(const std::string& temporary_folder) {
+  std::error_code ec;
+  fs::directory_iterator it(temporary_folder, ec);
+  int removed = 0;
+  for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const pid_t owner = owner_process_of(it->path().filename().string());
+    if (owner <= 0 || owner == ::getpid() || process_alive(owner)) continue;
+    struct stat info {};
+    const std::string path = it->path().string();
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    std::error_code ignored;
+    if (fs::remove_all(path, ignored) > 0 && !ignored) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace parvello::office

@@ -1,0 +1,53 @@
+// Private temporary folders: where a run keeps the files nobody else should
+// see or touch (LibreOffice's profile and output, working packages,
+// temporary exports).
+//
+// A folder is made new by mkdtemp in the system's temporary folder, open to
+// the user alone, under "parvello-{purpose}-{process id}-{random}"; it goes,
+// with everything in it, when its object goes. Names inside it may be as
+// predictable as a caller likes, since nobody else can create anything there.
+//
+// A run that ended without its clean-up (killed, crashed) leaves its folders
+// behind. The first folder a process makes therefore first removes the
+// folders of that form whose process is no longer alive and that belong to
+// this user.
+//
+// Entry points:
+//   PrivateFolder::create(purpose)   io_error when no folder can be made
+//   remove_stale_private_folders(t)  the number of folders removed from `t`
+#pragma once
+
+#include <string>
+
+#include "core/status.h"
+
+namespace parvello::office {
+
+class PrivateFolder {
+ public:
+  // `purpose` is a short word ("soffice", "word-export") that names the
+  // folder for whoever finds it.
+  static Result<PrivateFolder> create(const std::string& purpose);
+
+  PrivateFolder(PrivateFolder&& other) noexcept;
+  PrivateFolder& operator=(PrivateFolder&& other) noexcept;
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  ~PrivateFolder();
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  explicit PrivateFolder(std::string path) : path_(std::move(path)) {}
+  void remove();
+
+  std::string path_;
+};
+
+// Removes the private folders in `temporary_folder` left by processes of
+// this user that are no longer alive; a symbolic link or a file of such a
+// name, another user's folder and a live process's folder stay.
+int remove_stale_private_folders(const std::string& temporary_folder);
+
+}  // namespace parvello::office
