@@ -160,20 +160,23 @@ int main() {
     return 0;
   }, kRepetitions);
 
+  parvello::LinkSettings settings;
+  settings.exhibit_folder = (root / "exhibits").string();
+  settings.page_automation = true;
+  settings.exemplary_citation = "Exhibit 5 at p. 12";
+  settings.exemplary_page_number = 12;
+
   int links = 0;
   const Measure scan = best_of([&] {
     parvello::ScriptedPrompts prompts;
     prompts.open_file_answers.push_back(input);
     parvello::ExcelAutoLinker linker(prompts);
     linker.select_excel_file();
-    linker.target_folder = (root / "exhibits").string();
-    linker.set_mode("exhibit");
-    linker.set_page_automation(true, "Exhibit 5 at p. 12", 12);
-    linker.selected_column_index = 1;
-    linker.selected_column_letter = "A";
+    linker.configure(settings);
+    linker.select_column(1);
     int count = linker.process_excel_column();
-    bool saved = linker.save_workbook_to((root / "linked.xlsx").string());
-    fs::remove(*linker.working_copy_path);
+    bool saved = linker.save_workbook_to((root / "linked.xlsx").string()).ok();
+    fs::remove(*linker.working_copy_path());
     return count == kRows / 4 * 3 - 1 && saved ? 0 : 3;
   }, 1);
   links = kRows / 4 * 3 - 1;
@@ -181,8 +184,7 @@ int main() {
   const Measure matching = best_of([&] {
     parvello::ScriptedPrompts prompts;
     parvello::ExcelAutoLinker linker(prompts);
-    linker.target_folder = (root / "exhibits").string();
-    linker.set_page_automation(true, "Exhibit 5 at p. 12", 12);
+    linker.configure(settings);
     std::vector<std::string> strings;
     std::string ignored;
     int found = 0;

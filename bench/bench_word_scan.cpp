@@ -181,21 +181,21 @@ int main() {
     return 0;
   });
 
+  parvello::LinkSettings settings;
+  settings.exhibit_folder = exhibits;
+  settings.page_automation = true;
+  settings.exemplary_citation = "Ex. 5 at p. 12";
+  settings.exemplary_page_number = 12;
+
   Measure scan = repeated([&] {
     parvello::ScriptedPrompts prompts;
     parvello::WordAutoLinkerCOM linker(prompts);
-    // The scan saves into the document it works on: a copy, not the brief.
-    const std::string working = (work / "Working.docx").string();
-    fs::copy_file(brief, working, fs::copy_options::overwrite_existing);
-    linker.word_app = parvello::word::create_application("Word.Application");
-    linker.doc = linker.word_app->documents().open(working, false);
-    linker.original_doc_path = brief;
-    linker.doc_folder = work.string();
-    linker.target_folder = exhibits;
-    linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
+    // The scan saves into the working copy that opening makes, not the brief.
+    if (!linker.open_document(brief).ok()) throw std::runtime_error("the brief could not be opened");
+    linker.configure(settings);
     auto before = std::chrono::steady_clock::now();
     int count = linker.process_document(nullptr);
-    linker.write_word_output(out);
+    if (!linker.write_word_output(out).ok()) throw std::runtime_error("the output could not be saved");
     std::printf("    %d links; scan + save alone %.3f s\n", count,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
     return count == 0 ? 3 : 0;
@@ -206,10 +206,9 @@ int main() {
     parvello::WordAutoLinkerCOM linker(prompts);
     prompts.open_file_answers.push_back(brief);
     if (!linker.select_word_document()) throw std::runtime_error("the brief could not be opened");
-    linker.target_folder = exhibits;
-    linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
+    linker.configure(settings);
     int count = linker.process_document(nullptr);
-    linker.write_word_output(out);
+    if (!linker.write_word_output(out).ok()) throw std::runtime_error("the output could not be saved");
     linker.cleanup();
     std::printf("    desktop run: %d links\n", count);
     return 0;

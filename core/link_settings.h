@@ -3,8 +3,8 @@
 //
 // The desktop window collects these from its controls and the command line
 // from its options; either hands them to a linker once (`configure`) before
-// the scan. The linkers keep them as they were given: the Bates prefix is
-// trimmed and the page pattern is learned from the example when they arrive.
+// the scan. As they arrive the Bates prefix is trimmed, the Bates map is built
+// from the folder and the page pattern is learned from the example.
 #pragma once
 
 #include <optional>

@@ -2,7 +2,7 @@
 // calls, as abstract C++ classes.
 //
 // The linker talks to nothing else, so it runs unchanged on our own .xlsx
-// implementation (excel/xlsx_automation.cpp over office/xlsx_*) and on the
+// implementation (excel/xlsx_automation.cpp over office/xlsx/) and on the
 // test double of the tests. Any member may throw (std::exception); every call
 // site guards it.
 //

@@ -131,6 +131,10 @@ class ExcelAutoLinker : public CitationEngine {
  private:
   struct CellLink;
 
+  // excel_workbook_choice.cpp
+  void quit_excel();
+  void delete_working_copy(const std::optional<std::string>& copy);
+
   // column_processing.cpp
   long last_row_to_scan(long column);
   std::optional<CitationRecord> process_cell(long row, long column, const PathStyle& style);

@@ -19,7 +19,10 @@ namespace parvello {
 namespace {
 
 constexpr const char* kProgId = "Excel.Application";
+// XlWindowState's minimised.
 constexpr long kMinimised = -4140;
+// Excel lets go of a closed file a moment after closing it.
+constexpr std::chrono::seconds kReleaseDelay{1};
 
 bool same_file_path(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -154,11 +157,50 @@ std::vector<ColumnInfo> ExcelAutoLinker::get_available_columns() {
   return columns;
 }
 
+// Closes every workbook still open, then quits Excel; failures are traced
+// and the clean-up goes on.
+void ExcelAutoLinker::quit_excel() {
+  try {
+    excel_app_->set_property("ScreenUpdating", true);
+    excel_app_->set_property("EnableEvents", true);
+    while (excel_app_->workbooks().count() > 0) {
+      try {
+        auto open = excel_app_->workbooks().item(1);
+        trace("Force closing: " + open->name());
+        open->close(false);
+      } catch (const std::exception& e) {
+        trace(std::string("Error force closing workbook: ") + e.what());
+        break;
+      }
+    }
+    excel_app_->quit();
+  } catch (const std::exception& e) {
+    trace(std::string("Error quitting Excel: ") + e.what());
+  }
+  excel_app_ = nullptr;
+}
+
+void ExcelAutoLinker::delete_working_copy(const std::optional<std::string>& copy) {
+  std::error_code ec;
+  if (!copy || !fs::exists(*copy, ec)) return;
+  for (const std::string& output : saved_outputs_) {
+    if (!same_file_path(output, *copy)) continue;
+    trace("Working copy kept: the linked workbook was saved under its name");
+    return;
+  }
+  std::this_thread::sleep_for(kReleaseDelay);
+  if (fs::remove(*copy, ec) && !ec) {
+    trace("✓ Working copy file deleted successfully");
+  } else {
+    trace("✗ Could not delete working copy file: " + (ec ? ec.message() : "it is gone"));
+    trace("You may need to delete it manually");
+  }
+}
+
 void ExcelAutoLinker::cleanup() {
   try {
     trace("Starting Excel cleanup...");
     const std::optional<std::string> file_to_delete = working_copy_path_;
-
     if (workbook_) {
       try {
         trace("Closing workbook: " + workbook_->name());
@@ -168,46 +210,9 @@ void ExcelAutoLinker::cleanup() {
       }
       workbook_ = nullptr;
     }
-
-    if (excel_app_) {
-      try {
-        excel_app_->set_property("ScreenUpdating", true);
-        excel_app_->set_property("EnableEvents", true);
-        while (excel_app_->workbooks().count() > 0) {
-          try {
-            auto open = excel_app_->workbooks().item(1);
-            trace("Force closing: " + open->name());
-            open->close(false);
-          } catch (const std::exception& e) {
-            trace(std::string("Error force closing workbook: ") + e.what());
-            break;
-          }
-        }
-        excel_app_->quit();
-      } catch (const std::exception& e) {
-        trace(std::string("Error quitting Excel: ") + e.what());
-      }
-      excel_app_ = nullptr;
-    }
+    if (excel_app_) quit_excel();
     trace("COM uninitialized");
-
-    std::error_code ec;
-    if (file_to_delete && fs::exists(*file_to_delete, ec)) {
-      bool is_output = false;
-      for (const std::string& output : saved_outputs_) is_output |= same_file_path(output, *file_to_delete);
-      if (is_output) {
-        trace("Working copy kept: the linked workbook was saved under its name");
-      } else {
-        // Excel lets go of a closed file a moment after closing it.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (fs::remove(*file_to_delete, ec) && !ec) {
-          trace("✓ Working copy file deleted successfully");
-        } else {
-          trace("✗ Could not delete working copy file: " + (ec ? ec.message() : "it is gone"));
-          trace("You may need to delete it manually");
-        }
-      }
-    }
+    delete_working_copy(file_to_delete);
     trace("Excel cleanup completed");
   } catch (const std::exception& e) {
     trace(std::string("Error during cleanup: ") + e.what());

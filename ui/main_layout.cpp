@@ -299,18 +299,9 @@ QWidget* ParvelloApp::create_step2(QWidget* parent) {
   return group;
 }
 
-QWidget* ParvelloApp::create_step3(QWidget* parent) {
-  QGroupBox* group = make_group(parent, QStringLiteral("Step 3: Process Document"));
-  const int pad = get_responsive_padding(15);
-  auto* layout = make_stack(group, pad, pad, pad, pad);
-
-  auto* run_row = new QWidget(group);
-  QBoxLayout* run_layout = is_small_screen ? static_cast<QBoxLayout*>(make_stack(run_row))
-                                           : static_cast<QBoxLayout*>(make_row(run_row));
-  layout->addWidget(run_row);
-
-  // Controls column.
-  auto* controls = new QWidget(run_row);
+// The Process button and the two switches above the page-citation fields.
+QWidget* ParvelloApp::create_run_controls(QWidget* parent) {
+  auto* controls = new QWidget(parent);
   auto* column = make_stack(controls);
   process_button = make_button(controls, QStringLiteral("Process Document"), QStringLiteral("success"),
                                is_small_screen ? 20 : 25,
@@ -333,7 +324,14 @@ QWidget* ParvelloApp::create_step3(QWidget* parent) {
   });
   column->addWidget(page_auto_check, 0, Qt::AlignLeft);
 
-  page_automation_frame = new QWidget(controls);
+  column->addWidget(create_page_fields(controls));
+  column->addStretch(1);
+  return controls;
+}
+
+// The example citation and its page, shown while page automation is on.
+QWidget* ParvelloApp::create_page_fields(QWidget* parent) {
+  page_automation_frame = new QWidget(parent);
   auto* fields = make_stack(page_automation_frame, 0, 5, 0, 0);
   fields->addSpacing(5);
   fields->addWidget(make_label(page_automation_frame, QStringLiteral("Example Citation:"), helvetica(9, true)));
@@ -361,11 +359,11 @@ QWidget* ParvelloApp::create_step3(QWidget* parent) {
                                     QStringLiteral("secondary")));
   page_layout->addStretch(1);
   fields->addWidget(page_row);
-  column->addWidget(page_automation_frame);
-  column->addStretch(1);
+  return page_automation_frame;
+}
 
-  // Status area.
-  auto* status_area = new QWidget(run_row);
+QWidget* ParvelloApp::create_status_area(QWidget* parent) {
+  auto* status_area = new QWidget(parent);
   auto* status_layout = make_stack(status_area);
   status_layout->addWidget(make_label(status_area, QStringLiteral("Status:"), helvetica(get_responsive_font_size(10), true)));
   status_layout->addSpacing(2);
@@ -375,7 +373,20 @@ QWidget* ParvelloApp::create_step3(QWidget* parent) {
   bind_label(status_line, status_text);
   status_layout->addWidget(status_line);
   status_layout->addStretch(1);
+  return status_area;
+}
 
+QWidget* ParvelloApp::create_step3(QWidget* parent) {
+  QGroupBox* group = make_group(parent, QStringLiteral("Step 3: Process Document"));
+  const int pad = get_responsive_padding(15);
+  auto* layout = make_stack(group, pad, pad, pad, pad);
+
+  auto* run_row = new QWidget(group);
+  QBoxLayout* run_layout = is_small_screen ? static_cast<QBoxLayout*>(make_stack(run_row))
+                                           : static_cast<QBoxLayout*>(make_row(run_row));
+  layout->addWidget(run_row);
+  QWidget* controls = create_run_controls(run_row);
+  QWidget* status_area = create_status_area(run_row);
   if (is_small_screen) {
     run_layout->addWidget(controls);
     run_layout->addSpacing(10);

@@ -171,6 +171,9 @@ class ParvelloApp {
   QWidget* create_step1(QWidget* parent);
   QWidget* create_step2(QWidget* parent);
   QWidget* create_step3(QWidget* parent);
+  QWidget* create_run_controls(QWidget* parent);
+  QWidget* create_page_fields(QWidget* parent);
+  QWidget* create_status_area(QWidget* parent);
   QWidget* create_information(QWidget* parent);
   QWidget* create_column_area(QWidget* parent, int caption_size, int line_size, int wrap);
   // mode_controls.cpp

@@ -48,6 +48,35 @@ QWidget* make_tab(QWidget* parent, QPlainTextEdit* box) {
   return tab;
 }
 
+// The dry run's three lists, each in its tab when it has entries.
+QTabWidget* make_preview_tabs(QWidget* parent, const RenameResult& preview) {
+  auto* tabs = new QTabWidget(parent);
+  tabs->setObjectName(QStringLiteral("renameTabs"));
+  if (!preview.renames.empty()) {
+    QString text;
+    for (const auto& r : preview.renames) {
+      text += QStringLiteral("'%1'\n  → '%2'\n\n").arg(q(r.old_name), q(r.new_name));
+    }
+    tabs->addTab(make_tab(tabs, make_list_box(tabs, text, "#f8f9fa", false)),
+                 QStringLiteral("Files to Rename (%1)").arg(preview.renames.size()));
+  }
+  if (!preview.failures.empty()) {
+    QString text;
+    for (const auto& f : preview.failures) {
+      text += QStringLiteral("'%1' → '%2'\nError: %3\n\n").arg(q(f.old_name), q(f.new_name), q(f.message));
+    }
+    tabs->addTab(make_tab(tabs, make_list_box(tabs, text, "#fff5f5", true)),
+                 QStringLiteral("Conflicts (%1)").arg(preview.failures.size()));
+  }
+  if (!preview.unchanged.empty()) {
+    QString text;
+    for (const auto& name : preview.unchanged) text += QStringLiteral("'%1'\n").arg(q(name));
+    tabs->addTab(make_tab(tabs, make_list_box(tabs, text, "#f0fff0", true)),
+                 QStringLiteral("No Changes Needed (%1)").arg(preview.unchanged.size()));
+  }
+  return tabs;
+}
+
 }  // namespace
 
 RenamePreviewDialog::RenamePreviewDialog(QWidget* owner, const std::string& folder, const RenameResult& preview,
@@ -89,34 +118,22 @@ RenamePreviewDialog::RenamePreviewDialog(QWidget* owner, const std::string& fold
   layout->addWidget(folder_label);
   layout->addSpacing(15);
 
-  auto* tabs = new QTabWidget(this);
-  tabs->setObjectName(QStringLiteral("renameTabs"));
-  if (!preview.renames.empty()) {
-    QString text;
-    for (const auto& r : preview.renames) {
-      text += QStringLiteral("'%1'\n  → '%2'\n\n").arg(q(r.old_name), q(r.new_name));
-    }
-    tabs->addTab(make_tab(tabs, make_list_box(tabs, text, "#f8f9fa", false)),
-                 QStringLiteral("Files to Rename (%1)").arg(preview.renames.size()));
-  }
-  if (!preview.failures.empty()) {
-    QString text;
-    for (const auto& f : preview.failures) {
-      text += QStringLiteral("'%1' → '%2'\nError: %3\n\n").arg(q(f.old_name), q(f.new_name), q(f.message));
-    }
-    tabs->addTab(make_tab(tabs, make_list_box(tabs, text, "#fff5f5", true)),
-                 QStringLiteral("Conflicts (%1)").arg(preview.failures.size()));
-  }
-  if (!preview.unchanged.empty()) {
-    QString text;
-    for (const auto& name : preview.unchanged) text += QStringLiteral("'%1'\n").arg(q(name));
-    tabs->addTab(make_tab(tabs, make_list_box(tabs, text, "#f0fff0", true)),
-                 QStringLiteral("No Changes Needed (%1)").arg(preview.unchanged.size()));
-  }
-  layout->addWidget(tabs, 1);
+  layout->addWidget(make_preview_tabs(this, preview), 1);
   layout->addSpacing(15);
 
   layout->addSpacing(10);
+  layout->addWidget(make_buttons(preview));
+
+  if (!preview.failures.empty()) {
+    layout->addSpacing(10);
+    layout->addWidget(make_label(this,
+                                 QStringLiteral("⚠️ %1 files have conflicts and will be skipped").arg(preview.failures.size()),
+                                 theme_font(QStringLiteral("Helvetica"), 10, true), QStringLiteral("warning")),
+                      0, Qt::AlignHCenter);
+  }
+}
+
+QWidget* RenamePreviewDialog::make_buttons(const RenameResult& preview) {
   auto* buttons = new QWidget(this);
   auto* row = make_row(buttons);
   row->addStretch(1);
@@ -129,15 +146,7 @@ RenamePreviewDialog::RenamePreviewDialog(QWidget* owner, const std::string& fold
       make_button(buttons, QStringLiteral("Cancel"), QStringLiteral("secondary"), 15, [this] { cancel_rename(); }));
   row->addStretch(1);
   for (QPushButton* button : buttons->findChildren<QPushButton*>()) button->setAutoDefault(false);
-  layout->addWidget(buttons);
-
-  if (!preview.failures.empty()) {
-    layout->addSpacing(10);
-    layout->addWidget(make_label(this,
-                                 QStringLiteral("⚠️ %1 files have conflicts and will be skipped").arg(preview.failures.size()),
-                                 theme_font(QStringLiteral("Helvetica"), 10, true), QStringLiteral("warning")),
-                      0, Qt::AlignHCenter);
-  }
+  return buttons;
 }
 
 void RenamePreviewDialog::proceed_with_rename() {

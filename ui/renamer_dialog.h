@@ -31,6 +31,8 @@ class RenamePreviewDialog : public QDialog {
   int renamed_count = 0;     // files it renamed
 
  private:
+  QWidget* make_buttons(const RenameResult& preview);
+
   std::string folder_;
   UserPrompts& prompts_;
 };

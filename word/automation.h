@@ -2,8 +2,9 @@
 // calls, as abstract C++ classes.
 //
 // The linker talks to nothing else, so it runs unchanged on our own .docx
-// implementation (office/docx_*) and on the test double of the tests. Any
-// member may throw (std::exception); every call site guards it.
+// implementation (word/docx_automation.cpp over office/docx/) and on the test
+// double of the tests. Any member may throw (std::exception); every call site
+// guards it.
 //
 // Positions are character positions within a story (the main text, the
 // footnotes or the endnotes): a range's Start plus an offset into its Text

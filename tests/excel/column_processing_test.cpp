@@ -226,6 +226,19 @@ TEST_F(ColumnScanTest, AnUnreadableRowIsSkippedAndTheOthersGoOn) {
   EXPECT_THAT(trace_text, HasSubstr("Error processing row 3: Value unreadable"));
 }
 
+// A folder that cannot be read used to turn every cell into "no match".
+TEST_F(ColumnScanTest, UnreadableFolderFailsTheRunWithTheReason) {
+  excel->set(2, 2, 5.0);
+  excel->set(3, 2, std::string("Ex. 6"));
+  linker.set_target_folder(folder.file("Gone"));
+  EXPECT_EQ(linker.process_excel_column(), 0);
+  EXPECT_EQ(linker.outcome().status.code(), Status::Code::io_error);
+  EXPECT_THAT(linker.outcome().status.message(), HasSubstr("Could not read the exhibit folder: " + folder.file("Gone")));
+  EXPECT_EQ(linker.outcome().unmatched(), 0);
+  EXPECT_EQ(linker.outcome().count(CitationOutcome::skipped), 2);
+  EXPECT_FALSE(formula(2));
+}
+
 TEST_F(ColumnScanTest, SummaryTrace) {
   excel->set(2, 2, 5.0);
   excel->set(3, 2, 6.0);

@@ -134,6 +134,29 @@ TEST_F(ExcelLinkerTest, AWorkbookThatCannotBeOpenedFailsWithItsMessageAndLeavesN
   EXPECT_TRUE(fs::exists(folder.file("Bad.xlsx")));
 }
 
+// A run's settings arrive as one value; the column is chosen apart.
+TEST_F(ExcelLinkerTest, OneValueSetsTheWholeRun) {
+  folder.touch("VORNA_000010.pdf");
+  choose();
+  LinkSettings bates;
+  bates.mode = LinkMode::bates;
+  bates.bates_prefix = "VORNA_ ";
+  bates.exhibit_folder = folder.str();
+  bates.hidden_links = true;
+  EXPECT_TRUE(linker.configure(bates).ok());
+  EXPECT_EQ(linker.mode(), "bates");
+  EXPECT_EQ(linker.bates_prefix(), "VORNA_");
+  EXPECT_EQ(linker.bates_pdf_map().size(), 1u);
+  EXPECT_TRUE(linker.use_black_hyperlinks());
+  linker.select_column(28);
+  EXPECT_EQ(linker.selected_column_letter(), "AB");
+
+  LinkSettings gone = bates;
+  gone.exhibit_folder = folder.file("Gone");
+  EXPECT_EQ(linker.configure(gone).code(), Status::Code::io_error);
+  EXPECT_FALSE(linker.match_citation("VORNA_000011").ok()) << "no lookup passes for a miss";
+}
+
 TEST(ExcelColumnLetters, BijectiveBase26) {
   const std::pair<long, const char*> cases[] = {{1, "A"},   {26, "Z"},  {27, "AA"},  {52, "AZ"},
                                                 {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"},

@@ -192,6 +192,24 @@ TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
   EXPECT_TRUE(fs::exists(folder.file("Linked Brief.pdf")));
 }
 
+// A folder that cannot be read is no folder without exhibits: the run stops
+// with the reason before anything is asked or written.
+TEST_F(WordRunTest, AnUnreadableExhibitFolderStopsTheRunWithTheReason) {
+  folder.mkdir("Exhibits");
+  t.prompts.folder_answers.push_back(folder.file("Exhibits"));
+  t.app.browse_folder();
+  fs::remove(folder.file("Exhibits"));
+
+  t.app.process_document();
+
+  EXPECT_EQ(t.last_message(), "Error: Processing failed: Could not read the exhibit folder: " +
+                                  folder.file("Exhibits") + ": No such file or directory");
+  EXPECT_EQ(t.app.status_text.get().toStdString(),
+            "Error: Could not read the exhibit folder: " + folder.file("Exhibits") + ": No such file or directory");
+  EXPECT_EQ(save_questions(), 0u);
+  EXPECT_EQ(t.app.root->findChild<QDialog*>("progressDialog"), nullptr);
+}
+
 TEST_F(WordRunTest, AFailedPdfExportIsNotReportedAsSaved) {
   // A PDF path under a file, not a folder: the export fails at once.
   t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Ex. 5.pdf") + "/Linked Brief.pdf"};

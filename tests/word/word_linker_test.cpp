@@ -282,6 +282,39 @@ TEST_F(FolderChoice, ChoiceSetsTheFolderAndRebuildsTheBatesMap) {
   EXPECT_EQ(linker.bates_pdf_map().size(), 2u);
 }
 
+using Settings = LinkerTest;
+
+// A run's settings arrive as one value: mode and prefix, folder, page example
+// and link style at once, the Bates map built from the folder they name.
+TEST_F(Settings, OneValueSetsTheWholeRun) {
+  folder.mkdir("Production");
+  folder.touch("Production/VORNA_000010.pdf");
+  choose_document({"P text"});
+
+  LinkSettings bates;
+  bates.mode = LinkMode::bates;
+  bates.bates_prefix = " VORNA_ ";
+  bates.exhibit_folder = folder.file("Production");
+  bates.hidden_links = true;
+  EXPECT_TRUE(linker.configure(bates).ok());
+  EXPECT_TRUE(linker.bates_mode());
+  EXPECT_EQ(linker.bates_prefix(), "VORNA_");
+  EXPECT_EQ(linker.target_folder(), folder.file("Production"));
+  EXPECT_EQ(linker.bates_pdf_map().size(), 1u);
+  EXPECT_TRUE(linker.use_black_hyperlinks());
+
+  // Without a folder the chosen one stays.
+  LinkSettings pages;
+  pages.page_automation = true;
+  pages.exemplary_citation = "Ex. 5 at p. 12";
+  pages.exemplary_page_number = 12;
+  EXPECT_TRUE(linker.configure(pages).ok());
+  EXPECT_FALSE(linker.bates_mode());
+  EXPECT_EQ(linker.target_folder(), folder.file("Production"));
+  EXPECT_TRUE(linker.page_pattern_regex());
+  EXPECT_FALSE(linker.use_black_hyperlinks());
+}
+
 using CleanUp = LinkerTest;
 
 TEST_F(CleanUp, RestoresClosesQuitsAndDeletesTheWorkingCopy) {
