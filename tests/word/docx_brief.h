@@ -14,9 +14,10 @@
 
 namespace parvello::testing {
 
-inline std::string docx_brief_script() {
-  return (std::filesystem::path(__FILE__).parent_path() / "docx_brief.py").string();
-}
+// Found through the source folder that the build names: __FILE__ may be
+// relative to the build folder (ccache's base folder makes it so), and tests
+// run in folders of their own.
+inline std::string docx_brief_script() { return std::string(PARVELLO_WORD_TEST_DATA) + "/docx_brief.py"; }
 
 inline std::string shell_quote(const std::string& text) {
   std::string quoted = "'";
