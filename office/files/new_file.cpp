@@ -134,11 +134,11 @@ std::string free_name(const std::string& folder, const std::string& stem, const 
 }
 
 Result<std::string> write_file_at_free_name(const std::string& folder, const std::string& stem,
-                                            const std::string& extension, std::string_view bytes) {
+                                            const std::string& extension, std::string_view bytes, mode_t mode) {
   for (int n = 0; n < kFreeNameTries; ++n) {
     const std::string numbered = n == 0 ? stem : stem + "_" + std::to_string(n);
     const std::string path = join(folder, numbered + extension);
-    Result<NewFile> file = NewFile::create(path);
+    Result<NewFile> file = NewFile::create(path, mode);
     if (!file.ok() && file.status().code() == Status::Code::refused) continue;
     if (!file.ok()) return file.status();
     Status status = file->write(bytes);

@@ -60,10 +60,11 @@ class NewFile {
 // ... in `folder` that no entry has (a dangling symbolic link counts as one).
 std::string free_name(const std::string& folder, const std::string& stem, const std::string& extension);
 
-// Writes `bytes` into a new file at the first free name (as free_name); a
-// name taken between the look and the creation is passed over, so nothing is
-// ever replaced. Returns the path written.
+// Writes `bytes` into a new file with `mode` (less the umask) at the first
+// free name (as free_name); a name taken between the look and the creation
+// is passed over, so nothing is ever replaced. Returns the path written.
 Result<std::string> write_file_at_free_name(const std::string& folder, const std::string& stem,
-                                            const std::string& extension, std::string_view bytes);
+                                            const std::string& extension, std::string_view bytes,
+                                            mode_t mode = 0666);
 
 }  // namespace parvello::office

@@ -204,9 +204,10 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
     throw_if_failed(check_may_replace(file));
     // The backup takes a name nothing has ("<pdf>.backup", else
     // "<pdf>.backup_1", ...): a user's file of that name is never replaced.
+    // It is the user's alone, whoever may read the PDF.
     const fs::path chosen(pdf_path);
     const Result<std::string> backup = write_file_at_free_name(
-        chosen.parent_path().string(), chosen.filename().string() + ".backup", "", original);
+        chosen.parent_path().string(), chosen.filename().string() + ".backup", "", original, 0600);
     if (!backup.ok()) trace("Could not create backup (continuing anyway)");
     throw_if_failed(replace_file(
         file, std::string_view(reinterpret_cast<const char*>(rewritten->getBuffer()), rewritten->getSize())));

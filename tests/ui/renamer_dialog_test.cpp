@@ -86,12 +86,13 @@ TEST_F(RenamerTest, ConfirmingRenamesAndReports) {
   EXPECT_EQ(t.app.status_text.get(), "File renaming completed - 1 files renamed for Chrome compatibility");
 }
 
+// The preview already shows the clash that the rename then meets.
 TEST_F(RenamerTest, TwoNamesForOneTargetRenameOneAndReportTheOther) {
   folder.touch("Ex. 5.pdf");
   folder.touch("Ex 5.pdf");
   when_modal([](QWidget* dialog) {
-    EXPECT_EQ(tab_titles(dialog), QStringList({"Files to Rename (2)"}));
-    AppUnderTest::button(dialog, "Rename 2 Files")->click();
+    EXPECT_EQ(tab_titles(dialog), QStringList({"Files to Rename (1)", "Conflicts (1)"}));
+    AppUnderTest::button(dialog, "Rename 1 Files")->click();
   });
   t.app.show_file_renamer_dialog();
   ASSERT_FALSE(t.prompts.messages.empty());
