@@ -14,6 +14,7 @@
 #include "core/trace.h"
 #include "excel/excel_linker.h"
 #include "excel/value_text.h"
+#include "office/opc/hyperlink_target.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +44,21 @@ std::string file_name_of(const std::string& path) { return fs::path(path).filena
 void ExcelAutoLinker::apply_hidden_style(excel::Range& cell) {
   cell.font().set_color(0);
   cell.font().set_underline(false);
+}
+
+// The relative path of a linked file as a HYPERLINK formula must write it:
+// a "#" or "%" of the file name escaped, so that readers take neither for a
+// fragment or an escape (names without them keep their form).
+std::string ExcelAutoLinker::link_text(const std::string& target_file, const PathStyle& style) const {
+  return office::link_text_of_path(excel_link_path(original_excel_path, excel_file_path, target_file, style));
+}
+
+// A formula cell that holds no result reads as empty: it cannot be linked,
+// and the log says why.
+void ExcelAutoLinker::skip_uncalculated_formula(long row, excel::Range& cell) {
+  ExcelLinkRecord record{row, cell.address(), "", "", "", std::nullopt, "", kFormulaNotCalculated};
+  trace("  ⚠️ Row " + std::to_string(row) + ": skipped (" + record.error + ")");
+  link_log.push_back(std::move(record));
 }
 
 void ExcelAutoLinker::make_link(long row, excel::Range& cell, const std::string& cell_text,
@@ -125,7 +141,10 @@ int ExcelAutoLinker::process_excel_column() {
       try {
         std::unique_ptr<excel::Range> cell = worksheet->cells(row, column);
         const excel::CellValue value = cell->value();
-        if (std::holds_alternative<std::monostate>(value)) continue;
+        if (std::holds_alternative<std::monostate>(value)) {
+          if (cell->formula_not_calculated()) skip_uncalculated_formula(row, *cell);
+          continue;
+        }
         const std::string raw = trim(excel::default_text_form(value));
         if (is_skip_text(raw)) continue;
 
@@ -155,7 +174,7 @@ int ExcelAutoLinker::process_excel_column() {
         if (const BatesMatch* bates = std::get_if<BatesMatch>(&matches.front())) {
           target_file = bates->path;
           page = bates->page;
-          link_target = excel_link_path(original_excel_path, excel_file_path, target_file, style) + "#page=" + std::to_string(*page);
+          link_target = link_text(target_file, style) + "#page=" + std::to_string(*page);
           screen_tip = "Bates " + std::to_string(bates->bates_number) + " - Page " +
                        std::to_string(*page) + " of " + file_name_of(target_file);
         } else {
@@ -173,7 +192,7 @@ int ExcelAutoLinker::process_excel_column() {
             }
           }
           if (page && *page == 0) page.reset();
-          link_target = excel_link_path(original_excel_path, excel_file_path, target_file, style);
+          link_target = link_text(target_file, style);
           if (page) {
             link_target += "#page=" + std::to_string(*page);
             screen_tip = "Link to " + file_name_of(target_file) + " page " + std::to_string(*page);

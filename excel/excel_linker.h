@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/citation_engine.h"
+#include "core/link_paths.h"
 #include "excel/automation.h"
 #include "office/prompts/user_prompts.h"
 
@@ -51,6 +52,10 @@ struct ExcelLinkRecord {
   std::string method;  // "HYPERLINK formula" or "Hyperlinks.Add"; empty on failure
   std::string error;
 };
+
+// Why a formula cell without a result is not linked.
+inline constexpr const char* kFormulaNotCalculated =
+    "formula not calculated: open and save it in Excel or LibreOffice first";
 
 // A cell with a text that named no file.
 struct UnmatchedCell {
@@ -137,6 +142,8 @@ class ExcelAutoLinker : public CitationEngine {
                  const std::string& link_target, const std::string& screen_tip,
                  std::optional<long long> page, int& count);
   void apply_hidden_style(excel::Range& cell);
+  std::string link_text(const std::string& target_file, const PathStyle& style) const;
+  void skip_uncalculated_formula(long row, excel::Range& cell);
 
   UserPrompts* prompts_;
   excel::ApplicationFactory factory_;

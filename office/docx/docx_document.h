@@ -78,13 +78,14 @@ class DocxDocument {
                            bool match_case) const;
 
   // Makes the anchor a hyperlink to `address` (+ "#" + `sub_address`) with
-  // the screen tip as tooltip. The anchor shows `text_to_display` (kept as
-  // written when it differs only in letter case). Throws OfficeError, and
-  // changes nothing, for an anchor that spans two paragraphs, lies in an
-  // existing hyperlink or cuts through a field or a content control.
+  // the tooltip. The anchor shows `display_text` (kept as written when it
+  // differs only in letter case); control characters are left out of both
+  // texts. Throws OfficeError, and changes nothing, for an anchor that spans
+  // two paragraphs, lies in an existing hyperlink or cuts through a field or
+  // a content control.
   HyperlinkRef add_hyperlink(Story story, Span anchor, const std::string& address,
                              const std::optional<std::string>& sub_address,
-                             const std::string& text_to_display, const std::string& screen_tip);
+                             const std::string& display_text, const std::string& tooltip);
   // The stored target without the sub-address, as written ("%20", "%23").
   std::string hyperlink_address(const HyperlinkRef& link);
   // The whole stored target.

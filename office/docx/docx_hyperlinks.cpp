@@ -54,8 +54,12 @@ void show_text(const WordNames& names, pugi::xml_node hyperlink, pugi::xml_node 
 
 HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::string& address,
                                          const std::optional<std::string>& sub_address,
-                                         const std::string& text_to_display,
-                                         const std::string& screen_tip) {
+                                         const std::string& display_text,
+                                         const std::string& tooltip) {
+  // A file name may hold control characters, which XML cannot: the target
+  // escapes them, the texts leave them out.
+  const std::string text_to_display = without_control_characters(display_text);
+  const std::string screen_tip = without_control_characters(tooltip);
   StoryModel& s = story(which);
   if (s.paragraphs.empty() || anchor.start < 0 || anchor.end < anchor.start || anchor.end > s.length) {
     throw OfficeError("The hyperlink anchor lies outside the text");

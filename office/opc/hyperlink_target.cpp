@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace parvello::office {
 
@@ -53,6 +54,11 @@ std::string encode_url(const std::string& url) {
   return out;
 }
 
+bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// A URL: a scheme followed by "//" ("https://", "file:///") or "mailto:". A
+// file name may look like a scheme ("Ex.17.a:b.pdf"), but it never holds
+// "//", for "/" separates folders.
 bool has_scheme(const std::string& address) {
   // Two characters at least, so "C:" stays a drive letter.
   std::size_t colon = address.find(':');
@@ -63,7 +69,8 @@ bool has_scheme(const std::string& address) {
     unsigned char c = address[i];
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
   }
-  return true;
+  return address.compare(colon + 1, 2, "//") == 0 ||
+         std::string_view(address).substr(0, colon) == "mailto";
 }
 
 bool is_windows_absolute(const std::string& address) {
@@ -97,6 +104,42 @@ std::string hyperlink_target(const std::string& address,
 
 std::string address_of_target(const std::string& target) {
   return target.substr(0, target.find('#'));
+}
+
+std::string hyperlink_target_of_link(const std::string& link) {
+  const std::size_t hash = link.find('#');
+  const std::string address = link.substr(0, hash);
+  std::string target;
+  if (has_scheme(address) || is_windows_absolute(address)) {
+    target = hyperlink_target(address, std::nullopt);
+  } else {
+    for (std::size_t i = 0; i < address.size(); ++i) {
+      const auto c = static_cast<unsigned char>(address[i]);
+      const bool kept_escape = c == '%' && i + 2 < address.size() && is_hex(address[i + 1]) && is_hex(address[i + 2]);
+      if (kept_escape || (c != '%' && c != 0 && path_char_kept(c))) {
+        target += static_cast<char>(c);
+      } else {
+        escape(target, c);
+      }
+    }
+  }
+  if (hash != std::string::npos) target += "#" + encode_url(link.substr(hash + 1));
+  return target;
+}
+
+std::string link_text_of_path(const std::string& path) {
+  const bool url = path.rfind("file:", 0) == 0;
+  std::string out;
+  for (unsigned char c : path) {
+    if (c < 0x20 || c == '%' || c == '#') {
+      escape(out, c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  const std::size_t colon = out.find(':');
+  if (!url && colon != std::string::npos && colon < out.find('/')) out = "./" + out;
+  return out;
 }
 
 }  // namespace parvello::office

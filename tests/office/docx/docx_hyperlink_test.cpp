@@ -225,6 +225,10 @@ TEST(HyperlinkTarget, AddressesAreWrittenAsUriReferences) {
       {"../Other/Ex_C (1).pdf", "page=2", "../Other/Ex_C%20(1).pdf#page=2"},
       {"Pi\u00e8ces/Ex. \u00e9.pdf", std::nullopt, "Pi%C3%A8ces/Ex.%20%C3%A9.pdf"},
       {"a:b?.pdf", std::nullopt, "a%3Ab%3F.pdf"},
+      // A file name that looks like a scheme stays a relative path.
+      {"Ex.17.a:b.pdf", std::nullopt, "Ex.17.a%3Ab.pdf"},
+      {"Ex. 5\x01\x1F.pdf", "page=2", "Ex.%205%01%1F.pdf#page=2"},
+      {"mailto:clerk@court.example", std::nullopt, "mailto:clerk@court.example"},
       {"C:\\Case Files\\Ex 1.pdf", std::nullopt, "file:///C:/Case%20Files/Ex%201.pdf"},
       {"\\\\server\\share\\Ex 1.pdf", std::nullopt, "file://server/share/Ex%201.pdf"},
       {"https://example.org/a b?x=1#frag", std::nullopt, "https://example.org/a%20b?x=1#frag"},
