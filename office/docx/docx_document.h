@@ -17,6 +17,7 @@
 // PDF export goes through LibreOffice as well.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,6 +165,13 @@ class DocxDocument {
   StoryModel endnotes_;
   std::optional<std::string> hyperlink_style_;
   long next_revision_id_ = -1;
+  // The hyperlinks added and not removed, by story and relationship id, with
+  // where each began in its paragraph: found without searching the paragraph.
+  struct AddedLink {
+    pugi::xml_node node;
+    std::size_t offset = 0;
+  };
+  std::map<std::pair<Story, std::string>, AddedLink> added_links_;
 };
 
 }  // namespace parvello::office
