@@ -46,6 +46,11 @@ struct HyperlinkRef {
 
 class DocxDocument {
  public:
+  // A brief of a thousand pages holds some twenty thousand paragraphs; a
+  // story of more is refused, so that a small file made of millions of empty
+  // paragraphs cannot take gigabytes and minutes.
+  static constexpr std::size_t kMaxParagraphs = 500'000;
+
   // Opens a .docx or .docm (or any Open XML word-processing package); a .doc
   // (or another non-package file named .doc) is converted by LibreOffice
   // first. Throws OfficeError saying what is wrong with the file.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "office/docx/docx_document.h"
 #include "office/opc/xml_part.h"
 #include "tests/office/docx/docx_fixtures.h"
 #include "word/automation.h"
@@ -284,25 +285,35 @@ TEST(HostilePackages, NestingPastTheLimitIsRefusedAndBelowItIsLinked) {
 }
 
 TEST(HostilePackages, APartThatExpandsIntoMillionsOfElementsIsRefused) {
-  // A few hundred kilobytes that expand into more tags than a part may hold.
-  std::string body;
-  const std::size_t paragraphs = office::XmlPart::kMaxMarkupTags + 1;
-  body.reserve(paragraphs * 6 + 200);
-  body += std::string("<w:document ") + kWordNamespaces + "><w:body>";
-  for (std::size_t i = 0; i < paragraphs; ++i) body += "<w:p/>";
-  body += "</w:body></w:document>";
-  ScratchFolder folder;
-  const std::string path = folder.file("in.docx");
-  write_zip(path, one_part_package(body));
-  body.clear();
-  body.shrink_to_fit();
-  auto app = word::create_application("Word.Application");
-  try {
-    app->documents().open(path, true);
-    ADD_FAILURE() << "opened";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("word/document.xml is larger than a document may hold"), std::string::npos)
-        << e.what();
+  // A few hundred kilobytes that expand into more tags than a part may hold,
+  // or into more paragraphs than a document may.
+  const struct {
+    std::size_t paragraphs;
+    std::string message;
+  } cases[] = {
+      {office::XmlPart::kMaxMarkupTags + 1, "word/document.xml is larger than a document may hold (more than 8,000,000 XML tags)"},
+      {office::DocxDocument::kMaxParagraphs + 1,
+       "word/document.xml is larger than a document may hold (more than " +
+           std::to_string(office::DocxDocument::kMaxParagraphs) + " paragraphs)"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    const std::string path = folder.file("in.docx");
+    {
+      std::string body;
+      body.reserve(c.paragraphs * 6 + 200);
+      body += std::string("<w:document ") + kWordNamespaces + "><w:body>";
+      for (std::size_t i = 0; i < c.paragraphs; ++i) body += "<w:p/>";
+      body += "</w:body></w:document>";
+      write_zip(path, one_part_package(body));
+    }
+    auto app = word::create_application("Word.Application");
+    try {
+      app->documents().open(path, true);
+      ADD_FAILURE() << c.message << ": opened";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
   }
 }
 
