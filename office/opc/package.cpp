@@ -47,10 +47,6 @@ std::string temporary_name_beside(const fs::path& target) {
       .string();
 }
 
-}  // namespace
-
-namespace {
-
 std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
 }  // namespace

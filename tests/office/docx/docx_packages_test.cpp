@@ -173,6 +173,28 @@ TEST(LenientArchives, LocalHeadersThatDisagreeHarmlesslyAreRead) {
   }
 }
 
+TEST(LenientArchives, LocalHeadersWithZip64SizesAreRead) {
+  // Python writes an entry with force_zip64 as a local header whose sizes
+  // are in a Zip64 field while the directory holds them plainly.
+  ScratchFolder folder;
+  const std::string input = folder.file("in.docx");
+  write_zip(folder.file("plain.docx"), one_part_package(simple_document()));
+  run_python("import sys, zipfile\n"
+             "src = zipfile.ZipFile(sys.argv[1])\n"
+             "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as out:\n"
+             "    for name in src.namelist():\n"
+             "        with out.open(name, 'w', force_zip64=True) as part:\n"
+             "            part.write(src.read(name))\n",
+             {folder.file("plain.docx"), input});
+  auto app = word::create_application("Word.Application");
+  auto document = app->documents().open(input, true);
+  EXPECT_EQ(document->paragraphs().item_range(1)->text(), "See Ex. 5 here.\r");
+  link_first_citation(*document, "Ex. 5.pdf");
+  document->save_as2(folder.file("out.docx"));
+  EXPECT_EQ(app->documents().open(folder.file("out.docx"), true)->paragraphs().item_range(1)->text(),
+            "See Ex. 5 here.\r");
+}
+
 struct Refusal {
   const char* what;
   std::function<void(const std::string& path)> make;
