@@ -57,6 +57,10 @@ class Range {
   // The members below act on the range's top-left cell, the way the linker
   // uses them: on single cells.
   virtual CellValue value() = 0;
+  // True for a formula whose result the file does not hold (it was written
+  // by a program that does not calculate): its value then reads as empty.
+  // Excel calculates every formula, so its answer is always false.
+  virtual bool formula_not_calculated() { return false; }
   virtual void set_value(const std::string& text) = 0;
   virtual void set_formula(const std::string& formula) = 0;  // "=HYPERLINK(...)"
   virtual std::string address() = 0;                         // "$B$2"

@@ -15,6 +15,7 @@
 #include "core/trace.h"
 #include "excel/excel_linker.h"
 #include "excel/value_text.h"
+#include "office/opc/hyperlink_target.h"
 
 namespace fs = std::filesystem;
 
@@ -62,6 +63,13 @@ std::string file_name_of(const std::string& path) { return fs::path(path).filena
 std::string row_name(long row) { return "Row " + std::to_string(row); }
 
 }  // namespace
+
+// The relative path of a linked file as a HYPERLINK formula must write it:
+// a "#" or "%" of the file name escaped, so that readers take neither for a
+// fragment or an escape (names without them keep their form).
+std::string ExcelAutoLinker::link_text(const std::string& target_file, const PathStyle& style) const {
+  return office::link_text_of_path(excel_link_path(original_excel_path_, excel_file_path_, target_file, style));
+}
 
 void ExcelAutoLinker::apply_hidden_style(excel::Range& cell) {
   cell.font().set_color(0);
@@ -134,7 +142,7 @@ ExcelAutoLinker::CellLink ExcelAutoLinker::plan_cell_link(const MatchItem& match
     link.target_file = bates->path;
     link.page = bates->page;
     link.bates_number = bates->bates_number;
-    link.link_target = excel_link_path(original_excel_path_, excel_file_path_, link.target_file, style) +
+    link.link_target = link_text(link.target_file, style) +
                        "#page=" + std::to_string(bates->page);
     link.screen_tip = "Bates " + std::to_string(bates->bates_number) + " - Page " + std::to_string(bates->page) +
                       " of " + file_name_of(link.target_file);
@@ -142,7 +150,7 @@ ExcelAutoLinker::CellLink ExcelAutoLinker::plan_cell_link(const MatchItem& match
   }
   link.target_file = std::get<std::string>(match);
   link.page = cited_page(cell_text, cell_text);
-  link.link_target = excel_link_path(original_excel_path_, excel_file_path_, link.target_file, style);
+  link.link_target = link_text(link.target_file, style);
   link.screen_tip = "Link to " + file_name_of(link.target_file);
   if (link.page) {
     link.link_target += "#page=" + std::to_string(*link.page);
@@ -155,7 +163,18 @@ ExcelAutoLinker::CellLink ExcelAutoLinker::plan_cell_link(const MatchItem& match
 std::optional<CitationRecord> ExcelAutoLinker::process_cell(long row, long column, const PathStyle& style) {
   std::unique_ptr<excel::Range> cell = worksheet_->cells(row, column);
   const excel::CellValue value = cell->value();
-  if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
+  if (std::holds_alternative<std::monostate>(value)) {
+    if (!cell->formula_not_calculated()) return std::nullopt;
+    // A formula cell that holds no result reads as empty: it cannot be
+    // linked, and the outcome says why.
+    CitationRecord record;
+    record.location = row_name(row);
+    record.text = cell->address();
+    record.outcome = CitationOutcome::skipped;
+    record.reason = kFormulaNotCalculated;
+    trace("  ⚠️ Row " + std::to_string(row) + ": skipped (" + *record.reason + ")");
+    return record;
+  }
   const std::string raw = trim(excel::default_text_form(value));
   if (is_skip_text(raw)) return std::nullopt;
 

@@ -45,6 +45,10 @@ struct ColumnInfo {
   std::string display;  // "Column {letter}: {header}"
 };
 
+// Why a formula cell without a result is not linked.
+inline constexpr const char* kFormulaNotCalculated =
+    "formula not calculated: open and save it in Excel or LibreOffice first";
+
 class ExcelAutoLinker : public CitationEngine {
  public:
   // Touches neither Excel nor the file system.
@@ -143,6 +147,7 @@ class ExcelAutoLinker : public CitationEngine {
   std::string write_link(excel::Range& cell, const CellLink& link, std::optional<std::string>& method);
   void apply_hidden_style(excel::Range& cell);
   void trace_summary(int count) const;
+  std::string link_text(const std::string& target_file, const PathStyle& style) const;
 
   UserPrompts* prompts_;
   excel::ApplicationFactory factory_;

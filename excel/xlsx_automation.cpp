@@ -107,6 +107,7 @@ class XlsxRange : public Range {
     return std::make_unique<XlsxRange>(book_, CellRect{cell, cell});
   }
   CellValue value() override { return to_cell_value(book_->sheet().value(area_.first)); }
+  bool formula_not_calculated() override { return book_->sheet().formula_not_calculated(area_.first); }
   void set_value(const std::string& text) override { book_->sheet().set_text(area_.first, text); }
   void set_formula(const std::string& formula) override {
     book_->sheet().set_formula(area_.first, formula);

@@ -1,6 +1,7 @@
 // Opening, saving and exporting a DocxDocument, and its parts registry.
 #include "office/docx/docx_document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,7 +107,7 @@ void DocxDocument::load(const std::string& package_path) {
   std::vector<pugi::xml_node> nodes;
   collect_paragraphs(*main_.names, body, nodes);
   FieldState fields;
-  main_.paragraphs.reserve(nodes.size());
+  main_.paragraphs.reserve(std::min(nodes.size(), kMaxParagraphs));
   for (pugi::xml_node node : nodes) index_paragraph(main_, node, fields);
 
   load_notes(footnotes_, relationship_types::kFootnotes, "footnote");
@@ -139,6 +140,10 @@ void DocxDocument::load_notes(StoryModel& story, const OoxmlName& relationship_t
 }
 
 void DocxDocument::index_paragraph(StoryModel& story, pugi::xml_node node, FieldState& fields) {
+  if (story.paragraphs.size() == kMaxParagraphs) {
+    throw OfficeError(story.part_name + " is larger than a document may hold (more than " +
+                      std::to_string(kMaxParagraphs) + " paragraphs)");
+  }
   Paragraph paragraph;
   paragraph.node = node;
   paragraph.entry = fields;

@@ -17,6 +17,7 @@
 // PDF export goes through LibreOffice as well.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ struct HyperlinkRef {
 
 class DocxDocument {
  public:
+  // A brief of a thousand pages holds some twenty thousand paragraphs; a
+  // story of more is refused, so that a small file made of millions of empty
+  // paragraphs cannot take gigabytes and minutes.
+  static constexpr std::size_t kMaxParagraphs = 500'000;
+
   // Opens a .docx or .docm (or any Open XML word-processing package); a .doc
   // (or another non-package file named .doc) is converted by LibreOffice
   // first. Throws OfficeError saying what is wrong with the file.
@@ -78,13 +84,14 @@ class DocxDocument {
                            bool match_case) const;
 
   // Makes the anchor a hyperlink to `address` (+ "#" + `sub_address`) with
-  // the screen tip as tooltip. The anchor shows `text_to_display` (kept as
-  // written when it differs only in letter case). Throws OfficeError, and
-  // changes nothing, for an anchor that spans two paragraphs, lies in an
-  // existing hyperlink or cuts through a field or a content control.
+  // the tooltip. The anchor shows `display_text` (kept as written when it
+  // differs only in letter case); control characters are left out of both
+  // texts. Throws OfficeError, and changes nothing, for an anchor that spans
+  // two paragraphs, lies in an existing hyperlink or cuts through a field or
+  // a content control.
   HyperlinkRef add_hyperlink(Story story, Span anchor, const std::string& address,
                              const std::optional<std::string>& sub_address,
-                             const std::string& text_to_display, const std::string& screen_tip);
+                             const std::string& display_text, const std::string& tooltip);
   // The stored target without the sub-address, as written ("%20", "%23").
   std::string hyperlink_address(const HyperlinkRef& link);
   // The whole stored target.
@@ -163,6 +170,13 @@ class DocxDocument {
   StoryModel endnotes_;
   std::optional<std::string> hyperlink_style_;
   long next_revision_id_ = -1;
+  // The hyperlinks added and not removed, by story and relationship id, with
+  // where each began in its paragraph: found without searching the paragraph.
+  struct AddedLink {
+    pugi::xml_node node;
+    std::size_t offset = 0;
+  };
+  std::map<std::pair<Story, std::string>, AddedLink> added_links_;
 };
 
 }  // namespace parvello::office

@@ -38,22 +38,6 @@ void preserve_space(pugi::xml_node t) {
   space.set_value("preserve");
 }
 
-// Splits a w:t after its first `chars` characters; the rest goes to a new w:t
-// right after it, which is returned.
-pugi::xml_node split_text(pugi::xml_node t, std::size_t chars) {
-  std::string value = t.text().get();
-  std::size_t cut = utf8_byte_offset(value, chars);
-  pugi::xml_node rest = t.parent().insert_child_after(t.name(), t);
-  for (pugi::xml_attribute attribute : t.attributes()) {
-    rest.append_attribute(attribute.name()).set_value(attribute.value());
-  }
-  preserve_space(t);
-  preserve_space(rest);
-  t.text().set(value.substr(0, cut).c_str());
-  rest.text().set(value.substr(cut).c_str());
-  return rest;
-}
-
 }  // namespace
 
 ParagraphEditor::ParagraphEditor(const WordNames& names, pugi::xml_node paragraph, FieldState entry,
@@ -64,30 +48,18 @@ ParagraphEditor::ParagraphEditor(const WordNames& names, pugi::xml_node paragrap
       fresh_id_(std::move(fresh_id)),
       text_(std::move(text)) {}
 
-ParagraphText ParagraphEditor::take_text() {
-  text();
-  stale_ = true;
-  return std::move(text_);
-}
-
-const ParagraphText& ParagraphEditor::text() {
-  if (stale_) {
-    FieldState fields = entry_;
-    text_ = read_paragraph(names_, paragraph_, fields);
-    stale_ = false;
-  }
-  return text_;
+void ParagraphEditor::reread() {
+  FieldState fields = entry_;
+  text_ = read_paragraph(names_, paragraph_, fields);
 }
 
 pugi::xml_node ParagraphEditor::wrap_in_hyperlink(std::size_t first, std::size_t last) {
   // Everything that may refuse the wrap is checked before the first change.
-  const ParagraphText& current = text();
-  for (const TextPiece& piece : current.pieces) {
-    if (piece.first + piece.length <= first || piece.first >= last) continue;
-    if (piece.hyperlink) throw OfficeError("The hyperlink would nest inside an existing hyperlink");
+  const TextPiece* first_piece = text_.piece_at(first);
+  const TextPiece* last_piece = text_.piece_at(last - 1);
+  for (auto it = text_.pieces.find(first_piece->first); it != text_.pieces.end() && it->first < last; ++it) {
+    if (it->second.hyperlink) throw OfficeError("The hyperlink would nest inside an existing hyperlink");
   }
-  const TextPiece* first_piece = current.piece_at(first);
-  const TextPiece* last_piece = current.piece_at(last - 1);
   if (first_piece->in_field || last_piece->in_field) {
     throw OfficeError("The hyperlink would cut through a field");
   }
@@ -110,23 +82,18 @@ pugi::xml_node ParagraphEditor::wrap_in_hyperlink(std::size_t first, std::size_t
     if (node == to) break;
     node = next;
   }
-  edited();
+  mark_hyperlink(first, last, hyperlink);
   return hyperlink;
 }
 
 pugi::xml_node ParagraphEditor::insert_hyperlink(std::size_t offset) {
   std::string name = names_.element("hyperlink");
-  const ParagraphText& current = text();
-  if (offset + 1 >= current.length) {
-    edited();
-    return paragraph_.append_child(name.c_str());
-  }
-  const TextPiece* piece = current.piece_at(offset);
+  if (offset + 1 >= text_.length) return paragraph_.append_child(name.c_str());
+  const TextPiece* piece = text_.piece_at(offset);
   if (piece->hyperlink) throw OfficeError("The hyperlink would nest inside an existing hyperlink");
   if (piece->in_field) throw OfficeError("The hyperlink would cut through a field");
   check_start(offset, paragraph_);
   pugi::xml_node from = lift_start(isolate_start(offset), paragraph_);
-  edited();
   return paragraph_.insert_child_before(name.c_str(), from);
 }
 
@@ -135,9 +102,9 @@ std::vector<pugi::xml_node> ParagraphEditor::isolate_runs(std::size_t first, std
   if (first >= last) return runs;
   isolate_start(first);
   isolate_end(last - 1);
-  for (const TextPiece& piece : text().pieces) {
-    if (piece.first < first || piece.first >= last || !piece.run) continue;
-    if (runs.empty() || runs.back() != piece.run) runs.push_back(piece.run);
+  for (auto it = text_.pieces.lower_bound(first); it != text_.pieces.end() && it->first < last; ++it) {
+    pugi::xml_node run = it->second.run;
+    if (run && (runs.empty() || runs.back() != run)) runs.push_back(run);
   }
   return runs;
 }
@@ -162,7 +129,7 @@ pugi::xml_node ParagraphEditor::holder_of(pugi::xml_node start_leaf, pugi::xml_n
 // split when something precedes the run inside it, or when a wrapper below
 // it was split (the first half then precedes).
 void ParagraphEditor::check_start(std::size_t offset, pugi::xml_node holder) {
-  const TextPiece* piece = text().piece_at(offset);
+  const TextPiece* piece = text_.piece_at(offset);
   pugi::xml_node node = piece->run ? piece->run : piece->node;
   bool split = piece->run && (offset > piece->first || has_content_before(piece->node));
   for (; node.parent() != holder; node = node.parent()) {
@@ -173,7 +140,7 @@ void ParagraphEditor::check_start(std::size_t offset, pugi::xml_node holder) {
 
 // The mirror of check_start for a hyperlink that ends with `last_char`.
 void ParagraphEditor::check_end(std::size_t last_char, pugi::xml_node holder) {
-  const TextPiece* piece = text().piece_at(last_char);
+  const TextPiece* piece = text_.piece_at(last_char);
   pugi::xml_node node = piece->run ? piece->run : piece->node;
   bool split = piece->run && (last_char + 1 < piece->first + piece->length || has_content_after(piece->node));
   for (; node.parent() != holder; node = node.parent()) {
@@ -195,44 +162,75 @@ void ParagraphEditor::check_no_hyperlink_between(pugi::xml_node from, pugi::xml_
 // Splits so that character `offset` begins a run of its own, and returns
 // that run (or the equation that is that character).
 pugi::xml_node ParagraphEditor::isolate_start(std::size_t offset) {
-  const TextPiece* piece = text().piece_at(offset);
+  TextPiece* piece = text_.piece_at(offset);
   if (!piece->run) return piece->node;
-  pugi::xml_node node = piece->node;
   pugi::xml_node run = piece->run;
-  if (offset > piece->first) {
-    node = split_text(node, offset - piece->first);
-    edited();
-  }
-  return split_run_before(run, node);
+  pugi::xml_node node = offset > piece->first ? split_text(*piece, offset - piece->first) : piece->node;
+  return split_run_before(run, node, offset);
 }
 
 // Splits so that character `last_char` ends a run, and returns that run.
 pugi::xml_node ParagraphEditor::isolate_end(std::size_t last_char) {
-  const TextPiece* piece = text().piece_at(last_char);
+  TextPiece* piece = text_.piece_at(last_char);
   if (!piece->run) return piece->node;
-  pugi::xml_node node = piece->node;
   pugi::xml_node run = piece->run;
-  if (last_char + 1 < piece->first + piece->length) {
-    split_text(node, last_char + 1 - piece->first);
-    edited();
-  }
+  pugi::xml_node node = piece->node;
+  if (last_char + 1 < piece->first + piece->length) split_text(*piece, last_char + 1 - piece->first);
   pugi::xml_node after = next_element(node);
-  if (after) split_run_before(run, after);
+  if (after) split_run_before(run, after, last_char + 1);
   return run;
+}
+
+// Splits the w:t of `piece` after its first `chars` characters; the rest
+// goes to a new w:t right after it, which is returned, with a piece of its
+// own.
+pugi::xml_node ParagraphEditor::split_text(TextPiece& piece, std::size_t chars) {
+  pugi::xml_node t = piece.node;
+  const std::size_t cut = text_.byte_of(piece.first + chars) - piece.byte_first;
+  pugi::xml_node rest = t.parent().insert_child_after(t.name(), t);
+  for (pugi::xml_attribute attribute : t.attributes()) {
+    rest.append_attribute(attribute.name()).set_value(attribute.value());
+  }
+  preserve_space(t);
+  preserve_space(rest);
+  const char* value = t.text().get();
+  rest.text().set(value + cut);
+  const std::string kept(value, cut);
+  t.text().set(kept.c_str());
+
+  TextPiece second = piece;
+  second.node = rest;
+  second.first = piece.first + chars;
+  second.length = piece.length - chars;
+  second.byte_first = piece.byte_first + cut;
+  piece.length = chars;
+  text_.pieces.emplace(second.first, second);
+  return rest;
 }
 
 // Moves `from` and everything after it into a new run right after `run`,
 // with the same properties; returns the run that now begins with `from`.
-pugi::xml_node ParagraphEditor::split_run_before(pugi::xml_node run, pugi::xml_node from) {
+// The pieces from character `first_moved` on that `run` held now belong to
+// the new run.
+pugi::xml_node ParagraphEditor::split_run_before(pugi::xml_node run, pugi::xml_node from,
+                                                 std::size_t first_moved) {
   if (!has_content_before(from)) return run;
-  edited();
   pugi::xml_node second = clone_wrapper(run, false);
   for (pugi::xml_node node = from; node;) {
     pugi::xml_node next = node.next_sibling();
     second.append_move(node);
     node = next;
   }
+  for (auto it = text_.pieces.lower_bound(first_moved); it != text_.pieces.end() && it->second.run == run; ++it) {
+    it->second.run = second;
+  }
   return second;
+}
+
+void ParagraphEditor::mark_hyperlink(std::size_t first, std::size_t last, pugi::xml_node hyperlink) {
+  for (auto it = text_.pieces.lower_bound(first); it != text_.pieces.end() && it->first < last; ++it) {
+    it->second.hyperlink = hyperlink;
+  }
 }
 
 // Splits the wrappers between `leaf` and `parent` so that the child of
@@ -249,7 +247,6 @@ pugi::xml_node ParagraphEditor::lift_start(pugi::xml_node leaf, pugi::xml_node p
       }
       pugi::xml_node first_part = clone_wrapper(wrapper, true);
       for (pugi::xml_node n : before) first_part.append_move(n);
-      edited();
     }
     node = wrapper;
   }
@@ -268,7 +265,6 @@ pugi::xml_node ParagraphEditor::lift_end(pugi::xml_node leaf, pugi::xml_node par
       for (pugi::xml_node n = node.next_sibling(); n; n = n.next_sibling()) after.push_back(n);
       pugi::xml_node last_part = clone_wrapper(wrapper, false);
       for (pugi::xml_node n : after) last_part.append_move(n);
-      edited();
     }
     node = wrapper;
   }

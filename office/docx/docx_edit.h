@@ -9,6 +9,11 @@
 // XML). Where they may not (a content control, a field, an existing
 // hyperlink) the wrap is refused before anything is touched, so a refused
 // wrap leaves the paragraph exactly as it was.
+//
+// The editor keeps the paragraph's text model (docx_text.h) in step with
+// every split and wrap it makes, touching only the pieces of the characters
+// it edits, and never reads the paragraph again: a link costs the same in a
+// paragraph of ten citations as in one of ten thousand.
 #pragma once
 
 #include <pugixml.hpp>
@@ -31,8 +36,11 @@ class ParagraphEditor {
                   ParagraphText text, std::function<std::string()> fresh_id);
 
   // The paragraph's text as it stands after the edits so far.
-  const ParagraphText& text();
-  ParagraphText take_text();
+  const ParagraphText& text() const { return text_; }
+  ParagraphText take_text() { return std::move(text_); }
+  // Reads the paragraph again, after its text was changed by other means
+  // (a display text that replaces the anchor's).
+  void reread();
 
   // Wraps characters [first, last) (first < last, the paragraph mark
   // excluded) in a new w:hyperlink without attributes and returns it. Throws
@@ -50,7 +58,6 @@ class ParagraphEditor {
   std::vector<pugi::xml_node> isolate_runs(std::size_t first, std::size_t last);
 
  private:
-  void edited() { stale_ = true; }
   pugi::xml_node holder_of(pugi::xml_node start_leaf, pugi::xml_node end_leaf) const;
   void check_start(std::size_t offset, pugi::xml_node holder);
   void check_end(std::size_t last_char, pugi::xml_node holder);
@@ -59,7 +66,9 @@ class ParagraphEditor {
   pugi::xml_node isolate_end(std::size_t last_char);
   pugi::xml_node lift_start(pugi::xml_node leaf, pugi::xml_node parent);
   pugi::xml_node lift_end(pugi::xml_node leaf, pugi::xml_node parent);
-  pugi::xml_node split_run_before(pugi::xml_node run, pugi::xml_node from);
+  pugi::xml_node split_text(TextPiece& piece, std::size_t chars);
+  pugi::xml_node split_run_before(pugi::xml_node run, pugi::xml_node from, std::size_t first_moved);
+  void mark_hyperlink(std::size_t first, std::size_t last, pugi::xml_node hyperlink);
   pugi::xml_node clone_wrapper(pugi::xml_node wrapper, bool before);
   bool may_hold_hyperlink(pugi::xml_node element) const;
   bool is_property(pugi::xml_node element) const;
@@ -72,7 +81,6 @@ class ParagraphEditor {
   FieldState entry_;
   std::function<std::string()> fresh_id_;
   ParagraphText text_;
-  bool stale_ = false;  // the tree changed since text_ was read
 };
 
 }  // namespace parvello::office

@@ -54,8 +54,12 @@ void show_text(const WordNames& names, pugi::xml_node hyperlink, pugi::xml_node 
 
 HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::string& address,
                                          const std::optional<std::string>& sub_address,
-                                         const std::string& text_to_display,
-                                         const std::string& screen_tip) {
+                                         const std::string& display_text,
+                                         const std::string& tooltip) {
+  // A file name may hold control characters, which XML cannot: the target
+  // escapes them, the texts leave them out.
+  const std::string text_to_display = without_control_characters(display_text);
+  const std::string screen_tip = without_control_characters(tooltip);
   StoryModel& s = story(which);
   if (s.paragraphs.empty() || anchor.start < 0 || anchor.end < anchor.start || anchor.end > s.length) {
     throw OfficeError("The hyperlink anchor lies outside the text");
@@ -67,7 +71,7 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
   if (last > p.text.length) throw OfficeError("The hyperlink anchor spans two paragraphs");
   last = std::min(last, p.text.length - 1);  // a paragraph mark is never part of a link
   first = std::min(first, last);
-  std::string shown = utf8_substr(p.text.text, first, last);
+  std::string shown = p.text.slice(first, last);
   bool replace = first == last ? !text_to_display.empty()
                                : !text_to_display.empty() && !equals_ignore_case(text_to_display, shown);
 
@@ -112,28 +116,21 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
     hyperlink.append_attribute(s.names->attribute("tooltip").c_str()).set_value(screen_tip.c_str());
   }
   part(s.part_name).mark_dirty();
+  // The editor kept the text in step with its splits; a replaced display
+  // text is read again.
+  if (replace) editor.reread();
   p.text = editor.take_text();
   if (p.text.length != length_before) recompute_starts(s);
+  added_links_[{which, id}] = AddedLink{hyperlink, first};
   return {which, index, id};
 }
 
 pugi::xml_node DocxDocument::hyperlink_node(const HyperlinkRef& link) const {
-  const StoryModel& s = story(link.story);
-  if (link.paragraph < s.paragraphs.size()) {
-    std::string name = s.names->element("hyperlink");
-    pugi::xml_node found = s.paragraphs[link.paragraph].node.find_node([&](pugi::xml_node n) {
-      if (name != n.name()) return false;
-      for (pugi::xml_attribute a : n.attributes()) {
-        const char* colon = std::strchr(a.name(), ':');
-        if (colon != nullptr && std::strcmp(colon, ":id") == 0 && link.relationship_id == a.value()) {
-          return true;
-        }
-      }
-      return false;
-    });
-    if (found) return found;
+  auto added = added_links_.find({link.story, link.relationship_id});
+  if (added == added_links_.end() || link.paragraph >= story(link.story).paragraphs.size()) {
+    throw OfficeError("The hyperlink no longer exists");
   }
-  throw OfficeError("The hyperlink no longer exists");
+  return added->second.node;
 }
 
 std::string DocxDocument::hyperlink_target(const HyperlinkRef& link) {
@@ -151,15 +148,18 @@ std::string DocxDocument::hyperlink_address(const HyperlinkRef& link) {
 Span DocxDocument::hyperlink_span(const HyperlinkRef& link) const {
   pugi::xml_node node = hyperlink_node(link);
   const Paragraph& p = story(link.story).paragraphs[link.paragraph];
-  long first = -1;
-  long end = -1;
-  for (const TextPiece& piece : p.text.pieces) {
-    if (piece.hyperlink != node) continue;
-    if (first < 0) first = static_cast<long>(piece.first);
-    end = static_cast<long>(piece.first + piece.length);
+  const auto& pieces = p.text.pieces;
+  // The link's pieces are contiguous; they begin where the link began unless
+  // a replaced display text has moved them since.
+  auto first = pieces.find(added_links_.at({link.story, link.relationship_id}).offset);
+  if (first == pieces.end() || first->second.hyperlink != node) {
+    first = std::find_if(pieces.begin(), pieces.end(), [&](const auto& entry) { return entry.second.hyperlink == node; });
   }
-  if (first < 0) return {p.start, p.start};
-  return {p.start + first, p.start + end};
+  if (first == pieces.end()) return {p.start, p.start};
+  auto last = first;
+  for (auto next = std::next(first); next != pieces.end() && next->second.hyperlink == node; ++next) last = next;
+  const long end = static_cast<long>(last->first + last->second.length);
+  return {p.start + static_cast<long>(first->first), p.start + end};
 }
 
 void DocxDocument::remove_hyperlink(const HyperlinkRef& link) {
@@ -171,6 +171,7 @@ void DocxDocument::remove_hyperlink(const HyperlinkRef& link) {
   while (pugi::xml_node child = node.first_child()) parent.insert_move_before(child, node);
   parent.remove_child(node);
   relationships(s.part_name).remove(link.relationship_id);
+  added_links_.erase({link.story, link.relationship_id});
   part(s.part_name).mark_dirty();
   reread(s, link.paragraph);
 }

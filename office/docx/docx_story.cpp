@@ -85,7 +85,7 @@ std::string DocxDocument::text(Story which, Span span) const {
     if (p.start >= end) break;
     std::size_t from = static_cast<std::size_t>(std::max(start - p.start, 0L));
     std::size_t to = static_cast<std::size_t>(std::min(end - p.start, static_cast<long>(p.text.length)));
-    out += utf8_substr(p.text.text, from, to);
+    out += p.text.slice(from, to);
   }
   return out;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "core/text.h"
 #include "office/opc/package.h"
@@ -35,6 +37,7 @@ class ParagraphReader {
     walk_content(p, pugi::xml_node());
     out_.text += '\r';
     out_.length += 1;
+    out_.mark_characters();
     return std::move(out_);
   }
 
@@ -157,7 +160,7 @@ class ParagraphReader {
     piece.length = length;
     piece.byte_first = out_.text.size();
     piece.in_field = fields_.inside() || simple_fields_ > 0;
-    out_.pieces.push_back(piece);
+    out_.pieces.emplace_hint(out_.pieces.end(), piece.first, piece);
     out_.text += text;
     out_.length += length;
   }
@@ -213,11 +216,38 @@ bool FieldState::visible() const {
 }
 
 const TextPiece* ParagraphText::piece_at(std::size_t offset) const {
-  auto it = std::upper_bound(pieces.begin(), pieces.end(), offset,
-                             [](std::size_t value, const TextPiece& p) { return value < p.first; });
+  auto it = pieces.upper_bound(offset);
   if (it == pieces.begin()) return nullptr;
   --it;
-  return offset < it->first + it->length ? &*it : nullptr;
+  return offset < it->first + it->second.length ? &it->second : nullptr;
+}
+
+TextPiece* ParagraphText::piece_at(std::size_t offset) {
+  return const_cast<TextPiece*>(std::as_const(*this).piece_at(offset));
+}
+
+void ParagraphText::mark_characters() {
+  marks_.clear();
+  if (text.size() == length) return;  // ASCII: a byte per character
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (chars % kCharsPerMark == 0) marks_.push_back(i);
+    ++chars;
+  }
+}
+
+std::size_t ParagraphText::byte_of(std::size_t offset) const {
+  if (offset >= length) return text.size();
+  if (marks_.empty()) return offset;
+  const std::size_t mark = offset / kCharsPerMark;
+  return marks_[mark] + utf8_byte_offset(std::string_view(text).substr(marks_[mark]), offset % kCharsPerMark);
+}
+
+std::string ParagraphText::slice(std::size_t first, std::size_t last) const {
+  if (last <= first) return {};
+  const std::size_t begin = byte_of(first);
+  return text.substr(begin, byte_of(last) - begin);
 }
 
 ParagraphText read_paragraph(const WordNames& names, pugi::xml_node p, FieldState& fields) {

@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,13 +78,32 @@ struct TextPiece {
   bool in_field = false;  // inside a field's result
 };
 
+// The text of a paragraph and the pieces that hold it. Edits keep it in step
+// with the XML piece by piece (docx_edit.h), so a paragraph that receives
+// thousands of links is never read again as a whole.
 struct ParagraphText {
   std::string text;         // UTF-8, ends with "\r"
   std::size_t length = 0;   // characters, the "\r" included
-  std::vector<TextPiece> pieces;
+  // By the offset of their first character. A map, so that splitting one
+  // piece in a paragraph of tens of thousands costs the same as in one of ten.
+  std::map<std::size_t, TextPiece> pieces;
 
   // The piece holding character `offset`, or nullptr (the paragraph mark).
   const TextPiece* piece_at(std::size_t offset) const;
+  TextPiece* piece_at(std::size_t offset);
+
+  // The byte offset in `text` of character `offset` (0 <= offset <= length).
+  std::size_t byte_of(std::size_t offset) const;
+  // Characters [first, last) of `text`.
+  std::string slice(std::size_t first, std::size_t last) const;
+
+  // Records where every kCharsPerMark-th character begins, so that byte_of
+  // never scans more than that many characters; called once the text is read.
+  void mark_characters();
+
+ private:
+  static constexpr std::size_t kCharsPerMark = 64;
+  std::vector<std::size_t> marks_;  // byte offset of character n * kCharsPerMark
 };
 
 // Reads paragraph `p`. `fields` holds the fields open where the paragraph

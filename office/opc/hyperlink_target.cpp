@@ -23,6 +23,11 @@ std::string encode_path(const std::string& path) { return percent_encode(path, k
 
 std::string encode_url(const std::string& url) { return percent_encode(url, kUrlCharactersKept); }
 
+bool is_hex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// A URL: a scheme followed by "//" ("https://", "file:///") or "mailto:". A
+// file name may look like a scheme ("Ex.17.a:b.pdf"), but it never holds
+// "//", for "/" separates folders.
 bool has_scheme(const std::string& address) {
   // Two characters at least, so "C:" stays a drive letter.
   std::size_t colon = address.find(':');
@@ -33,7 +38,8 @@ bool has_scheme(const std::string& address) {
     unsigned char c = address[i];
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
   }
-  return true;
+  return address.compare(colon + 1, 2, "//") == 0 ||
+         std::string_view(address).substr(0, colon) == "mailto";
 }
 
 bool is_windows_absolute(const std::string& address) {
@@ -67,6 +73,44 @@ std::string hyperlink_target(const std::string& address,
 
 std::string address_of_target(const std::string& target) {
   return target.substr(0, target.find('#'));
+}
+
+std::string hyperlink_target_of_link(const std::string& link) {
+  const std::size_t hash = link.find('#');
+  const std::string address = link.substr(0, hash);
+  std::string target;
+  if (has_scheme(address) || is_windows_absolute(address)) {
+    target = hyperlink_target(address, std::nullopt);
+  } else {
+    // Escapes already written ("%20") are kept; everything else is encoded.
+    for (std::size_t i = 0; i < address.size(); ++i) {
+      const bool kept_escape =
+          address[i] == '%' && i + 2 < address.size() && is_hex(address[i + 1]) && is_hex(address[i + 2]);
+      if (kept_escape) {
+        target += address.substr(i, 3);
+        i += 2;
+      } else {
+        target += encode_path(address.substr(i, 1));
+      }
+    }
+  }
+  if (hash != std::string::npos) target += "#" + encode_url(link.substr(hash + 1));
+  return target;
+}
+
+std::string link_text_of_path(const std::string& path) {
+  const bool url = path.rfind("file:", 0) == 0;
+  std::string out;
+  for (unsigned char c : path) {
+    if (c < 0x20 || c == '%' || c == '#') {
+      out += percent_encode(std::string(1, static_cast<char>(c)));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  const std::size_t colon = out.find(':');
+  if (!url && colon != std::string::npos && colon < out.find('/')) out = "./" + out;
+  return out;
 }
 
 }  // namespace parvello::office

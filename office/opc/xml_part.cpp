@@ -115,6 +115,15 @@ std::string XmlPart::serialize() const {
   return std::move(writer.out);
 }
 
+std::string without_control_characters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  }
+  return out;
+}
+
 const char* local_name(pugi::xml_node node) {
   const char* name = node.name();
   const char* colon = std::strchr(name, ':');

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace parvello::office {
 
@@ -63,6 +64,12 @@ class XmlPart {
   std::size_t read_size_;
   bool dirty_ = false;
 };
+
+// `text` without the control characters U+0001..U+001F, which XML 1.0
+// cannot hold (tab, line feed and carriage return it can, but attribute
+// values turn them into spaces): for tooltips and display texts that quote a
+// file name.
+std::string without_control_characters(std::string_view text);
 
 // The part of an element's name after its prefix ("w:p" -> "p").
 const char* local_name(pugi::xml_node node);

@@ -83,20 +83,31 @@ std::optional<std::string> shift_cell_token(std::string_view token, long rows, l
   return text_of_column(*column) + text_of_row(*row);
 }
 
-}  // namespace
 
-std::optional<std::string> hyperlink_formula_result(std::string_view formula) {
-  std::size_t i = 0;
-  skip_spaces(formula, i);
+// Reads "HYPERLINK (" at the start of a formula; false when it is not there.
+bool read_hyperlink_call(std::string_view formula, std::size_t& i) {
   static constexpr std::string_view kName = "HYPERLINK";
-  if (formula.size() < i + kName.size() ||
-      !equals_ignore_case_ascii(formula.substr(i, kName.size()), kName)) {
-    return std::nullopt;
+  skip_spaces(formula, i);
+  if (formula.size() < i + kName.size() || !equals_ignore_case_ascii(formula.substr(i, kName.size()), kName)) {
+    return false;
   }
   i += kName.size();
   skip_spaces(formula, i);
-  if (i >= formula.size() || formula[i] != '(') return std::nullopt;
+  if (i >= formula.size() || formula[i] != '(') return false;
   ++i;
+  return true;
+}
+
+}  // namespace
+
+bool is_hyperlink_formula(std::string_view formula) {
+  std::size_t i = 0;
+  return read_hyperlink_call(formula, i);
+}
+
+std::optional<std::string> hyperlink_formula_result(std::string_view formula) {
+  std::size_t i = 0;
+  if (!read_hyperlink_call(formula, i)) return std::nullopt;
   skip_spaces(formula, i);
   auto target = read_text_constant(formula, i);
   if (!target) return std::nullopt;

@@ -21,6 +21,10 @@ inline constexpr std::size_t kMaxFormulaTextConstant = 255;
 // any other formula. `formula` is written without its leading "=".
 std::optional<std::string> hyperlink_formula_result(std::string_view formula);
 
+// True for a formula whose outermost function is HYPERLINK (written without
+// its leading "="), whatever its arguments.
+bool is_hyperlink_formula(std::string_view formula);
+
 // Throws OfficeError when Excel would refuse the formula.
 void check_formula_limits(std::string_view formula);
 

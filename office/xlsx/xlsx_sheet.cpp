@@ -32,9 +32,6 @@ const std::vector<const char*> kWorksheetOrder = {
 const std::vector<const char*> kSheetPrOrder = {"tabColor", "outlinePr", "pageSetUpPr"};
 const std::vector<const char*> kCellOrder = {"f", "v", "is", "extLst"};
 
-// The colour Excel gives a cell when it receives a hyperlink.
-constexpr const char* kHyperlinkColour = "FF0563C1";
-
 std::uint64_t key(CellRef cell) { return (std::uint64_t{cell.row} << 32) | cell.column; }
 
 bool is(pugi::xml_node node, const char* local) {
@@ -260,7 +257,12 @@ std::optional<std::string> XlsxSheet::formula(CellRef cell) const {
   pugi::xml_node c = find_cell(cell);
   pugi::xml_node f = c ? find_child(c, "f") : pugi::xml_node();
   if (!f) return std::nullopt;
-  return "=" + text_of(f);
+  return "=" + decode_escaped_text(text_of(f));
+}
+
+bool XlsxSheet::formula_not_calculated(CellRef cell) const {
+  pugi::xml_node c = find_cell(cell);
+  return c && find_child(c, "f") && !find_child(c, "v");
 }
 
 pugi::xml_node XlsxSheet::clear_for_content(CellRef cell) {
@@ -321,14 +323,24 @@ void XlsxSheet::set_formula(CellRef cell, std::string_view formula) {
   std::string_view body = formula.substr(1);
   check_formula_limits(body);
   pugi::xml_node c = clear_for_content(cell);
-  std::string text(body);
-  ensure_child(c, "f", kCellOrder).text().set(text.c_str());
+  // A formula is written like cell text: characters XML cannot hold
+  // escaped ("_x0001_").
+  ensure_child(c, "f", kCellOrder).text().set(encode_escaped_text(body).c_str());
   if (auto result = hyperlink_formula_result(body)) {
     set_attribute(c, "t", "str");
     ensure_child(c, "v", kCellOrder).text().set(encode_escaped_text(*result).c_str());
   } else {
     book_->needs_full_calculation();
   }
+  // A link looks like one, as in Excel.
+  if (is_hyperlink_formula(body)) take_hyperlink_style(cell);
+}
+
+void XlsxSheet::take_hyperlink_style(CellRef cell) {
+  pugi::xml_node c = make_cell(cell);
+  std::uint32_t styled = book_->styles().with_hyperlink_style(c.attribute("s").as_uint(0));
+  set_attribute(c, "s", std::to_string(styled).c_str());
+  modified();
 }
 
 void XlsxSheet::index_hyperlinks() {
@@ -410,28 +422,29 @@ void XlsxSheet::add_hyperlink(CellRef cell, const std::string& address, const st
   if (utf8_length(address) > 2079) throw OfficeError("The hyperlink address is too long");
   delete_hyperlinks(CellRect{cell, cell});
   set_text(cell, display);
+  // The attributes quote file names, whose control characters XML cannot
+  // hold; the cell's own text keeps them, escaped.
+  const std::string display_attribute = without_control_characters(display);
+  const std::string tooltip_attribute = without_control_characters(tooltip);
   pugi::xml_node root = part_->root();
   pugi::xml_node list = ensure_child(root, "hyperlinks", kWorksheetOrder);
   pugi::xml_node link = list.append_child((prefix_ + "hyperlink").c_str());
   link.append_attribute("ref").set_value(cell_ref_text(cell).c_str());
   // As in Excel, a "#" begins the sub-address; one at the start makes the
   // link a place inside the workbook.
-  const std::size_t hash = address.find('#');
-  if (hash == 0) {
+  if (address.rfind('#', 0) == 0) {
     link.append_attribute("location").set_value(address.substr(1).c_str());
   } else {
-    std::optional<std::string> sub_address;
-    if (hash != std::string::npos) sub_address = address.substr(hash + 1);
-    std::string target = hyperlink_target(address.substr(0, hash), sub_address);
+    std::string target = hyperlink_target_of_link(address);
     std::string id = book_->relationships_of(part_name())
                          .add(relationship_types::kHyperlink, target, true);
     std::string r = declare_named_prefix(root, namespaces::kRelationships.in(book_->conformance()), "r");
     link.append_attribute((r + "id").c_str()).set_value(id.c_str());
   }
-  if (!tooltip.empty()) link.append_attribute("tooltip").set_value(tooltip.c_str());
-  link.append_attribute("display").set_value(display.c_str());
+  if (!tooltip_attribute.empty()) link.append_attribute("tooltip").set_value(tooltip_attribute.c_str());
+  link.append_attribute("display").set_value(display_attribute.c_str());
   single_cell_links_.emplace(key(cell), link);
-  change_font(cell, FontChange{kHyperlinkColour, true});
+  take_hyperlink_style(cell);
   modified();
 }
 

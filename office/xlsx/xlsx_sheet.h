@@ -54,6 +54,10 @@ class XlsxSheet {
   XlsxValue value(CellRef cell) const;
   // The formula as written, with its leading "=", or nothing.
   std::optional<std::string> formula(CellRef cell) const;
+  // True for a formula cell without a cached value (the file was written by
+  // a program that does not calculate, such as a script): value() reads it
+  // as empty, though the formula has a result.
+  bool formula_not_calculated(CellRef cell) const;
 
   void set_text(CellRef cell, std::string_view text);
   // `formula` starts with "="; text without it is stored as text.
@@ -62,8 +66,12 @@ class XlsxSheet {
   // Hyperlinks whose range meets `area`.
   long hyperlink_count(const CellRect& area);
   void delete_hyperlinks(const CellRect& area);
-  // Replaces the cell's links by one to `address` (external, or "#place"
-  // inside the workbook) and shows `display` in it, in the hyperlink colour.
+  // Replaces the cell's links by one to `address` and shows `display` in it,
+  // in the workbook's "Hyperlink" cell style. `address` is a link as a
+  // HYPERLINK formula takes it (hyperlink_target.h): its "%XX" escapes
+  // stand and its first "#" begins the sub-address; "#place" alone is a
+  // place inside the workbook. Control characters are left out of the
+  // link's display and tooltip attributes.
   void add_hyperlink(CellRef cell, const std::string& address, const std::string& display,
                      const std::string& tooltip);
 
@@ -95,6 +103,7 @@ class XlsxSheet {
   // The cell emptied of its content, ready for new content; its format stays.
   pugi::xml_node clear_for_content(CellRef cell);
   void hand_on_shared_formula(CellRef cell, pugi::xml_node f);
+  void take_hyperlink_style(CellRef cell);
   void index_hyperlinks();
   std::vector<pugi::xml_node> hyperlinks_meeting(const CellRect& area) const;
   pugi::xml_node page_setup_element();

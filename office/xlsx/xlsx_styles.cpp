@@ -28,6 +28,17 @@ std::vector<pugi::xml_node> items(pugi::xml_node list, const char* item) {
   return found;
 }
 
+// Excel's built-in cell style "Hyperlink", and the colour it gives links.
+constexpr const char* kHyperlinkStyleName = "Hyperlink";
+constexpr const char* kHyperlinkBuiltinId = "8";
+constexpr const char* kHyperlinkColour = "FF0563C1";
+
+void set_attribute(pugi::xml_node node, const char* name, const std::string& value) {
+  pugi::xml_attribute attribute = node.attribute(name);
+  if (!attribute) attribute = node.append_attribute(name);
+  attribute.set_value(value.c_str());
+}
+
 void remove_children(pugi::xml_node parent, const char* local) {
   while (pugi::xml_node child = find_child(parent, local)) parent.remove_child(child);
 }
@@ -67,28 +78,34 @@ std::string XlsxStyles::minimal_part_xml(Conformance conformance) {
          "</styleSheet>";
 }
 
+// The cell formats, with a first one made when the list is empty (a cell
+// without an s attribute uses format 0 whether it is written or not).
+std::vector<pugi::xml_node> XlsxStyles::cell_formats() {
+  pugi::xml_node root = part_->root();
+  pugi::xml_node cell_xfs = ensure_child(root, "cellXfs", kStyleSheetOrder);
+  std::vector<pugi::xml_node> formats = items(cell_xfs, "xf");
+  if (formats.empty()) {
+    pugi::xml_node first = cell_xfs.append_child((prefix_of(root) + "xf").c_str());
+    for (const char* attribute : {"numFmtId", "fontId", "fillId", "borderId"}) {
+      first.append_attribute(attribute).set_value(0);
+    }
+    formats.push_back(first);
+  }
+  return formats;
+}
+
 std::uint32_t XlsxStyles::derive(std::uint32_t xf, const FontChange& change) {
   auto known = derived_.find({xf, change});
   if (known != derived_.end()) return known->second;
 
   pugi::xml_node root = part_->root();
-  pugi::xml_node cell_xfs = ensure_child(root, "cellXfs", kStyleSheetOrder);
-  std::vector<pugi::xml_node> formats = items(cell_xfs, "xf");
-  const std::string prefix = prefix_of(root);
-  if (formats.empty() && xf == 0) {
-    pugi::xml_node first = cell_xfs.append_child((prefix + "xf").c_str());
-    first.append_attribute("numFmtId").set_value(0);
-    first.append_attribute("fontId").set_value(0);
-    first.append_attribute("fillId").set_value(0);
-    first.append_attribute("borderId").set_value(0);
-    formats.push_back(first);
-  }
+  std::vector<pugi::xml_node> formats = cell_formats();
   if (xf >= formats.size()) {
     throw OfficeError("The cell format " + std::to_string(xf) + " does not exist in " + part_->name());
   }
   pugi::xml_node fonts = ensure_child(root, "fonts", kStyleSheetOrder);
   std::vector<pugi::xml_node> font_list = items(fonts, "font");
-  if (font_list.empty()) font_list.push_back(fonts.append_child((prefix + "font").c_str()));
+  if (font_list.empty()) font_list.push_back(fonts.append_child((prefix_of(root) + "font").c_str()));
 
   pugi::xml_node format = formats[xf];
   std::uint32_t font_id = format.attribute("fontId").as_uint(0);
@@ -98,19 +115,96 @@ std::uint32_t XlsxStyles::derive(std::uint32_t xf, const FontChange& change) {
   apply(font, change);
   update_count(fonts, "font");
 
-  pugi::xml_node copy = cell_xfs.insert_copy_after(format, formats.back());
-  pugi::xml_attribute font_attr = copy.attribute("fontId");
-  if (!font_attr) font_attr = copy.append_attribute("fontId");
-  font_attr.set_value(static_cast<unsigned>(font_list.size()));
-  pugi::xml_attribute apply_font = copy.attribute("applyFont");
-  if (!apply_font) apply_font = copy.append_attribute("applyFont");
-  apply_font.set_value(1);
-  update_count(cell_xfs, "xf");
+  pugi::xml_node copy = format.parent().insert_copy_after(format, formats.back());
+  set_attribute(copy, "fontId", std::to_string(font_list.size()));
+  set_attribute(copy, "applyFont", "1");
+  update_count(format.parent(), "xf");
   part_->mark_dirty();
 
   const auto index = static_cast<std::uint32_t>(formats.size());
   derived_[{xf, change}] = index;
   return index;
+}
+
+std::uint32_t XlsxStyles::with_hyperlink_style(std::uint32_t xf) {
+  auto known = hyperlink_styled_.find(xf);
+  if (known != hyperlink_styled_.end()) return known->second;
+  const HyperlinkStyle style = hyperlink_style();
+  std::vector<pugi::xml_node> formats = cell_formats();
+  if (xf >= formats.size()) {
+    throw OfficeError("The cell format " + std::to_string(xf) + " does not exist in " + part_->name());
+  }
+  pugi::xml_node copy = formats[xf].parent().insert_copy_after(formats[xf], formats.back());
+  set_attribute(copy, "xfId", std::to_string(style.style_xf));
+  set_attribute(copy, "fontId", std::to_string(style.font));
+  set_attribute(copy, "applyFont", "1");
+  update_count(copy.parent(), "xf");
+  part_->mark_dirty();
+  const auto index = static_cast<std::uint32_t>(formats.size());
+  hyperlink_styled_[xf] = index;
+  return index;
+}
+
+// The workbook's own "Hyperlink" style, found by its built-in id or its name.
+XlsxStyles::HyperlinkStyle XlsxStyles::hyperlink_style() {
+  if (hyperlink_style_) return *hyperlink_style_;
+  pugi::xml_node root = part_->root();
+  std::vector<pugi::xml_node> style_formats = items(find_child(root, "cellStyleXfs"), "xf");
+  for (pugi::xml_node style : items(find_child(root, "cellStyles"), "cellStyle")) {
+    const bool hyperlink = std::strcmp(style.attribute("builtinId").value(), kHyperlinkBuiltinId) == 0 ||
+                           std::strcmp(style.attribute("name").value(), kHyperlinkStyleName) == 0;
+    const std::uint32_t style_xf = style.attribute("xfId").as_uint(0);
+    if (!hyperlink || style_xf >= style_formats.size()) continue;
+    hyperlink_style_ = HyperlinkStyle{style_xf, style_formats[style_xf].attribute("fontId").as_uint(0)};
+    return *hyperlink_style_;
+  }
+  hyperlink_style_ = add_hyperlink_style();
+  return *hyperlink_style_;
+}
+
+// Excel's definition: the default font in the hyperlink colour, underlined,
+// and nothing else of the cell's format.
+XlsxStyles::HyperlinkStyle XlsxStyles::add_hyperlink_style() {
+  pugi::xml_node root = part_->root();
+  const std::string prefix = prefix_of(root);
+  pugi::xml_node fonts = ensure_child(root, "fonts", kStyleSheetOrder);
+  std::vector<pugi::xml_node> font_list = items(fonts, "font");
+  if (font_list.empty()) font_list.push_back(fonts.append_child((prefix + "font").c_str()));
+  pugi::xml_node font = fonts.insert_copy_after(font_list.front(), font_list.back());
+  apply(font, FontChange{kHyperlinkColour, true});
+  update_count(fonts, "font");
+  const auto font_id = static_cast<std::uint32_t>(font_list.size());
+
+  pugi::xml_node style_xfs = ensure_child(root, "cellStyleXfs", kStyleSheetOrder);
+  pugi::xml_node styles = ensure_child(root, "cellStyles", kStyleSheetOrder);
+  if (items(style_xfs, "xf").empty()) {
+    // The Normal style every workbook has, which Excel expects first.
+    pugi::xml_node normal = style_xfs.append_child((prefix + "xf").c_str());
+    for (const char* attribute : {"numFmtId", "fontId", "fillId", "borderId"}) {
+      normal.append_attribute(attribute).set_value(0);
+    }
+    pugi::xml_node normal_style = styles.prepend_child((prefix + "cellStyle").c_str());
+    normal_style.append_attribute("name").set_value("Normal");
+    normal_style.append_attribute("xfId").set_value(0);
+    normal_style.append_attribute("builtinId").set_value(0);
+  }
+  const auto style_xf = static_cast<std::uint32_t>(items(style_xfs, "xf").size());
+  pugi::xml_node format = style_xfs.append_child((prefix + "xf").c_str());
+  for (const char* attribute : {"numFmtId", "fontId", "fillId", "borderId"}) {
+    format.append_attribute(attribute).set_value(std::strcmp(attribute, "fontId") == 0 ? font_id : 0);
+  }
+  for (const char* attribute : {"applyNumberFormat", "applyFill", "applyBorder", "applyAlignment", "applyProtection"}) {
+    format.append_attribute(attribute).set_value(0);
+  }
+  update_count(style_xfs, "xf");
+
+  pugi::xml_node style = styles.append_child((prefix + "cellStyle").c_str());
+  style.append_attribute("name").set_value(kHyperlinkStyleName);
+  style.append_attribute("xfId").set_value(style_xf);
+  style.append_attribute("builtinId").set_value(kHyperlinkBuiltinId);
+  update_count(styles, "cellStyle");
+  part_->mark_dirty();
+  return {style_xf, font_id};
 }
 
 }  // namespace parvello::office

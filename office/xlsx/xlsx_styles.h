@@ -1,4 +1,5 @@
-// The styles part of a workbook, as far as a cell's font is concerned.
+// The styles part of a workbook, as far as a cell's font and cell style are
+// concerned.
 //
 // A cell names its format by index (the s attribute, into <cellXfs>), and
 // many cells usually share one format. To change one cell's font we never
@@ -6,6 +7,10 @@
 // changed copy of its font, and point the cell at the copy. The same change
 // of the same format gives the same copy, so linking a thousand cells adds
 // one format, not a thousand.
+//
+// A linked cell takes the workbook's "Hyperlink" cell style, as Excel gives
+// it: the style's font (blue, single underline) over the cell's format. A
+// workbook without the style gets Excel's definition of it.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "office/opc/conformance.h"
 #include "office/opc/xml_part.h"
@@ -40,9 +46,23 @@ class XlsxStyles {
   // OfficeError when `xf` does not exist.
   std::uint32_t derive(std::uint32_t xf, const FontChange& change);
 
+  // The index of a format like `xf` in the "Hyperlink" cell style. Throws
+  // OfficeError when `xf` does not exist.
+  std::uint32_t with_hyperlink_style(std::uint32_t xf);
+
  private:
+  struct HyperlinkStyle {
+    std::uint32_t style_xf;  // into <cellStyleXfs>
+    std::uint32_t font;      // into <fonts>
+  };
+  std::vector<pugi::xml_node> cell_formats();
+  HyperlinkStyle hyperlink_style();
+  HyperlinkStyle add_hyperlink_style();
+
   XmlPart* part_;
   std::map<std::pair<std::uint32_t, FontChange>, std::uint32_t> derived_;
+  std::optional<HyperlinkStyle> hyperlink_style_;
+  std::map<std::uint32_t, std::uint32_t> hyperlink_styled_;
 };
 
 }  // namespace parvello::office

@@ -1,6 +1,7 @@
 """Prints what openpyxl sees in a workbook, as JSON: the active sheet's name
 and, for every sheet, each cell's value (formulas as their text, dates in
-ISO form) and each hyperlink's target. Exits non-zero when openpyxl cannot
+ISO form), each cell's look (font, cell style, number format) and each
+hyperlink's target. Exits non-zero when openpyxl cannot
 load the file."""
 import datetime
 import json
@@ -32,7 +33,8 @@ def main(path):
                 cells[cell.coordinate] = plain(cell.value)
                 color = cell.font.color.rgb if cell.font and cell.font.color is not None else None
                 fonts[cell.coordinate] = {"color": color if isinstance(color, str) else None,
-                                          "underline": cell.font.underline, "bold": bool(cell.font.b)}
+                                          "underline": cell.font.underline, "bold": bool(cell.font.b),
+                                          "style": cell.style, "number_format": cell.number_format}
         out["sheets"][ws.title] = {"cells": cells, "hyperlinks": links, "fonts": fonts,
                                    "merged": sorted(str(r) for r in ws.merged_cells.ranges),
                                    "orientation": ws.page_setup.orientation,

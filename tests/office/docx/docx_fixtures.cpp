@@ -14,6 +14,11 @@
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include "office/convert/libreoffice.h"
 
 namespace fs = std::filesystem;
 
@@ -192,6 +197,54 @@ std::string run_python(const std::string& script, const std::vector<std::string>
   int status = ::pclose(pipe);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   return output;
+}
+
+namespace {
+
+constexpr const char* kReadPackage = R"(
+import sys, zipfile
+from lxml import etree
+path, with_docx = sys.argv[1], sys.argv[2] == '1'
+with zipfile.ZipFile(path) as z:
+    for name in z.namelist():
+        if name.endswith('.xml') or name.endswith('.rels'):
+            try:
+                etree.fromstring(z.read(name))
+            except etree.XMLSyntaxError as e:
+                sys.exit('%s: %s' % (name, e))
+if with_docx:
+    import docx
+    from docx.oxml.ns import qn
+    for p in docx.Document(path).paragraphs:
+        print(''.join(t.text or '' for t in p._p.iter(qn('w:t'))))
+)";
+
+}  // namespace
+
+std::string read_with_python(const std::string& package, bool with_python_docx) {
+  return run_python(kReadPackage, {package, with_python_docx ? "1" : "0"});
+}
+
+std::vector<std::string> libreoffice_pdf_links(const std::string& package) {
+  ScratchFolder folder;
+  office::Conversion conversion;
+  conversion.input = package;
+  conversion.output_dir = folder.path();
+  conversion.target = "pdf:writer_pdf_Export";
+  std::string pdf_path = office::convert_with_libreoffice(conversion);
+  QPDF pdf;
+  pdf.processFile(pdf_path.c_str());
+  std::vector<std::string> uris;
+  for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+    for (QPDFAnnotationObjectHelper& annotation : page.getAnnotations("/Link")) {
+      QPDFObjectHandle action = annotation.getObjectHandle().getKey("/A");
+      if (!action.isDictionary() || !action.getKey("/URI").isString()) continue;
+      // LibreOffice writes a file beside the document as "./name".
+      std::string uri = action.getKey("/URI").getUTF8Value();
+      uris.push_back(uri.rfind("./", 0) == 0 ? uri.substr(2) : uri);
+    }
+  }
+  return uris;
 }
 
 }  // namespace parvello::testing

@@ -59,4 +59,15 @@ std::vector<std::string> part_names(const std::string& package);
 // and returns what it printed; fails the test when it exits with an error.
 std::string run_python(const std::string& script, const std::vector<std::string>& args);
 
+// Reads a package as Python does: every XML part parsed by lxml (which,
+// unlike pugixml, refuses what XML 1.0 forbids, such as "&#1;"), and, when
+// `with_python_docx`, the document loaded by python-docx. Returns the text of
+// its body paragraphs (links included), one per line; fails the test on any
+// error.
+std::string read_with_python(const std::string& package, bool with_python_docx);
+
+// The link targets of a PDF that LibreOffice exports from `package`, a
+// leading "./" left out.
+std::vector<std::string> libreoffice_pdf_links(const std::string& package);
+
 }  // namespace parvello::testing

@@ -243,6 +243,10 @@ TEST(HyperlinkTarget, AddressesAreWrittenAsUriReferences) {
       {"../Other/Ex_C (1).pdf", "page=2", "../Other/Ex_C%20(1).pdf#page=2"},
       {"Pi\u00e8ces/Ex. \u00e9.pdf", std::nullopt, "Pi%C3%A8ces/Ex.%20%C3%A9.pdf"},
       {"a:b?.pdf", std::nullopt, "a%3Ab%3F.pdf"},
+      // A file name that looks like a scheme stays a relative path.
+      {"Ex.17.a:b.pdf", std::nullopt, "Ex.17.a%3Ab.pdf"},
+      {"Ex. 5\x01\x1F.pdf", "page=2", "Ex.%205%01%1F.pdf#page=2"},
+      {"mailto:clerk@court.example", std::nullopt, "mailto:clerk@court.example"},
       {"C:\\Case Files\\Ex 1.pdf", std::nullopt, "file:///C:/Case%20Files/Ex%201.pdf"},
       {"\\\\server\\share\\Ex 1.pdf", std::nullopt, "file://server/share/Ex%201.pdf"},
       {"https://example.org/a b?x=1#frag", std::nullopt, "https://example.org/a%20b?x=1#frag"},
@@ -432,6 +436,62 @@ TEST_F(Hyperlinks, HyperlinkBaseCreatesTheExtendedPropertiesWhenMissing) {
   EXPECT_STREQ(properties.child("HyperlinkBase").text().get(), "C:\\Case");
   EXPECT_NE(read_part(output, "_rels/.rels").find("extended-properties\" Target=\"docProps/app.xml\""), std::string::npos);
   EXPECT_NE(read_part(output, "[Content_Types].xml").find("/docProps/app.xml"), std::string::npos);
+}
+
+// Links are made without reading their paragraph again: the text model is
+// kept in step with each split. Linking in any order, with the formatting
+// the scan gives each link, must leave a model that agrees with the XML:
+// every link spans its citation, linked text refuses a second link, text
+// between links takes one, and the document reads back the same.
+TEST_F(Hyperlinks, LinksInAnyOrderKeepTheTextInStepWithTheXml) {
+  const std::vector<std::string> citations = {"Ex. 101", "Ex. 102", "Ex. 103", "Ex. 104", "Ex. 105", "Ex. 106"};
+  const std::string body =
+      "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">\u201CSee Ex. 101\u201D\u2014and Ex. 102, </w:t></w:r>"
+      "<w:ins w:id=\"3\" w:author=\"A\"><w:r><w:t xml:space=\"preserve\">then Ex. 103 \u00E9t\u00E9 </w:t></w:r></w:ins>"
+      "<w:smartTag w:element=\"place\"><w:r><w:t xml:space=\"preserve\">Ex. 104 in a tag, </w:t></w:r></w:smartTag>"
+      "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t>7</w:t></w:r></w:fldSimple>"
+      "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\"> and \u00AB Ex. 105 \u00BB with "
+      "a long tail of words so that the text runs past sixty-four characters, Ex. 106.</w:t></w:r></w:p>";
+  const std::vector<std::vector<int>> orders = {{5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}, {2, 5, 0, 4, 1, 3}};
+  for (const std::vector<int>& order : orders) {
+    auto document = open({.body = body});
+    auto range = document->paragraphs().item_range(1);
+    const std::string before = range->text();
+    std::vector<std::unique_ptr<word::Hyperlink>> links(citations.size());
+    for (int i : order) {
+      links[i] = link(*range, citations[i]);
+      auto link_range = links[i]->range();
+      link_range->font().set_color(16711680);
+      link_range->font().set_underline(true);
+    }
+    EXPECT_EQ(range->text(), before);
+    for (std::size_t i = 0; i < citations.size(); ++i) {
+      EXPECT_EQ(links[i]->range()->text(), citations[i]) << citations[i];
+      EXPECT_THROW(link(*range, citations[i]), std::exception) << "linked text takes no second link";
+    }
+    link(*range, "then");
+    link(*range, "tail");
+    EXPECT_EQ(range->text(), before);
+
+    pugi::xml_node p = saved_part(*document, "word/document.xml").child("w:body").child("w:p");
+    std::vector<std::string> linked;
+    for (pugi::xpath_node hyperlink : p.select_nodes(".//w:hyperlink")) linked.push_back(text_of(hyperlink.node()));
+    std::vector<std::string> expected = citations;
+    expected.insert(expected.begin() + 2, "then");
+    expected.insert(expected.end() - 1, "tail");
+    EXPECT_EQ(linked, expected);
+    for (pugi::xpath_node hyperlink : p.select_nodes(".//w:hyperlink")) {
+      const bool formatted = text_of(hyperlink.node()).rfind("Ex.", 0) == 0;
+      for (pugi::xpath_node run : hyperlink.node().select_nodes(".//w:r")) {
+        EXPECT_EQ(style_of(run.node()), "Hyperlink");
+        if (formatted) {
+          EXPECT_STREQ(run.node().child("w:rPr").child("w:u").attribute("w:val").value(), "single");
+        }
+      }
+    }
+    auto reopened = app->documents().open(output, true);
+    EXPECT_EQ(reopened->paragraphs().item_range(1)->text(), before);
+  }
 }
 
 }  // namespace

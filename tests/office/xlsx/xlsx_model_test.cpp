@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace parvello::testing {
 namespace {
 
+using nlohmann::json;
 using office::CellRef;
 using office::XlsxValue;
 using office::XlsxWorkbook;
@@ -92,13 +93,78 @@ TEST_F(ModelTest, RowsAndCellsWithoutAddressesAreCountedOn) {
   EXPECT_EQ(sheet.value(at("D2")), XlsxValue(4.0));
 }
 
-TEST_F(ModelTest, HyperlinkFormulaIsStoredWithItsResultAndKeepsTheFormat) {
-  auto book = open_sheet("<sheetData><row r=\"2\"><c r=\"A2\" s=\"1\" t=\"s\"><v>0</v></c></row></sheetData>",
+TEST_F(ModelTest, HyperlinkFormulaIsStoredWithItsResultInTheHyperlinkStyle) {
+  auto book = open_sheet("<sheetData><row r=\"2\"><c r=\"A2\" s=\"1\" t=\"s\"><v>0</v></c>"
+                         "<c r=\"B2\" s=\"1\"><v>1</v></c></row></sheetData>",
                          "<si><t>Ex. 5</t></si>", true);
   book->active_sheet().set_formula(at("A2"), "=HYPERLINK(\"Ex. 5.pdf\",\"say \"\"5\"\"\")");
   EXPECT_EQ(book->active_sheet().value(at("A2")), XlsxValue(std::string("say \"5\"")));
-  EXPECT_THAT(saved_sheet(*book), HasSubstr("<c r=\"A2\" s=\"1\" t=\"str\"><f>HYPERLINK(\"Ex. 5.pdf\",\"say "
+  EXPECT_THAT(saved_sheet(*book), HasSubstr("<c r=\"A2\" s=\"2\" t=\"str\"><f>HYPERLINK(\"Ex. 5.pdf\",\"say "
                                             "\"\"5\"\"\")</f><v>say \"5\"</v></c>"));
+  // The workbook had no cell styles: it gets Normal and Hyperlink, and the
+  // cell keeps its number format under the Hyperlink style's font.
+  const json view = openpyxl_view(folder.file("out.xlsx"));
+  const json& a2 = view["sheets"]["Sheet1"]["fonts"]["A2"];
+  EXPECT_EQ(a2["style"], "Hyperlink");
+  EXPECT_EQ(a2["color"], "FF0563C1");
+  EXPECT_EQ(a2["underline"], "single");
+  EXPECT_EQ(a2["number_format"], "mm-dd-yy");
+  EXPECT_EQ(view["sheets"]["Sheet1"]["fonts"]["B2"]["style"], "Normal") << "a cell sharing the old format keeps it";
+}
+
+TEST_F(ModelTest, TheWorkbooksOwnHyperlinkStyleIsUsedOnce) {
+  auto parts = one_sheet_package("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row>"
+                                 "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row></sheetData>", "", true);
+  std::string& styles = parts.back().second;
+  ASSERT_NE(styles.find("<cellXfs"), std::string::npos);
+  styles.replace(styles.find("<cellXfs"), 0,
+                 "<cellStyleXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+                 "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>");
+  styles.replace(styles.find("</styleSheet>"), 0,
+                 "<cellStyles count=\"2\"><cellStyle name=\"Lien hypertexte\" xfId=\"1\" builtinId=\"8\"/>"
+                 "<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>");
+  write_package(folder.file("in.xlsx"), parts);
+  auto book = XlsxWorkbook::open(folder.file("in.xlsx"));
+  office::XlsxSheet& sheet = book->active_sheet();
+  sheet.set_formula(at("A1"), "=HYPERLINK(\"Ex. 5.pdf\",\"5\")");
+  sheet.set_formula(at("A2"), "=  hyperlink(\"Ex. 6.pdf\")");
+  sheet.add_hyperlink(at("A3"), "Ex. 7.pdf", "7", "");
+  const std::string xml = saved_sheet(*book);
+  EXPECT_THAT(xml, HasSubstr("<c r=\"A1\" t=\"str\" s=\"2\">"));
+  EXPECT_THAT(xml, HasSubstr("<c r=\"A2\" t=\"str\" s=\"2\">"));
+  EXPECT_THAT(xml, HasSubstr("<c r=\"A3\" t=\"inlineStr\" s=\"2\">"));
+  const std::string saved_styles = package_parts(folder.file("out.xlsx")).at("xl/styles.xml");
+  EXPECT_THAT(saved_styles, HasSubstr("<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"1\" applyFont=\"1\"/>"));
+  EXPECT_THAT(saved_styles, HasSubstr("<cellStyles count=\"2\">")) << "no second Hyperlink style";
+  const json view = openpyxl_view(folder.file("out.xlsx"));
+  EXPECT_EQ(view["sheets"]["Sheet1"]["fonts"]["A1"]["style"], "Lien hypertexte");
+}
+
+TEST_F(ModelTest, AFormulaWithoutAResultReadsEmptyAndSaysSo) {
+  auto book = open_sheet("<sheetData><row r=\"1\">"
+                         "<c r=\"A1\"><f>B1&amp;\"\"</f></c>"
+                         "<c r=\"B1\" t=\"str\"><f>\"Ex. 5\"</f><v>Ex. 5</v></c>"
+                         "<c r=\"C1\"><v>5</v></c></row></sheetData>");
+  office::XlsxSheet& sheet = book->active_sheet();
+  EXPECT_EQ(sheet.value(at("A1")), XlsxValue(std::monostate{}));
+  EXPECT_TRUE(sheet.formula_not_calculated(at("A1")));
+  EXPECT_FALSE(sheet.formula_not_calculated(at("B1"))) << "a formula with its cached result";
+  EXPECT_FALSE(sheet.formula_not_calculated(at("C1"))) << "a plain value";
+  EXPECT_FALSE(sheet.formula_not_calculated(at("Z9"))) << "no cell at all";
+}
+
+TEST_F(ModelTest, ControlCharactersInAFormulaAreEscapedAndReadBack) {
+  auto book = open_sheet("<sheetData/>");
+  office::XlsxSheet& sheet = book->active_sheet();
+  const std::string formula = "=HYPERLINK(\"Ex. 5.pdf\",\"Ex.\x01 5\")";
+  sheet.set_formula(at("A1"), formula);
+  EXPECT_EQ(sheet.formula(at("A1")), formula);
+  const std::string xml = saved_sheet(*book);
+  EXPECT_THAT(xml, HasSubstr("<f>HYPERLINK(\"Ex. 5.pdf\",\"Ex._x0001_ 5\")</f>"));
+  EXPECT_THAT(xml, Not(HasSubstr("&#")));
+  auto reopened = XlsxWorkbook::open(folder.file("out.xlsx"));
+  EXPECT_EQ(reopened->active_sheet().formula(at("A1")), formula);
 }
 
 TEST_F(ModelTest, FormulasExcelRefusesAreRefused) {
