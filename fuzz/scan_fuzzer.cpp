@@ -47,25 +47,11 @@ constexpr const char* kExhibitFiles[] = {
     "Ex. 1.pdf",      "Ex. 10.pdf",     "Ex. 5A.pdf",          "Ex. 5A - Letter.pdf",
     "Ex.12.pdf",      "Ex 3.docx",      "Ex_C.pdf",            "Exhibit 7 - Contract.pdf",
     "Exhibit_B.pdf",  "Exhibit 20",     "VORNA_000001.pdf",    "VORNA_000050.pdf"};
-constexpr const char* kBatesFirstFile = "000001.pdf";
-constexpr const char* kBatesSecondFile = "000050.pdf";
-constexpr long long kBatesSecondStart = 50;
 
 // The stretch after a citation in which the Word scan looks for its page.
 constexpr std::size_t kPageContextLength = 150;
 // Longer page numbers than this are no page number (and would overflow).
 constexpr std::size_t kMaxPageDigits = 18;
-
-class Engine : public CitationEngine {
- public:
-  Engine(LinkerKind kind, bool bates) : CitationEngine(kind), bates_(bates) {}
-
- protected:
-  bool in_bates_mode() const override { return bates_; }
-
- private:
-  bool bates_;
-};
 
 struct Input {
   std::string bates_prefix;
@@ -131,7 +117,7 @@ void check_files(const MatchResult& files) {
   }
 }
 
-void check_page_citations(const Engine& engine, std::string_view text) {
+void check_page_citations(const CitationEngine& engine, std::string_view text) {
   for (const parvello::PageCitation& citation : engine.find_page_number_in_text(text)) {
     check_match(text, citation.occurrence);
     require(!citation.identifier.empty(), "a page citation has no identifier");
@@ -139,11 +125,11 @@ void check_page_citations(const Engine& engine, std::string_view text) {
   }
 }
 
-void scan_exhibits(Engine& engine, const Input& input) {
-  engine.target_folder = exhibit_folder();
-  engine.bates_prefix.clear();
+void scan_exhibits(CitationEngine& engine, const Input& input) {
+  engine.set_target_folder(exhibit_folder());
+  engine.set_link_mode(parvello::LinkMode::exhibit, "");
   engine.set_page_automation(true, input.example_citation, input.example_page);
-  for (const Regex& pattern : engine.exhibit_patterns) {
+  for (const Regex& pattern : engine.exhibit_patterns()) {
     std::vector<RegexMatch> matches = pattern.find_all(input.text);
     check_in_order(matches);
     for (const RegexMatch& m : matches) {
@@ -162,17 +148,12 @@ void scan_exhibits(Engine& engine, const Input& input) {
   check_page_citations(engine, input.text);
 }
 
-void scan_bates(Engine& engine, const Input& input) {
-  engine.target_folder = exhibit_folder();
-  engine.bates_prefix = input.bates_prefix;
+void scan_bates(CitationEngine& engine, const Input& input) {
+  // The folder's Bates PDFs are those of the prefix "VORNA_"; any other
+  // prefix finds none, and its citations must still be matched safely.
+  engine.set_target_folder(exhibit_folder());
+  engine.set_link_mode(parvello::LinkMode::bates, input.bates_prefix);
   engine.build_bates_pdf_map();
-  if (engine.bates_pdf_map.empty() && !input.bates_prefix.empty()) {
-    // The folder holds no PDF of this prefix: stand two in, as the map would.
-    const std::string& folder = exhibit_folder();
-    engine.bates_pdf_map[1] = {input.bates_prefix + kBatesFirstFile, folder + "/" + kBatesFirstFile, 1};
-    engine.bates_pdf_map[kBatesSecondStart] = {input.bates_prefix + kBatesSecondFile,
-                                               folder + "/" + kBatesSecondFile, kBatesSecondStart};
-  }
   std::vector<Regex> patterns;
   try {
     patterns = engine.get_bates_patterns();
@@ -200,10 +181,10 @@ void scan_bates(Engine& engine, const Input& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Engine word_exhibits(LinkerKind::word, false);
-  static Engine excel_exhibits(LinkerKind::excel, false);
-  static Engine word_bates(LinkerKind::word, true);
-  static Engine excel_bates(LinkerKind::excel, true);
+  static CitationEngine word_exhibits(LinkerKind::word);
+  static CitationEngine excel_exhibits(LinkerKind::excel);
+  static CitationEngine word_bates(LinkerKind::word);
+  static CitationEngine excel_bates(LinkerKind::excel);
   const Input input = read_input(std::string_view(reinterpret_cast<const char*>(data), size));
   try {
     scan_exhibits(word_exhibits, input);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "core/text.h"
 #include "office/docx/docx_document.h"
@@ -72,8 +73,11 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
   last = std::min(last, p.text.length - 1);  // a paragraph mark is never part of a link
   first = std::min(first, last);
   std::string shown = p.text.slice(first, last);
+  // Compared as the texts are written: a line break or tab of the anchor
+  // is no reason to write its text anew.
   bool replace = first == last ? !text_to_display.empty()
-                               : !text_to_display.empty() && !equals_ignore_case(text_to_display, shown);
+                               : !text_to_display.empty() &&
+                                     !equals_ignore_case(text_to_display, without_control_characters(shown));
 
   // Whatever may fail is done before the paragraph changes: the parts the
   // link touches are read (the styles part must be WordprocessingML, since
@@ -125,12 +129,31 @@ HyperlinkRef DocxDocument::add_hyperlink(Story which, Span anchor, const std::st
   return {which, index, id};
 }
 
-pugi::xml_node DocxDocument::hyperlink_node(const HyperlinkRef& link) const {
-  auto added = added_links_.find({link.story, link.relationship_id});
-  if (added == added_links_.end() || link.paragraph >= story(link.story).paragraphs.size()) {
-    throw OfficeError("The hyperlink no longer exists");
+namespace {
+
+// Whether `hyperlink` refers to the relationship `id` (through "r:id", with
+// whatever prefix the part gives the relationships namespace).
+bool refers_to(pugi::xml_node hyperlink, const std::string& id) {
+  for (pugi::xml_attribute attribute : hyperlink.attributes()) {
+    const std::string_view name = attribute.name();
+    if (name.size() > 3 && name.substr(name.size() - 3) == ":id" && id == attribute.value()) return true;
   }
-  return added->second.node;
+  return false;
+}
+
+}  // namespace
+
+// Links added in this session are found directly; a link of a document
+// opened again is looked for in its paragraph.
+pugi::xml_node DocxDocument::hyperlink_node(const HyperlinkRef& link) const {
+  if (link.paragraph < story(link.story).paragraphs.size()) {
+    auto added = added_links_.find({link.story, link.relationship_id});
+    if (added != added_links_.end()) return added->second.node;
+    for (const auto& [offset, piece] : story(link.story).paragraphs[link.paragraph].text.pieces) {
+      if (piece.hyperlink && refers_to(piece.hyperlink, link.relationship_id)) return piece.hyperlink;
+    }
+  }
+  throw OfficeError("The hyperlink no longer exists");
 }
 
 std::string DocxDocument::hyperlink_target(const HyperlinkRef& link) {
@@ -151,7 +174,8 @@ Span DocxDocument::hyperlink_span(const HyperlinkRef& link) const {
   const auto& pieces = p.text.pieces;
   // The link's pieces are contiguous; they begin where the link began unless
   // a replaced display text has moved them since.
-  auto first = pieces.find(added_links_.at({link.story, link.relationship_id}).offset);
+  auto added = added_links_.find({link.story, link.relationship_id});
+  auto first = added == added_links_.end() ? pieces.end() : pieces.find(added->second.offset);
   if (first == pieces.end() || first->second.hyperlink != node) {
     first = std::find_if(pieces.begin(), pieces.end(), [&](const auto& entry) { return entry.second.hyperlink == node; });
   }

@@ -16,6 +16,16 @@ def plain(value):
     return value
 
 
+def style_name(cell):
+    # openpyxl numbers named styles by their place among the workbook's
+    # cellStyles, not by their xfId; a workbook whose cellStyleXfs have no
+    # name each (LibreOffice writes such) sends it past the end of its list.
+    try:
+        return cell.style
+    except IndexError:
+        return None
+
+
 def main(path):
     wb = openpyxl.load_workbook(path)
     names = sorted(d.name for d in wb.defined_names.definedName)
@@ -34,7 +44,7 @@ def main(path):
                 color = cell.font.color.rgb if cell.font and cell.font.color is not None else None
                 fonts[cell.coordinate] = {"color": color if isinstance(color, str) else None,
                                           "underline": cell.font.underline, "bold": bool(cell.font.b),
-                                          "style": cell.style, "number_format": cell.number_format}
+                                          "style": style_name(cell), "number_format": cell.number_format}
         out["sheets"][ws.title] = {"cells": cells, "hyperlinks": links, "fonts": fonts,
                                    "merged": sorted(str(r) for r in ws.merged_cells.ranges),
                                    "orientation": ws.page_setup.orientation,
