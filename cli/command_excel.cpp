@@ -82,11 +82,9 @@ int run_excel(const ExcelOptions& options) {
   linker.target_folder = folder;
   linker.set_mode(settings.bates ? "bates" : "exhibit", settings.prefix);
   linker.set_black_hyperlinks(options.hidden_links);
-  if (settings.page_automation) {
-    linker.set_page_automation(true, settings.example, settings.page);
-  } else {
-    linker.set_page_automation(false);
-  }
+  Status pages = settings.page_automation ? linker.set_page_automation(true, settings.example, settings.page)
+                                           : linker.set_page_automation(false);
+  if (!pages.ok()) throw std::runtime_error(pages.message());
   linker.selected_column_index = column;
   linker.selected_column_letter = ExcelAutoLinker::get_column_letter(column);
 

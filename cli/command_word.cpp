@@ -53,11 +53,9 @@ int run_word(const LinkingOptions& options) {
   linker.target_folder = folder;
   linker.set_bates_mode(settings.bates, settings.prefix);
   linker.set_black_hyperlinks(options.hidden_links);
-  if (settings.page_automation) {
-    linker.set_page_automation(true, settings.example, settings.page);
-  } else {
-    linker.set_page_automation(false);
-  }
+  Status pages = settings.page_automation ? linker.set_page_automation(true, settings.example, settings.page)
+                                           : linker.set_page_automation(false);
+  if (!pages.ok()) throw std::runtime_error(pages.message());
 
   RunOutcome outcome;
   outcome.bates = settings.bates;

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/bates_production.h"
+#include "core/page_pattern.h"
 #include "core/text.h"
 #include "office/pdf/pdf_links.h"
 
@@ -48,7 +50,8 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
                          const std::string& output_help) {
   sub->add_option("INPUT", options.input, input_help)->required();
   sub->add_option("--folder", options.folder, "The exhibit folder (Bates PDFs in Bates mode)")->required();
-  sub->add_option("--bates", options.bates_prefix, "Bates mode with this prefix (e.g. VORNA_)");
+  sub->add_option("--bates", options.bates_prefix, "Bates mode with this prefix (e.g. VORNA_)")
+      ->check(bates_prefix_validator());
   sub->add_option("--page-example", options.page_example, "An example page citation (e.g. \"Ex. 5 at p. 12\")");
   sub->add_option("--page", options.page, "The page the example cites");
   sub->add_flag("--hidden-links", options.hidden_links, "Black, not underlined links");
@@ -81,8 +84,20 @@ LinkingSettings check_settings(const LinkingOptions& options) {
     settings.page_automation = true;
     settings.example = example;
     settings.page = std::stoll(page);
+    // An example that teaches no style stops the run before anything is written.
+    Result<PagePattern> learned = learn_page_pattern(settings.example, settings.page);
+    if (!learned.ok()) throw std::runtime_error(learned.status().message());
   }
   return settings;
+}
+
+CLI::Validator bates_prefix_validator() {
+  return CLI::Validator(
+      [](std::string& prefix) {
+        Status usable = check_bates_prefix(prefix);
+        return usable.ok() ? std::string() : usable.message();
+      },
+      "PREFIX");
 }
 
 void check_input_and_folder(const LinkingOptions& options) {

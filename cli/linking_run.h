@@ -37,8 +37,13 @@ struct LinkingSettings {
   long long page = 0;
 };
 
-// The desktop run's checks of the mode and page settings, with its messages.
+// The desktop run's checks of the mode and page settings, with its messages;
+// an example citation that teaches no page style is refused here too.
 LinkingSettings check_settings(const LinkingOptions& options);
+
+// Refuses a Bates prefix that cannot be used (not valid UTF-8) while the
+// command line is read, so that it ends as a usage error.
+CLI::Validator bates_prefix_validator();
 
 // The input file and the exhibit folder must exist.
 void check_input_and_folder(const LinkingOptions& options);

@@ -2,26 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 
 #include "core/folder_listing.h"
+#include "core/page_pattern.h"
 #include "core/text.h"
 #include "core/trace.h"
 
 namespace parvello {
 
 namespace {
-
-// Group 1 of each pattern is the exhibit identifier. The Excel variant wraps
-// every pattern in word-boundary anchors.
-constexpr std::array<const char*, 10> kExhibitPatterns = {
-    R"(Ex\.\s*(\d+[A-Z]?))", R"(Ex\.\s*([A-Z]))", R"(Exhibit\s*(\d+[A-Z]?))", R"(Exhibit\s*([A-Z]))",
-    R"(Ex\.(\d+[A-Z]?))",    R"(Ex\.([A-Z]))",    R"(Ex\s+(\d+[A-Z]?))",      R"(Ex\s+([A-Z]))",
-    R"(Ex_(\d+[A-Z]?))",     R"(Ex_([A-Z]))",
-};
 
 // The file-name prefixes formed from an identifier, in the order tried.
 constexpr std::array<const char*, 6> kPrefixForms = {"Ex. ", "Ex.", "Ex ", "Ex_", "Exhibit ", "Exhibit_"};
@@ -39,44 +31,9 @@ std::vector<Regex> compile_patterns(LinkerKind kind) {
   return patterns;
 }
 
-// Reads a run of decimal digits; nothing when it does not fit.
-std::optional<long long> parse_digits(const std::string& digits) {
-  if (!is_ascii_digits(digits)) return std::nullopt;
-  long long value = 0;
-  for (char c : digits) {
-    int d = c - '0';
-    if (value > (LLONG_MAX - d) / 10) return std::nullopt;
-    value = value * 10 + d;
-  }
-  return value;
-}
-
-// Page probes: {page} stands for the example's page number, taken literally.
-constexpr std::array<const char*, 8> kPageProbes = {
-    R"(\bat\s+p\.?\s*{page}\b)", R"(\bat\s+pp\.?\s*{page}\b)", R"(\bat\s+{page}\b)",
-    R"(\bp\.?\s*{page}\b)",      R"(\bpp\.?\s*{page}\b)",      R"(\bpage\s+{page}\b)",
-    R"(\bpages?\s+{page}\b)",    R"(\b{page}\b)",
-};
-
-// The page capture for each probe type; types 0 and 1 share one.
-constexpr std::array<const char*, 8> kPageCaptures = {
-    R"(at\s+pp?\.?\s*(\d+))", R"(at\s+pp?\.?\s*(\d+))", R"(at\s+(\d+))",    R"(p\.?\s*(\d+))",
-    R"(pp\.?\s*(\d+))",       R"(page\s+(\d+))",        R"(pages?\s+(\d+))", R"((\d+))",
-};
-
-constexpr const char* kPageCitationLead = R"((?:Ex\.|Exhibit)\s*)";
-constexpr const char* kExhibitCapture = R"((\d+[A-Za-z]*|[A-Za-z]+\d*|[A-Za-z]+))";
-constexpr const char* kPageCitationStretch = R"((?:(?!(?:Ex\.|Exhibit)\s*\w)[^.]*?))";
-
 }  // namespace
 
-std::vector<std::string> exhibit_pattern_texts(LinkerKind kind) {
-  std::vector<std::string> texts;
-  for (const char* p : kExhibitPatterns) {
-    texts.push_back(kind == LinkerKind::excel ? std::string(R"(\b)") + p + R"(\b)" : std::string(p));
-  }
-  return texts;
-}
+std::vector<std::string> exhibit_pattern_texts(LinkerKind /*kind*/) { return exhibit_citation_pattern_texts(); }
 
 std::string clean_excel_reference(std::string_view reference_text) {
   std::string text = trim(reference_text);
@@ -114,46 +71,71 @@ std::optional<std::string> CitationEngine::extract_identifier(std::string_view t
   return std::nullopt;
 }
 
+
 MatchResult CitationEngine::find_matching_files(std::string_view reference_text) const {
   if (!target_folder || target_folder->empty()) return {};
-  if (in_bates_mode()) return find_matching_bates_files(reference_text);
-  return find_matching_exhibit_files(reference_text);
+  try {
+    if (in_bates_mode()) return find_matching_bates_files(reference_text);
+    return find_matching_exhibit_files(reference_text);
+  } catch (const std::exception& e) {
+    trace(std::string("  Error matching '") + std::string(reference_text) + "': " + e.what());
+    return {};
+  }
 }
 
 MatchResult CitationEngine::match_identifier(const std::vector<std::string>& listing,
                                              const std::string& identifier) const {
-  MatchResult result;
+  MatchResult folders;  // of the first prefix that names one
   for (const char* form : kPrefixForms) {
     std::string prefix = form + identifier;
+    MatchResult files;
+    MatchResult folders_here;
     // The listing is in ascending byte order, so the names that begin with
     // the prefix stand together, from the first name not below the prefix.
     auto first = std::lower_bound(listing.begin(), listing.end(), prefix);
     for (auto it = first; it != listing.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
       const std::string& name = *it;
       bool exact = name.size() == prefix.size();
-      if (exact || is_name_separator(name[prefix.size()])) {
-        trace(std::string("    ") + (exact ? "Exact" : "Partial") + " match: " + name);
-        result.emplace_back(join_path(*target_folder, name));
-      }
+      if (!exact && !is_name_separator(name[prefix.size()])) continue;
+      std::string path = join_path(*target_folder, name);
+      bool folder = is_folder(path);
+      trace(std::string("    ") + (exact ? "Exact" : "Partial") + " match: " + name + (folder ? "/" : ""));
+      (folder ? folders_here : files).emplace_back(std::move(path));
     }
-    if (!result.empty()) break;
+    if (!files.empty()) return files;
+    if (folders.empty()) folders = std::move(folders_here);
   }
-  return result;
+  return folders;
 }
 
-MatchResult CitationEngine::match_with_patterns(const std::vector<std::string>& listing,
-                                                std::string_view text) const {
-  for (const Regex& pattern : exhibit_patterns) {
-    auto m = pattern.search(text);
-    if (!m) continue;
-    trace("  Pattern " + pattern.pattern() + " found identifier '" + m->group(1) + "'");
-    MatchResult result = match_identifier(listing, m->group(1));
-    if (!result.empty()) return result;
+ExhibitLookup CitationEngine::match_citations(const std::vector<std::string>& listing,
+                                              std::string_view text) const {
+  std::vector<CitedExhibit> cited = find_exhibit_citations(text);
+  for (CitedExhibit& citation : cited) {
+    trace("  Citation '" + std::string(text.substr(citation.start, citation.end - citation.start)) +
+          "' names exhibit '" + citation.identifier + "'");
+    MatchResult files = match_identifier(listing, citation.identifier);
+    if (!files.empty()) return {std::move(files), std::move(citation)};
   }
-  return {};
+  if (cited.empty()) return {};
+  return {{}, std::move(cited.front())};
 }
 
 MatchResult CitationEngine::find_matching_exhibit_files(std::string_view reference_text) const {
+  return look_up_exhibit(reference_text).files;
+}
+
+MatchResult CitationEngine::find_files_for_identifier(const std::string& identifier) const {
+  if (!target_folder || target_folder->empty()) return {};
+  try {
+    return match_identifier(*list_folder_shared(*target_folder), identifier);
+  } catch (const std::exception& e) {
+    trace(std::string("Error reading folder: ") + e.what());
+    return {};
+  }
+}
+
+ExhibitLookup CitationEngine::look_up_exhibit(std::string_view reference_text) const {
   if (!target_folder || target_folder->empty()) return {};
   FolderListing shared_listing;
   try {
@@ -164,9 +146,9 @@ MatchResult CitationEngine::find_matching_exhibit_files(std::string_view referen
   }
   const std::vector<std::string>& listing = *shared_listing;
 
-  MatchResult result;
+  ExhibitLookup result;
   if (kind_ == LinkerKind::word) {
-    result = match_with_patterns(listing, reference_text);
+    result = match_citations(listing, reference_text);
   } else {
     std::string cleaned = clean_excel_reference(reference_text);
     std::string lowered = to_lower_ascii(cleaned);
@@ -174,8 +156,8 @@ MatchResult CitationEngine::find_matching_exhibit_files(std::string_view referen
       return {};
     }
     if (utf8_length(cleaned) > kExcelLengthLimit) return {};
-    result = match_with_patterns(listing, reference_text);
-    if (result.empty() && !cleaned.empty()) {
+    result = match_citations(listing, reference_text);
+    if (result.files.empty() && !cleaned.empty()) {
       std::optional<std::string> identifier;
       bool alnum = cleaned.size() <= 5 && std::all_of(cleaned.begin(), cleaned.end(), [](char c) {
                      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -187,36 +169,27 @@ MatchResult CitationEngine::find_matching_exhibit_files(std::string_view referen
       }
       if (identifier) {
         trace("  Bare reference, identifier '" + *identifier + "'");
-        result = match_identifier(listing, *identifier);
+        result.files = match_identifier(listing, *identifier);
+        if (!result.files.empty()) result.citation.reset();
       }
     }
   }
-  if (result.empty()) trace("  ✗ No matching file for '" + std::string(reference_text) + "'");
+  if (result.files.empty()) trace("  ✗ No matching file for '" + std::string(reference_text) + "'");
   return result;
 }
 
 void CitationEngine::build_bates_pdf_map() {
   bates_pdf_map.clear();
+  page_counts_.clear();
   if (!target_folder || target_folder->empty() || bates_prefix.empty()) return;
   std::vector<BatesMapEntry> found;
   try {
-    Regex file_rule("^" + Regex::escape(bates_prefix) + R"((\d+)\.pdf$)");
-    for (const std::string& name : list_folder(*target_folder)) {
-      auto m = file_rule.search(name);
-      if (!m) continue;
-      auto number = parse_digits(m->group(1));
-      if (!number) {
-        trace("  Bates number too long, skipped: " + name);
-        continue;
-      }
-      found.push_back({name, join_path(*target_folder, name), *number});
-    }
+    found = find_bates_pdfs(list_folder(*target_folder), *target_folder, bates_prefix);
   } catch (const std::exception& e) {
     trace(std::string("Error building Bates map: ") + e.what());
     return;
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const BatesMapEntry& a, const BatesMapEntry& b) { return a.start_page < b.start_page; });
+  // Of several files with one first number the last in listing order stays.
   for (BatesMapEntry& entry : found) bates_pdf_map[entry.start_page] = entry;
   trace("Found " + std::to_string(found.size()) + " Bates PDF files");
   if (kind_ == LinkerKind::word) {
@@ -226,16 +199,18 @@ void CitationEngine::build_bates_pdf_map() {
   }
 }
 
+BatesLookup CitationEngine::locate_bates_number(long long bates_number) const {
+  return parvello::locate_bates_number(bates_pdf_map, bates_number, page_counts_);
+}
+
 std::optional<std::pair<std::string, long long>> CitationEngine::find_bates_pdf_and_page(
     long long bates_number) const {
-  if (bates_pdf_map.empty()) return std::nullopt;
-  auto it = bates_pdf_map.upper_bound(bates_number);
-  if (it == bates_pdf_map.begin()) {
+  BatesLookup lookup = locate_bates_number(bates_number);
+  if (!lookup.match) {
     if (kind_ == LinkerKind::word) trace("  No Bates PDF holds number " + std::to_string(bates_number));
     return std::nullopt;
   }
-  --it;
-  return std::make_pair(it->second.path, bates_number - it->first + 1);
+  return std::make_pair(lookup.match->path, lookup.match->page);
 }
 
 std::vector<Regex> CitationEngine::get_bates_patterns() const {
@@ -243,9 +218,10 @@ std::vector<Regex> CitationEngine::get_bates_patterns() const {
   // Compiled once per prefix, not once per paragraph or citation; the prefix
   // is compared every time because it may be changed between calls.
   if (!bates_pattern_ || bates_pattern_prefix_ != bates_prefix) {
-    bates_pattern_ = Regex(Regex::escape(bates_prefix) + R"((\d+))");
+    bates_pattern_ = bates_citation_pattern(bates_prefix);
     bates_pattern_prefix_ = bates_prefix;
   }
+  if (!bates_pattern_) return {};  // a prefix that is not valid UTF-8
   return {*bates_pattern_};
 }
 
@@ -254,75 +230,76 @@ MatchResult CitationEngine::find_matching_bates_files(std::string_view reference
   if (patterns.empty()) return {};
   auto m = patterns.front().search(reference_text);
   if (!m) return {};
-  auto number = parse_digits(m->group(1));
-  auto found = number ? find_bates_pdf_and_page(*number) : std::nullopt;
-  if (!found) {
-    if (kind_ == LinkerKind::word) trace("  ✗ No Bates PDF for " + m->text());
+  auto number = parse_ascii_digits(m->group(1));
+  if (!number) {
+    if (kind_ == LinkerKind::word) trace("  ✗ Bates number too long: " + m->text());
+    return {};
+  }
+  BatesLookup lookup = locate_bates_number(*number);
+  if (!lookup.match) {
+    if (kind_ == LinkerKind::word) trace("  ✗ No Bates PDF for " + m->text() + ": " + lookup.reason);
     return {};
   }
   if (kind_ == LinkerKind::word) {
-    trace("  ✓ " + m->text() + " -> " + found->first + " page " + std::to_string(found->second));
+    trace("  ✓ " + m->text() + " -> " + lookup.match->path + " page " + std::to_string(lookup.match->page));
   }
-  return {BatesMatch{"bates", found->first, found->second, *number}};
+  return {*lookup.match};
 }
 
-void CitationEngine::set_page_automation(bool enabled, std::string_view citation,
-                                         std::optional<long long> page) {
+void CitationEngine::set_page_counter(PageCounter counter) { page_counts_.set_counter(std::move(counter)); }
+
+PageCheck CitationEngine::check_page(const std::string& path, long long page) const {
+  return page_counts_.check_page(path, page);
+}
+
+const std::vector<std::string>& CitationEngine::page_warnings() const { return page_counts_.warnings(); }
+
+Status CitationEngine::set_page_automation(bool enabled, std::string_view citation,
+                                           std::optional<long long> page) {
   page_automation_enabled = enabled;
   exemplary_citation = trim(citation);
   exemplary_page_number = page;
-  if (enabled && !exemplary_citation.empty() && page && *page != 0) {
-    build_page_pattern();
-    if (kind_ == LinkerKind::word) {
-      trace("Page automation: example '" + exemplary_citation + "', page " + std::to_string(*page));
-      trace("  Page pattern in force: " + page_pattern_regex.value_or("(none)"));
-    }
-    return;
-  }
+  // A new run: its files are counted afresh, and no pattern of an earlier
+  // example stays in force.
+  page_counts_.clear();
   page_pattern_regex.reset();
   page_pattern_.reset();
   exhibit_group_index.reset();
   page_group_index.reset();
-  if (kind_ == LinkerKind::word) trace("Page automation is off");
+  if (!enabled) {
+    if (kind_ == LinkerKind::word) trace("Page automation is off");
+    return Status();
+  }
+  Status learned = learn_page_pattern_from_example();
+  if (kind_ == LinkerKind::word) {
+    trace("Page automation: example '" + exemplary_citation + "', page " +
+          (page ? std::to_string(*page) : std::string("(none)")));
+    trace("  Page pattern in force: " + page_pattern_regex.value_or("(none)"));
+  }
+  return learned;
 }
 
-bool CitationEngine::build_page_pattern() {
-  try {
-    if (!exemplary_page_number) return false;
-    std::string page_text = std::to_string(*exemplary_page_number);
-    auto identifier = extract_identifier(exemplary_citation);
-    if (!identifier) {
-      trace("  No exhibit identifier in the example '" + exemplary_citation + "'");
-      return false;
-    }
-    std::optional<std::size_t> type;
-    for (std::size_t i = 0; i < kPageProbes.size() && !type; ++i) {
-      Regex probe(replace_all(kPageProbes[i], "{page}", Regex::escape(page_text)));
-      if (probe.search(exemplary_citation)) type = i;
-    }
-    if (!type) {
-      trace("  Page number " + page_text + " not found in the example");
-      return false;
-    }
-    std::string pattern = std::string(kPageCitationLead) + kExhibitCapture + kPageCitationStretch +
-                          kPageCaptures[*type];
-    Regex compiled(pattern);
-    auto m = compiled.search(exemplary_citation);
-    if (!m || !equals_ignore_case(m->group(1), *identifier) || m->group(2) != page_text) {
-      trace("  Page pattern check failed: expected (" + *identifier + ", " + page_text + "), found (" +
-            (m ? m->group(1) + ", " + m->group(2) : std::string("no match")) + ")");
-      return false;
-    }
-    page_pattern_regex = pattern;
-    page_pattern_ = std::move(compiled);
-    exhibit_group_index = 1;
-    page_group_index = 2;
-    trace("  ✓ Learned page pattern of type " + std::to_string(*type));
-    return true;
-  } catch (const std::exception& e) {
-    trace(std::string("  Error building page pattern: ") + e.what());
-    return false;
+bool CitationEngine::build_page_pattern() { return learn_page_pattern_from_example().ok(); }
+
+Status CitationEngine::learn_page_pattern_from_example() {
+  page_pattern_regex.reset();
+  page_pattern_.reset();
+  exhibit_group_index.reset();
+  page_group_index.reset();
+  if (!exemplary_page_number) {
+    return Status::invalid_argument("Could not learn the page-citation style: no page number was given");
   }
+  Result<PagePattern> learned = learn_page_pattern(exemplary_citation, *exemplary_page_number);
+  if (!learned.ok()) {
+    trace("  " + learned.status().message());
+    return learned.status();
+  }
+  page_pattern_regex = learned->text;
+  page_pattern_ = learned->regex;
+  exhibit_group_index = 1;
+  page_group_index = 2;
+  trace("  ✓ Learned page pattern of type " + std::to_string(learned->type));
+  return Status();
 }
 
 std::vector<PageCitation> CitationEngine::find_page_number_in_text(std::string_view text) const {
@@ -332,7 +309,7 @@ std::vector<PageCitation> CitationEngine::find_page_number_in_text(std::string_v
   }
   try {
     for (RegexMatch& m : page_pattern_->find_all(text)) {
-      auto page = parse_digits(m.group(static_cast<std::size_t>(*page_group_index)));
+      auto page = parse_ascii_digits(m.group(static_cast<std::size_t>(*page_group_index)));
       if (!page) continue;  // a digit run too long to be a page
       std::string identifier = m.group(static_cast<std::size_t>(*exhibit_group_index));
       result.push_back({std::move(identifier), *page, std::move(m)});
@@ -342,6 +319,12 @@ std::vector<PageCitation> CitationEngine::find_page_number_in_text(std::string_v
     return {};
   }
   return result;
+}
+
+std::optional<long long> CitationEngine::find_page_of_citation(std::string_view text, std::size_t citation_start,
+                                                               std::string_view identifier) const {
+  if (!page_automation_enabled || !page_pattern_) return std::nullopt;
+  return page_of_citation(*page_pattern_, text, citation_start, identifier);
 }
 
 }  // namespace parvello

@@ -87,10 +87,83 @@ void ExcelAutoLinker::make_link(long row, excel::Range& cell, const std::string&
   link_log.push_back(std::move(record));
 }
 
+// What a cell names: the file (or Bates page) to link, or none with the
+// record saying why. An exhibit cell also gets the page written with its
+// citation, checked later against the file.
+std::optional<MatchItem> ExcelAutoLinker::resolve_cell(const std::string& cell_text,
+                                                       CitationRecord& citation) const {
+  if (in_bates_mode()) {
+    citation.outcome = CitationOutcome::no_file;
+    std::vector<Regex> patterns = get_bates_patterns();
+    std::optional<RegexMatch> cited = patterns.empty() ? std::nullopt : patterns.front().search(cell_text);
+    if (!cited) return std::nullopt;
+    citation.outcome = CitationOutcome::not_in_production;
+    citation.bates_number = parse_ascii_digits(cited->group(1));
+    if (!citation.bates_number) {
+      citation.reason = "the Bates number is too long";
+      return std::nullopt;
+    }
+    BatesLookup lookup = locate_bates_number(*citation.bates_number);
+    if (!lookup.match) {
+      citation.reason = lookup.reason;
+      return std::nullopt;
+    }
+    citation.outcome = CitationOutcome::linked;
+    return MatchItem(*lookup.match);
+  }
+  citation.outcome = CitationOutcome::no_file;
+  ExhibitLookup lookup = look_up_exhibit(cell_text);
+  if (lookup.citation) citation.identifier = lookup.citation->identifier;
+  if (lookup.files.empty()) return std::nullopt;
+  citation.outcome = CitationOutcome::linked;
+  if (lookup.citation) {
+    citation.page = find_page_of_citation(cell_text, lookup.citation->start, lookup.citation->identifier);
+  }
+  return lookup.files.front();
+}
+
+// The address and screen tip of a cell's link. A cited page past the end of
+// its PDF is left out, and `citation` says so.
+ExcelAutoLinker::CellLink ExcelAutoLinker::cell_link(const MatchItem& match, CitationRecord& citation,
+                                                     const PathStyle& style) const {
+  CellLink link;
+  if (const BatesMatch* bates = std::get_if<BatesMatch>(&match)) {
+    link.target_file = bates->path;
+    link.page = bates->page;
+    link.link_target = excel_link_path(original_excel_path, excel_file_path, link.target_file, style) + "#page=" +
+                       std::to_string(bates->page);
+    link.screen_tip = "Bates " + std::to_string(bates->bates_number) + " - Page " + std::to_string(bates->page) +
+                      " of " + file_name_of(link.target_file);
+    citation.page = bates->page;
+    citation.page_count = bates->page_count;
+    return link;
+  }
+  link.target_file = std::get<std::string>(match);
+  if (citation.page) {
+    const PageCheck check = check_page(link.target_file, *citation.page);
+    citation.outcome = check.outcome;
+    citation.page_count = check.page_count;
+    citation.reason = check.reason;
+    link.page = check.page;
+  }
+  link.link_target = excel_link_path(original_excel_path, excel_file_path, link.target_file, style);
+  if (link.page) {
+    link.link_target += "#page=" + std::to_string(*link.page);
+    link.screen_tip = "Link to " + file_name_of(link.target_file) + " page " + std::to_string(*link.page);
+  } else {
+    link.screen_tip = "Link to " + file_name_of(link.target_file);
+  }
+  return link;
+}
+
 int ExcelAutoLinker::process_excel_column() {
   link_log.clear();
   unmatched_cells.clear();
   if (!worksheet || !selected_column_index) return 0;
+  if (page_automation_enabled && !page_pattern_regex) {
+    trace("✗ Page citations are on, but no page-citation style was learned; nothing is linked");
+    return 0;
+  }
   const long column = *selected_column_index;
   try {
     trace("Processing column " + selected_column_letter.value_or(get_column_letter(column)) + "...");
@@ -141,47 +214,29 @@ int ExcelAutoLinker::process_excel_column() {
           display_text = excel::whole_number_text(*number);
         }
 
-        const MatchResult matches = find_matching_files(cell_text);
-        if (matches.empty()) {
+        CitationRecord citation;
+        citation.location = "Row " + std::to_string(row);
+        citation.text = cell_text;
+        const std::optional<MatchItem> match = resolve_cell(cell_text, citation);
+        if (!match) {
           trace("  ✗ No match found for '" + cell_text + "'");
           unmatched_cells.push_back({row, cell_text});
+          if (on_citation) on_citation(citation);
           continue;
         }
 
-        std::string target_file;
-        std::string link_target;
-        std::string screen_tip;
-        std::optional<long long> page;
-        if (const BatesMatch* bates = std::get_if<BatesMatch>(&matches.front())) {
-          target_file = bates->path;
-          page = bates->page;
-          link_target = excel_link_path(original_excel_path, excel_file_path, target_file, style) + "#page=" + std::to_string(*page);
-          screen_tip = "Bates " + std::to_string(bates->bates_number) + " - Page " +
-                       std::to_string(*page) + " of " + file_name_of(target_file);
+        const CellLink link = cell_link(*match, citation, style);
+        citation.file = link.target_file;
+        make_link(row, *cell, cell_text, display_text, link.target_file, link.link_target, link.screen_tip, link.page,
+                  count);
+        const ExcelLinkRecord& made = link_log.back();
+        if (made.error.empty()) {
+          citation.target = made.link_target;
         } else {
-          target_file = std::get<std::string>(matches.front());
-          if (page_automation_enabled) {
-            const std::vector<PageCitation> pages = find_page_number_in_text(cell_text);
-            const std::optional<std::string> own = extract_identifier(cell_text);
-            if (own && !pages.empty()) {
-              for (const PageCitation& citation : pages) {
-                if (equals_ignore_case(citation.identifier, *own)) {
-                  page = citation.page;
-                  break;
-                }
-              }
-            }
-          }
-          if (page && *page == 0) page.reset();
-          link_target = excel_link_path(original_excel_path, excel_file_path, target_file, style);
-          if (page) {
-            link_target += "#page=" + std::to_string(*page);
-            screen_tip = "Link to " + file_name_of(target_file) + " page " + std::to_string(*page);
-          } else {
-            screen_tip = "Link to " + file_name_of(target_file);
-          }
+          citation.outcome = CitationOutcome::skipped;
+          citation.reason = "Excel refused the link: " + made.error;
         }
-        make_link(row, *cell, cell_text, display_text, target_file, link_target, screen_tip, page, count);
+        if (on_citation) on_citation(citation);
       } catch (const std::exception& e) {
         trace("Error processing row " + std::to_string(row) + ": " + e.what());
       }

@@ -2,11 +2,14 @@
 
 #include "core/link_paths.h"
 #include "core/text.h"
+#include "office/pdf/pdf_page_count.h"
 
 namespace parvello {
 
 ExcelAutoLinker::ExcelAutoLinker(UserPrompts& prompts, excel::ApplicationFactory factory)
-    : CitationEngine(LinkerKind::excel), prompts_(&prompts), factory_(std::move(factory)) {}
+    : CitationEngine(LinkerKind::excel), prompts_(&prompts), factory_(std::move(factory)) {
+  set_page_counter(office::pdf_page_count);
+}
 
 void ExcelAutoLinker::set_mode(const std::string& new_mode, const std::string& prefix) {
   mode = new_mode;

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "core/citation_engine.h"
+#include "core/link_paths.h"
+#include "core/run_outcome.h"
 #include "excel/automation.h"
 #include "office/prompts/user_prompts.h"
 
@@ -79,6 +81,9 @@ class ExcelAutoLinker : public CitationEngine {
   // the cells whose text named no file.
   std::vector<ExcelLinkRecord> link_log;
   std::vector<UnmatchedCell> unmatched_cells;
+  // Called for every cell of the scan that holds a text, linked or not, with
+  // what became of it; in row order. May be empty.
+  std::function<void(const CitationRecord&)> on_citation;
   // Called after each row of the scan with (rows done, rows in all), for a
   // progress display; the desktop program leaves it unset.
   std::function<void(long, long)> row_progress;
@@ -108,6 +113,8 @@ class ExcelAutoLinker : public CitationEngine {
 
   // --- The column scan (column_processing.cpp) ---------------------------
   // Links the chosen column below the header row; returns the links made.
+  // Links nothing (0) when page citations are on without a learned style:
+  // set_page_automation has refused that run.
   int process_excel_column();
 
   // --- Saving (save_workbook.cpp) ----------------------------------------
@@ -132,6 +139,14 @@ class ExcelAutoLinker : public CitationEngine {
   bool in_bates_mode() const override { return mode == "bates"; }
 
  private:
+  struct CellLink {
+    std::string target_file;  // full path
+    std::string link_target;  // the address written into the link
+    std::string screen_tip;
+    std::optional<long long> page;
+  };
+  std::optional<MatchItem> resolve_cell(const std::string& cell_text, CitationRecord& citation) const;
+  CellLink cell_link(const MatchItem& match, CitationRecord& citation, const PathStyle& style) const;
   void make_link(long row, excel::Range& cell, const std::string& cell_text,
                  const std::string& display_text, const std::string& target_file,
                  const std::string& link_target, const std::string& screen_tip,

@@ -58,7 +58,11 @@ bool ParvelloApp::configure_page_automation(CitationEngine& linker, bool bates_s
     prompts_.show_message(MessageKind::error, "Error", "Page number must be a valid integer");
     return false;
   }
-  linker.set_page_automation(true, citation.toStdString(), *number);
+  const Status learned = linker.set_page_automation(true, citation.toStdString(), *number);
+  if (!learned.ok()) {
+    prompts_.show_message(MessageKind::error, "Error", learned.message());
+    return false;
+  }
   return true;
 }
 

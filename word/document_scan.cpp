@@ -32,6 +32,11 @@ struct WordAutoLinkerCOM::Hit {
   std::size_t start_pos = 0;
   std::size_t end_pos = 0;
   MatchItem file_info;
+  std::string identifier;  // exhibit citations
+  // A later member of a list ("4" of "Exhibits 3 and 4"): Word's Find would
+  // take the first "4" of the range, so only the offset may place it.
+  bool bare_identifier = false;
+  std::size_t record = 0;  // its record among the range's citations
 };
 
 namespace {
@@ -60,11 +65,6 @@ struct Progress {
 // The anchor checks: surrounding white space and letter case do not count.
 bool same_citation(std::string_view a, std::string_view b) {
   return equals_ignore_case(trim(a), trim(b));
-}
-
-// The character index of a byte offset into `text`.
-std::size_t char_index(std::string_view text, std::size_t byte_offset) {
-  return utf8_length(text.substr(0, byte_offset));
 }
 
 // Finds `needle` in characters [first, last) of `text`, ignoring letter case;
@@ -105,6 +105,10 @@ bool WordAutoLinkerCOM::set_word_hyperlink_base_for_relative_links() {
 
 int WordAutoLinkerCOM::process_document(const ProgressCallback& progress_callback) {
   if (!doc || !target_folder) return 0;
+  if (page_automation_enabled && !page_pattern_regex) {
+    trace("✗ Page citations are on, but no page-citation style was learned; nothing is linked");
+    return 0;
+  }
 
   trace("");
   trace("=== PROCESSING DOCUMENT ===");
@@ -204,6 +208,53 @@ int WordAutoLinkerCOM::process_document(const ProgressCallback& progress_callbac
   return links;
 }
 
+namespace {
+
+// One citation found in a range's text, positions in bytes.
+struct FoundCitation {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string identifier;                 // exhibit citations
+  std::optional<long long> bates_number;  // Bates citations whose digits fit
+  bool written = true;
+  bool with_lead = true;  // carries the lead ("Ex. 3", "Exhibits 3")
+};
+
+std::vector<FoundCitation> exhibit_citations_in(const std::string& text) {
+  std::vector<FoundCitation> found;
+  for (CitedExhibit& c : find_exhibit_citations(text)) {
+    found.push_back({c.start, c.end, std::move(c.identifier), std::nullopt, c.written, c.with_lead});
+  }
+  return found;
+}
+
+std::vector<FoundCitation> bates_citations_in(const std::string& text, const Regex& pattern) {
+  std::vector<FoundCitation> found;
+  for (const RegexMatch& m : pattern.find_all(text)) {
+    found.push_back({m.start, m.end, "", parse_ascii_digits(m.group(1)), true, true});
+  }
+  return found;
+}
+
+// Character positions of increasing byte offsets, counted in one pass.
+class CharCounter {
+ public:
+  explicit CharCounter(std::string_view text) : text_(text) {}
+  std::size_t at(std::size_t byte) {
+    if (byte < byte_) byte_ = chars_ = 0;
+    chars_ += utf8_length(text_.substr(byte_, byte - byte_));
+    byte_ = byte;
+    return chars_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t byte_ = 0;
+  std::size_t chars_ = 0;
+};
+
+}  // namespace
+
 int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj,
                                                      const std::string& range_name) {
   if (!range_obj) return 0;
@@ -217,87 +268,106 @@ int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj,
     return 0;
   }
 
-  std::vector<Regex> bates_patterns;
+  // The pre-filters let through every text in which the patterns find a
+  // citation, in any letter case.
+  std::vector<FoundCitation> found;
   if (bates_mode) {
-    if (bates_prefix.empty() || text.find(bates_prefix) == std::string::npos) return 0;
-    bates_patterns = get_bates_patterns();
+    std::vector<Regex> bates_patterns = get_bates_patterns();
+    if (bates_patterns.empty()) return 0;
+    found = bates_citations_in(text, bates_patterns.front());
   } else {
-    if (text.empty() ||
-        (text.find("Ex.") == std::string::npos && text.find("Exhibit") == std::string::npos)) {
-      return 0;
-    }
+    if (!may_hold_exhibit_citation(text)) return 0;
+    found = exhibit_citations_in(text);
   }
-  const std::vector<Regex>& patterns = bates_mode ? bates_patterns : exhibit_patterns;
+  if (found.empty()) return 0;
 
-  // Collect the citations that name a file. A match that begins inside an
-  // accepted one is dropped; a match without a file blocks nothing.
+  // Every citation gets a record; those that name a file become hits.
+  std::vector<CitationRecord> records;
   std::vector<Hit> hits;
-  struct Span {
-    std::size_t start, end;
-    std::string text;
-  };
-  std::vector<Span> without_file;
-  for (const Regex& pattern : patterns) {
-    for (const RegexMatch& match : pattern.find_all(text)) {
-      std::size_t start = char_index(text, match.start);
-      std::size_t end = start + utf8_length(match.text());
-      bool inside = std::any_of(hits.begin(), hits.end(), [&](const Hit& h) {
-        return h.start_pos <= start && start < h.end_pos;
-      });
-      if (inside) continue;
-      MatchResult files = find_matching_files(match.text());
-      if (files.empty()) {
-        without_file.push_back({start, end, match.text()});
-        continue;
-      }
-      hits.push_back({match.text(), start, end, files.front()});
-      trace("  📎 " + range_name + ": '" + match.text() + "'");
+  CharCounter chars(text);
+  for (FoundCitation& citation : found) {
+    CitationRecord record;
+    record.location = range_name;
+    record.text = text.substr(citation.start, citation.end - citation.start);
+    std::optional<MatchItem> target = resolve_citation(citation.identifier, citation.bates_number, record,
+                                                       citation.written);
+    records.push_back(record);
+    if (!target) {
+      if (citation.written && on_citation_without_file) on_citation_without_file(range_name, record.text);
+      continue;
     }
+    if (!citation.written) continue;
+    std::size_t start = chars.at(citation.start);
+    std::size_t end = chars.at(citation.end);
+    hits.push_back({record.text, start, end, *target, citation.identifier, !citation.with_lead,
+                    records.size() - 1});
+    trace("  📎 " + range_name + ": '" + record.text + "'");
   }
 
-  if (on_citation_without_file) {
-    // Report each missing citation once: not where a linked citation stands,
-    // and not again where an earlier pattern already reported it.
-    std::vector<Span> reported;
-    auto overlaps = [](std::size_t s1, std::size_t e1, std::size_t s2, std::size_t e2) {
-      return s1 < e2 && s2 < e1;
-    };
-    for (const Span& span : without_file) {
-      bool covered = std::any_of(hits.begin(), hits.end(), [&](const Hit& h) {
-        return overlaps(span.start, span.end, h.start_pos, h.end_pos);
-      });
-      covered = covered || std::any_of(reported.begin(), reported.end(), [&](const Span& r) {
-                  return overlaps(span.start, span.end, r.start, r.end);
-                });
-      if (covered) continue;
-      reported.push_back(span);
-    }
-    std::sort(reported.begin(), reported.end(),
-              [](const Span& a, const Span& b) { return a.start < b.start; });
-    for (const Span& span : reported) on_citation_without_file(range_name, span.text);
-  }
-
-  if (hits.empty()) return 0;
   std::stable_sort(hits.begin(), hits.end(),
                    [](const Hit& a, const Hit& b) { return a.start_pos > b.start_pos; });
-
   int count = 0;
   bool text_is_current = true;  // nothing has touched the range since it was read
   for (Hit& hit : hits) {
+    CitationRecord& record = records[hit.record];
     try {
-      if (insert_hyperlink(range, range_name, text, text_is_current, hit)) ++count;
+      if (insert_hyperlink(range, range_name, text, text_is_current, hit, record)) ++count;
     } catch (const std::exception& e) {
       trace("✗ Error adding hyperlink for '" + hit.reference + "': " + e.what());
+      record.outcome = CitationOutcome::skipped;
+      record.reason = std::string("Word refused the link: ") + e.what();
     }
     text_is_current = false;
+  }
+  if (on_citation) {
+    for (const CitationRecord& record : records) on_citation(record);
   }
   return count;
 }
 
+// What one citation names: the file (or Bates page) to link, or none with
+// the record saying why. An identifier that a range only implies is looked
+// up but never linked: it has no text of its own.
+std::optional<MatchItem> WordAutoLinkerCOM::resolve_citation(const std::string& identifier,
+                                                             std::optional<long long> bates_number,
+                                                             CitationRecord& record, bool written) const {
+  if (bates_mode) {
+    record.outcome = CitationOutcome::not_in_production;
+    if (!bates_number) {
+      record.reason = "the Bates number is too long";
+      return std::nullopt;
+    }
+    record.bates_number = bates_number;
+    BatesLookup lookup = locate_bates_number(*bates_number);
+    if (!lookup.match) {
+      record.reason = lookup.reason;
+      trace("  ✗ No Bates PDF for " + record.text + ": " + lookup.reason);
+      return std::nullopt;
+    }
+    return MatchItem(*lookup.match);
+  }
+  record.identifier = identifier;
+  MatchResult files = find_files_for_identifier(identifier);
+  if (files.empty()) {
+    record.outcome = CitationOutcome::no_file;
+    return std::nullopt;
+  }
+  if (!written) {
+    record.outcome = CitationOutcome::skipped;
+    record.file = std::get<std::string>(files.front());
+    record.reason = "cited by the range '" + record.text + "', which holds no text of its own to link";
+  }
+  return files.front();
+}
+
 // Links one hit: checks its position, finds the anchor, works out the target
-// and inserts the hyperlink. False when the hit is skipped.
+// and inserts the hyperlink. False when the hit is skipped; `citation` says
+// what became of it.
 bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& range_name,
-                                         const std::string& text, bool text_is_current, Hit& hit) {
+                                         const std::string& text, bool text_is_current, Hit& hit,
+                                         CitationRecord& citation) {
+  citation.outcome = CitationOutcome::skipped;
+  citation.reason = "the citation could not be found again in Word's text";
   // a. The text may have moved since it was read: look for the citation
   //    a few characters around its old place.
   std::string current = text_is_current ? text : range.text();
@@ -326,6 +396,10 @@ bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& 
   } catch (const std::exception&) {
     by_offset = false;
   }
+  if (!by_offset && hit.bare_identifier) {
+    trace("  ⚠️ '" + hit.reference + "' is not at its place, and Find could take another; skipped");
+    return false;
+  }
   if (!by_offset) {
     anchor = range.duplicate();
     if (!anchor->find_execute(hit.reference, false, false, false, true, 0)) {
@@ -342,46 +416,50 @@ bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& 
   }
 
   // d. Target and screen tip.
-  LinkAdded record;
-  record.location = range_name;
-  record.text = hit.reference;
+  LinkAdded added;
+  added.location = range_name;
+  added.text = hit.reference;
   std::string target;
   std::string screen_tip;
+  citation.outcome = CitationOutcome::linked;
+  citation.reason.reset();
   if (const auto* bates = std::get_if<BatesMatch>(&hit.file_info)) {
     std::string relative = get_relative_path_from_original_doc(bates->path);
     std::string name = file_name_of_native(bates->path);
     target = relative + "#page=" + std::to_string(bates->page);
     screen_tip = "Link to " + name + " page " + std::to_string(bates->page) + " (Bates " +
                  std::to_string(bates->bates_number) + ")";
-    record.file = bates->path;
-    record.page = bates->page;
+    added.file = bates->path;
+    added.page = bates->page;
+    citation.page_count = bates->page_count;
   } else {
     const std::string& path = std::get<std::string>(hit.file_info);
     std::string relative = get_relative_path_from_original_doc(path);
     std::string name = file_name_of_native(path);
     std::optional<long long> page;
     if (page_automation_enabled) {
+      // The page written with this citation: the page pattern must match
+      // at the citation itself, not at a later citation of the same exhibit.
       std::string context = utf8_substr(text, hit.start_pos, hit.end_pos + kPageContextLength);
-      std::vector<PageCitation> pages = find_page_number_in_text(context);
-      std::optional<std::string> identifier = extract_identifier(hit.reference);
-      if (!pages.empty() && identifier) {
-        for (const PageCitation& entry : pages) {
-          if (equals_ignore_case(entry.identifier, *identifier)) {
-            page = entry.page;
-            break;
-          }
-        }
-      }
+      page = find_page_of_citation(context, 0, hit.identifier);
     }
-    if (page && *page != 0) {
+    if (page) {
+      PageCheck check = check_page(path, *page);
+      citation.outcome = check.outcome;
+      citation.page = page;  // the page cited, also when it lies past the end
+      citation.page_count = check.page_count;
+      citation.reason = check.reason;
+      page = check.page;
+    }
+    if (page) {
       target = relative + "#page=" + std::to_string(*page);
       screen_tip = "Link to " + name + " page " + std::to_string(*page);
-      record.page = page;
+      added.page = page;
     } else {
       target = relative;
       screen_tip = "Link to " + name;
     }
-    record.file = path;
+    added.file = path;
   }
 
   // e. Insertion. A page link goes in with a sub-address if Word takes one;
@@ -405,7 +483,8 @@ bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& 
           std::string tip = "Link to " + file_name_of(address, PathFlavour::posix) + " page " + page_text;
           link = hyperlinks.add(*anchor, address, std::nullopt, hit.reference, tip);
           target = address;
-          record.page.reset();
+          added.page.reset();
+          citation.reason = "Word does not keep the page of a link";
         }
       } catch (const std::exception& second) {
         trace(std::string("    Address with page refused (") + second.what() + "); linking without the page");
@@ -420,9 +499,12 @@ bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& 
         try {
           link = hyperlinks.add(*anchor, address, std::nullopt, hit.reference, screen_tip);
           target = address;
-          record.page.reset();
+          added.page.reset();
+          citation.reason = "Word refused the page of the link";
         } catch (const std::exception& third) {
           trace(std::string("Error creating hyperlink: ") + third.what());
+          citation.outcome = CitationOutcome::skipped;
+          citation.reason = std::string("Word refused the link: ") + third.what();
           return false;
         }
       }
@@ -432,6 +514,8 @@ bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& 
       link = hyperlinks.add(*anchor, target, std::nullopt, hit.reference, screen_tip);
     } catch (const std::exception& e) {
       trace(std::string("Error creating hyperlink: ") + e.what());
+      citation.outcome = CitationOutcome::skipped;
+      citation.reason = std::string("Word refused the link: ") + e.what();
       return false;
     }
   }
@@ -447,8 +531,11 @@ bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& 
   }
 
   trace("  ✓ " + range_name + ": '" + hit.reference + "' -> " + target);
-  record.target = target;
-  if (on_link_added) on_link_added(record);
+  added.target = target;
+  citation.target = target;
+  citation.file = added.file;
+  if (added.page) citation.page = added.page;
+  if (on_link_added) on_link_added(added);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "office/pdf/pdf_page_count.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,9 @@ std::string bool_text(bool value) { return value ? "True" : "False"; }
 }  // namespace
 
 WordAutoLinkerCOM::WordAutoLinkerCOM(UserPrompts& prompts, ApplicationFactory factory)
-    : CitationEngine(LinkerKind::word), prompts_(prompts), factory_(std::move(factory)) {}
+    : CitationEngine(LinkerKind::word), prompts_(prompts), factory_(std::move(factory)) {
+  set_page_counter(office::pdf_page_count);
+}
 
 WordAutoLinkerCOM::~WordAutoLinkerCOM() = default;
 

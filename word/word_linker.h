@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/citation_engine.h"
+#include "core/run_outcome.h"
 #include "office/prompts/user_prompts.h"
 #include "word/automation.h"
 #include "word/progress_reporter.h"
@@ -71,11 +72,15 @@ class WordAutoLinkerCOM : public CitationEngine {
   std::vector<std::pair<std::string, bool>> original_word_settings;
   bool bates_mode = false;
 
-  // Called for every hyperlink the scan inserts and for every citation that
-  // names no file (and overlaps no citation that does). Both may be empty.
+  // Called for every hyperlink the scan inserts and for every written citation
+  // that names no file (or a Bates number outside the production). Both may
+  // be empty.
   std::function<void(const LinkAdded&)> on_link_added;
   std::function<void(const std::string& location, const std::string& citation)>
       on_citation_without_file;
+  // Called for every citation the scan finds, linked or not, with what became
+  // of it; range by range, in text order within each. May be empty.
+  std::function<void(const CitationRecord&)> on_citation;
 
   // The time source of the PDF export (the temporary file's name, the age of
   // the newest PDF); tests move it.
@@ -105,6 +110,8 @@ class WordAutoLinkerCOM : public CitationEngine {
   std::string working_copy_name_for(const std::string& chosen_path) const;
 
   // --- Scan (document_scan.cpp) --------------------------------------------
+  // Links nothing (0) when page citations are on without a learned style:
+  // set_page_automation has refused that run.
   int process_document(const ProgressCallback& progress_callback);
   int process_range_for_hyperlinks(word::Range* range_obj, const std::string& range_name);
   bool set_word_hyperlink_base_for_relative_links();
@@ -130,7 +137,9 @@ class WordAutoLinkerCOM : public CitationEngine {
  private:
   struct Hit;
   bool insert_hyperlink(word::Range& range, const std::string& range_name, const std::string& text,
-                        bool text_is_current, Hit& hit);
+                        bool text_is_current, Hit& hit, CitationRecord& citation);
+  std::optional<MatchItem> resolve_citation(const std::string& identifier, std::optional<long long> bates_number,
+                                            CitationRecord& record, bool written) const;
   void remember_output(const std::string& path);
   bool is_chosen_output(const std::string& path) const;
   void close_documents_quietly();

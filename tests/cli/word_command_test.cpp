@@ -65,6 +65,13 @@ TEST(CliWord, BadSettingsAndPathsStopBeforeAnythingIsWritten) {
       {{"--page-example", "Ex. 5 at p. 12"}, 1,
        "Please enter both exemplary citation and page number for page automation"},
       {{"--page", "12"}, 1, "Please enter both exemplary citation and page number for page automation"},
+      // An example that teaches no page style stops the run.
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "13"}, 1,
+       "Could not learn the page-citation style: page 13 does not appear in 'Ex. 5 at p. 12'"},
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "0"}, 1, "Could not learn the page-citation style"},
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "-12"}, 1, "Could not learn the page-citation style"},
+      {{"--page-example", "at p. 3", "--page", "3"}, 1, "Could not learn the page-citation style"},
+      {{"--bates", "VORNA\xff_"}, 2, "The Bates prefix is not valid UTF-8 text"},
       {{"--output", c.input}, 1, "Refusing to overwrite the input file with the output: " + c.input},
       {{"--no-pdf", "--report", c.folder.str() + "/./Brief.docx"}, 1,
        "Refusing to overwrite the input file with the report: " + c.input},
