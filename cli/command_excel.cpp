@@ -91,6 +91,7 @@ int run_excel(const ExcelOptions& options) {
   linker.row_progress = progress_bar();
   const int count = linker.process_excel_column();
   if (linker.row_progress) std::cerr << "\n";
+  for (const std::string& warning : linker.page_warnings()) std::cerr << "Warning: " << warning << "\n";
 
   if (!linker.save_workbook_to(paths.output)) {
     throw std::runtime_error("Could not save the workbook: " + linker.last_save_error);

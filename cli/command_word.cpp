@@ -73,6 +73,7 @@ int run_word(const LinkingOptions& options) {
   ProgressCallback bar = progress_bar_wanted() ? ProgressCallback(draw_progress_bar) : nullptr;
   outcome.links_added = linker.process_document(bar);
   if (bar) std::cerr << "\n";
+  for (const std::string& warning : linker.page_warnings()) std::cerr << "Warning: " << warning << "\n";
 
   fs::path output_folder = fs::path(paths.output).parent_path();
   if (!output_folder.empty()) fs::create_directories(output_folder);

@@ -105,7 +105,11 @@ TEST(CliWord, ExhibitRunWritesOutputAndReport) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::string output = c.folder.file("Brief_with_links.docx");
   EXPECT_EQ(result.out, "3 links added; 1 citations without a file; output: " + output + "\n");
-  EXPECT_EQ(result.err, "");
+  // The exhibits are empty files: their pages cannot be checked, and the run says so.
+  EXPECT_EQ(result.err.rfind("Warning: Could not read the page count of " + c.folder.file("Exhibits/Ex. 5.pdf"), 0),
+            0u)
+      << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 
   json report = json::parse(read_file(c.folder.file("report.json")));
   EXPECT_EQ(report["input"], c.input);
