@@ -80,6 +80,7 @@ int run_excel(const ExcelOptions& options) {
   linker.process_excel_column();
   if (bar) std::cerr << "\n";
   throw_if_failed(linker.outcome().status);
+  for (const std::string& warning : linker.page_warnings()) std::cerr << "Warning: " << warning << "\n";
 
   throw_if_failed(linker.save_workbook_to(paths.output));
   if (paths.pdf) linker.export_pdf_to(*paths.pdf);

@@ -86,7 +86,8 @@ Command add_resolve_command(CLI::App& app) {
   auto options = std::make_shared<ResolveOptions>();
   CLI::App* sub = app.add_subcommand("resolve", "Show the files that citations resolve to");
   sub->add_flag("--excel", options->excel, "Resolve as the Excel linker does (whole cell texts)");
-  sub->add_option("--bates", options->bates_prefix, "Bates prefix: resolve Bates citations");
+  sub->add_option("--bates", options->bates_prefix, "Bates prefix: resolve Bates citations")
+      ->check(bates_prefix_validator());
   sub->add_option("--folder", options->folder, "The exhibit folder")->required();
   sub->add_option("--document", options->document, "The document the links are relative to");
   sub->add_option("TEXT", options->texts, "Citations to resolve")->required();

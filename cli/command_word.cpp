@@ -47,6 +47,7 @@ int run_word(const LinkingOptions& options) {
   linker.process_document(bar);
   if (bar) std::cerr << "\n";
   throw_if_failed(linker.outcome().status);
+  for (const std::string& warning : linker.page_warnings()) std::cerr << "Warning: " << warning << "\n";
 
   fs::path output_folder = fs::path(paths.output).parent_path();
   if (!output_folder.empty()) fs::create_directories(output_folder);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/bates_production.h"
+#include "core/page_pattern.h"
 #include "core/text.h"
 #include "office/files/atomic_file.h"
 #include "office/pdf/pdf_links.h"
@@ -38,7 +40,8 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
                          const std::string& output_help) {
   sub->add_option("INPUT", options.input, input_help)->required();
   sub->add_option("--folder", options.folder, "The exhibit folder (Bates PDFs in Bates mode)")->required();
-  sub->add_option("--bates", options.bates_prefix, "Bates mode with this prefix (e.g. VORNA_)");
+  sub->add_option("--bates", options.bates_prefix, "Bates mode with this prefix (e.g. VORNA_)")
+      ->check(bates_prefix_validator());
   sub->add_option("--page-example", options.page_example, "An example page citation (e.g. \"Ex. 5 at p. 12\")");
   sub->add_option("--page", options.page, "The page the example cites");
   sub->add_flag("--hidden-links", options.hidden_links, "Black, not underlined links");
@@ -63,9 +66,21 @@ void check_page_settings(const LinkingOptions& options, LinkSettings& settings) 
   settings.page_automation = true;
   settings.exemplary_citation = example;
   settings.exemplary_page_number = std::stoll(page);
+  // An example that teaches no style stops the run before anything is written.
+  Result<PagePattern> learned = learn_page_pattern(settings.exemplary_citation, *settings.exemplary_page_number);
+  if (!learned.ok()) throw std::runtime_error(learned.status().message());
 }
 
 }  // namespace
+
+CLI::Validator bates_prefix_validator() {
+  return CLI::Validator(
+      [](std::string& prefix) {
+        Status usable = check_bates_prefix(prefix);
+        return usable.ok() ? std::string() : usable.message();
+      },
+      "PREFIX");
+}
 
 LinkSettings check_settings(const LinkingOptions& options) {
   LinkSettings settings;
@@ -207,8 +222,7 @@ void finish_run(const std::string& input, const OutputPaths& paths, const RunOut
     json report = run_report(input, paths, outcome);
     write_atomically(*paths.report, report.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
   }
-  std::cout << outcome.links() << " links added; " << outcome.unmatched()
-            << " citations without a file; output: " << paths.output << std::endl;
+  std::cout << outcome.summary() << "; output: " << paths.output << std::endl;
 }
 
 }  // namespace parvello::cli

@@ -39,6 +39,10 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
 // Throws std::runtime_error with the message.
 LinkSettings check_settings(const LinkingOptions& options);
 
+// Refuses a Bates prefix that cannot be used (not valid UTF-8) while the
+// command line is read, so that it ends as a usage error.
+CLI::Validator bates_prefix_validator();
+
 std::string absolute(const std::string& path);
 
 // The output paths of a run, with their defaults filled in.

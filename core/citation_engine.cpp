@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 
 #include "core/exhibit_names.h"
 #include "core/folder_listing.h"
+#include "core/page_pattern.h"
 #include "core/text.h"
 #include "core/trace.h"
 
@@ -16,13 +16,6 @@ namespace parvello {
 
 namespace {
 
-// Group 1 of each pattern is the exhibit identifier. The Excel variant wraps
-// every pattern in word-boundary anchors.
-constexpr std::array<const char*, 10> kExhibitPatterns = {
-    R"(Ex\.\s*(\d+[A-Z]?))", R"(Ex\.\s*([A-Z]))", R"(Exhibit\s*(\d+[A-Z]?))", R"(Exhibit\s*([A-Z]))",
-    R"(Ex\.(\d+[A-Z]?))",    R"(Ex\.([A-Z]))",    R"(Ex\s+(\d+[A-Z]?))",      R"(Ex\s+([A-Z]))",
-    R"(Ex_(\d+[A-Z]?))",     R"(Ex_([A-Z]))",
-};
 
 constexpr std::array<const char*, 8> kExcelSkipWords = {
     "exhibit", "exhibits", "ex", "number", "ref", "reference", "document", "file"};
@@ -34,44 +27,9 @@ std::vector<Regex> compile_patterns(LinkerKind kind) {
   return patterns;
 }
 
-// Reads a run of decimal digits; nothing when it does not fit.
-std::optional<long long> parse_digits(const std::string& digits) {
-  if (!is_ascii_digits(digits)) return std::nullopt;
-  long long value = 0;
-  for (char c : digits) {
-    int d = c - '0';
-    if (value > (LLONG_MAX - d) / 10) return std::nullopt;
-    value = value * 10 + d;
-  }
-  return value;
-}
-
-// Page probes: {page} stands for the example's page number, taken literally.
-constexpr std::array<const char*, 8> kPageProbes = {
-    R"(\bat\s+p\.?\s*{page}\b)", R"(\bat\s+pp\.?\s*{page}\b)", R"(\bat\s+{page}\b)",
-    R"(\bp\.?\s*{page}\b)",      R"(\bpp\.?\s*{page}\b)",      R"(\bpage\s+{page}\b)",
-    R"(\bpages?\s+{page}\b)",    R"(\b{page}\b)",
-};
-
-// The page capture for each probe type; types 0 and 1 share one.
-constexpr std::array<const char*, 8> kPageCaptures = {
-    R"(at\s+pp?\.?\s*(\d+))", R"(at\s+pp?\.?\s*(\d+))", R"(at\s+(\d+))",    R"(p\.?\s*(\d+))",
-    R"(pp\.?\s*(\d+))",       R"(page\s+(\d+))",        R"(pages?\s+(\d+))", R"((\d+))",
-};
-
-constexpr const char* kPageCitationLead = R"((?:Ex\.|Exhibit)\s*)";
-constexpr const char* kExhibitCapture = R"((\d+[A-Za-z]*|[A-Za-z]+\d*|[A-Za-z]+))";
-constexpr const char* kPageCitationStretch = R"((?:(?!(?:Ex\.|Exhibit)\s*\w)[^.]*?))";
-
 }  // namespace
 
-std::vector<std::string> exhibit_pattern_texts(LinkerKind kind) {
-  std::vector<std::string> texts;
-  for (const char* p : kExhibitPatterns) {
-    texts.push_back(kind == LinkerKind::excel ? std::string(R"(\b)") + p + R"(\b)" : std::string(p));
-  }
-  return texts;
-}
+std::vector<std::string> exhibit_pattern_texts(LinkerKind /*kind*/) { return exhibit_citation_pattern_texts(); }
 
 std::string strip_float_zero(std::string_view text) {
   if (text.size() >= 2 && text.substr(text.size() - 2) == ".0") {
@@ -108,11 +66,10 @@ CitationEngine::CitationEngine(LinkerKind kind) : kind_(kind), exhibit_patterns_
 Status CitationEngine::configure(const LinkSettings& settings) {
   set_link_mode(settings.mode, settings.bates_prefix);
   if (settings.exhibit_folder) set_target_folder(settings.exhibit_folder);
-  if (settings.page_automation) {
-    set_page_automation(true, settings.exemplary_citation, settings.exemplary_page_number);
-  } else {
-    set_page_automation(false);
-  }
+  Status pages = settings.page_automation
+                     ? set_page_automation(true, settings.exemplary_citation, settings.exemplary_page_number)
+                     : set_page_automation(false);
+  if (!pages.ok()) return pages;
   if (in_bates_mode() && target_folder_) return build_bates_pdf_map();
   return Status();
 }
@@ -133,7 +90,11 @@ std::optional<std::string> CitationEngine::extract_identifier(std::string_view t
 
 Result<MatchResult> CitationEngine::match_citation(std::string_view reference_text) const {
   if (!target_folder_ || target_folder_->empty()) return MatchResult{};
-  if (!in_bates_mode()) return match_exhibit(reference_text);
+  if (!in_bates_mode()) {
+    Result<ExhibitLookup> lookup = look_up_exhibit(reference_text);
+    if (!lookup.ok()) return lookup.status();
+    return std::move(lookup->files);
+  }
   if (!bates_map_status_.ok()) return bates_map_status_;
   return find_matching_bates_files(reference_text);
 }
@@ -145,45 +106,60 @@ MatchResult CitationEngine::find_matching_files(std::string_view reference_text)
 }
 
 MatchResult CitationEngine::find_matching_exhibit_files(std::string_view reference_text) const {
-  Result<MatchResult> matched = match_exhibit(reference_text);
-  return matched.ok() ? std::move(matched).value() : MatchResult{};
+  Result<ExhibitLookup> lookup = look_up_exhibit(reference_text);
+  return lookup.ok() ? std::move(lookup->files) : MatchResult{};
 }
 
 MatchResult CitationEngine::match_identifier(const std::vector<std::string>& listing,
                                              const std::string& identifier) const {
-  MatchResult result;
+  MatchResult folders;  // of the first prefix that names one
   for (const char* form : kExhibitNameForms) {
     std::string prefix = form + identifier;
+    MatchResult files;
+    MatchResult folders_here;
     // The listing is in ascending byte order, so the names that begin with
     // the prefix stand together, from the first name not below the prefix.
     auto first = std::lower_bound(listing.begin(), listing.end(), prefix);
     for (auto it = first; it != listing.end() && it->compare(0, prefix.size(), prefix) == 0; ++it) {
       const std::string& name = *it;
       bool exact = name.size() == prefix.size();
-      if (exact || is_exhibit_name_separator(name[prefix.size()])) {
-        trace(std::string("    ") + (exact ? "Exact" : "Partial") + " match: " + name);
-        result.emplace_back(join_path(*target_folder_, name));
-      }
+      if (!exact && !is_exhibit_name_separator(name[prefix.size()])) continue;
+      std::string path = join_path(*target_folder_, name);
+      bool folder = is_folder(path);
+      trace(std::string("    ") + (exact ? "Exact" : "Partial") + " match: " + name + (folder ? "/" : ""));
+      (folder ? folders_here : files).emplace_back(std::move(path));
     }
-    if (!result.empty()) break;
+    if (!files.empty()) return files;
+    if (folders.empty()) folders = std::move(folders_here);
   }
-  return result;
+  return folders;
 }
 
-MatchResult CitationEngine::match_with_patterns(const std::vector<std::string>& listing,
-                                                std::string_view text) const {
-  for (const Regex& pattern : exhibit_patterns_) {
-    auto m = pattern.search(text);
-    if (!m) continue;
-    trace("  Pattern " + pattern.pattern() + " found identifier '" + m->group(1) + "'");
-    MatchResult result = match_identifier(listing, m->group(1));
-    if (!result.empty()) return result;
+ExhibitLookup CitationEngine::match_citations(const std::vector<std::string>& listing,
+                                              std::string_view text) const {
+  std::vector<CitedExhibit> cited = find_exhibit_citations(text);
+  for (CitedExhibit& citation : cited) {
+    trace("  Citation '" + std::string(text.substr(citation.start, citation.end - citation.start)) +
+          "' names exhibit '" + citation.identifier + "'");
+    MatchResult files = match_identifier(listing, citation.identifier);
+    if (!files.empty()) return {std::move(files), std::move(citation)};
   }
-  return {};
+  if (cited.empty()) return {};
+  return {{}, std::move(cited.front())};
 }
 
-Result<MatchResult> CitationEngine::match_exhibit(std::string_view reference_text) const {
+Result<MatchResult> CitationEngine::find_files_for_identifier(const std::string& identifier) const {
   if (!target_folder_ || target_folder_->empty()) return MatchResult{};
+  try {
+    return match_identifier(*list_folder_shared(*target_folder_), identifier);
+  } catch (const std::exception& e) {
+    trace(std::string("Error reading folder: ") + e.what());
+    return Status::io_error(std::string("Could not read the exhibit folder: ") + e.what());
+  }
+}
+
+Result<ExhibitLookup> CitationEngine::look_up_exhibit(std::string_view reference_text) const {
+  if (!target_folder_ || target_folder_->empty()) return ExhibitLookup{};
   FolderListing shared_listing;
   try {
     shared_listing = list_folder_shared(*target_folder_);
@@ -193,18 +169,18 @@ Result<MatchResult> CitationEngine::match_exhibit(std::string_view reference_tex
   }
   const std::vector<std::string>& listing = *shared_listing;
 
-  MatchResult result;
+  ExhibitLookup result;
   if (kind_ == LinkerKind::word) {
-    result = match_with_patterns(listing, reference_text);
+    result = match_citations(listing, reference_text);
   } else {
     std::string cleaned = clean_excel_reference(reference_text);
     std::string lowered = to_lower_ascii(cleaned);
     if (std::find(kExcelSkipWords.begin(), kExcelSkipWords.end(), lowered) != kExcelSkipWords.end()) {
-      return MatchResult{};
+      return ExhibitLookup{};
     }
-    if (utf8_length(cleaned) > kExcelLengthLimit) return MatchResult{};
-    result = match_with_patterns(listing, reference_text);
-    if (result.empty() && !cleaned.empty()) {
+    if (utf8_length(cleaned) > kExcelLengthLimit) return ExhibitLookup{};
+    result = match_citations(listing, reference_text);
+    if (result.files.empty() && !cleaned.empty()) {
       std::optional<std::string> identifier;
       bool alnum = cleaned.size() <= 5 && std::all_of(cleaned.begin(), cleaned.end(), [](char c) {
                      return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -216,38 +192,29 @@ Result<MatchResult> CitationEngine::match_exhibit(std::string_view reference_tex
       }
       if (identifier) {
         trace("  Bare reference, identifier '" + *identifier + "'");
-        result = match_identifier(listing, *identifier);
+        result.files = match_identifier(listing, *identifier);
+        if (!result.files.empty()) result.citation.reset();
       }
     }
   }
-  if (result.empty()) trace("  ✗ No matching file for '" + std::string(reference_text) + "'");
+  if (result.files.empty()) trace("  ✗ No matching file for '" + std::string(reference_text) + "'");
   return result;
 }
 
 Status CitationEngine::build_bates_pdf_map() {
   bates_pdf_map_.clear();
   bates_map_status_ = Status();
+  page_counts_.clear();
   if (!target_folder_ || target_folder_->empty() || bates_prefix_.empty()) return Status();
   std::vector<BatesMapEntry> found;
   try {
-    Regex file_rule("^" + Regex::escape(bates_prefix_) + R"((\d+)\.pdf$)");
-    for (const std::string& name : list_folder(*target_folder_)) {
-      auto m = file_rule.search(name);
-      if (!m) continue;
-      auto number = parse_digits(m->group(1));
-      if (!number) {
-        trace("  Bates number too long, skipped: " + name);
-        continue;
-      }
-      found.push_back({name, join_path(*target_folder_, name), *number});
-    }
+    found = find_bates_pdfs(list_folder(*target_folder_), *target_folder_, bates_prefix_);
   } catch (const std::exception& e) {
     trace(std::string("Error building Bates map: ") + e.what());
     bates_map_status_ = Status::io_error(std::string("Could not read the Bates folder: ") + e.what());
     return bates_map_status_;
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const BatesMapEntry& a, const BatesMapEntry& b) { return a.start_page < b.start_page; });
+  // Of several files with one first number the last in listing order stays.
   for (BatesMapEntry& entry : found) bates_pdf_map_[entry.start_page] = entry;
   trace("Found " + std::to_string(found.size()) + " Bates PDF files");
   if (kind_ == LinkerKind::word) {
@@ -258,16 +225,18 @@ Status CitationEngine::build_bates_pdf_map() {
   return Status();
 }
 
+BatesLookup CitationEngine::locate_bates_number(long long bates_number) const {
+  return parvello::locate_bates_number(bates_pdf_map_, bates_number, page_counts_);
+}
+
 std::optional<std::pair<std::string, long long>> CitationEngine::find_bates_pdf_and_page(
     long long bates_number) const {
-  if (bates_pdf_map_.empty()) return std::nullopt;
-  auto it = bates_pdf_map_.upper_bound(bates_number);
-  if (it == bates_pdf_map_.begin()) {
+  BatesLookup lookup = locate_bates_number(bates_number);
+  if (!lookup.match) {
     if (kind_ == LinkerKind::word) trace("  No Bates PDF holds number " + std::to_string(bates_number));
     return std::nullopt;
   }
-  --it;
-  return std::make_pair(it->second.path, bates_number - it->first + 1);
+  return std::make_pair(lookup.match->path, lookup.match->page);
 }
 
 std::vector<Regex> CitationEngine::get_bates_patterns() const {
@@ -275,9 +244,10 @@ std::vector<Regex> CitationEngine::get_bates_patterns() const {
   // Compiled once per prefix, not once per paragraph or citation; the prefix
   // is compared every time because it may be changed between calls.
   if (!bates_pattern_ || bates_pattern_prefix_ != bates_prefix_) {
-    bates_pattern_ = Regex(Regex::escape(bates_prefix_) + R"((\d+))");
+    bates_pattern_ = bates_citation_pattern(bates_prefix_);
     bates_pattern_prefix_ = bates_prefix_;
   }
+  if (!bates_pattern_) return {};  // a prefix that is not valid UTF-8
   return {*bates_pattern_};
 }
 
@@ -285,7 +255,7 @@ std::optional<long long> CitationEngine::bates_number_of(std::string_view citati
   std::vector<Regex> patterns = get_bates_patterns();
   if (patterns.empty()) return std::nullopt;
   auto m = patterns.front().search(citation);
-  return m ? parse_digits(m->group(1)) : std::nullopt;
+  return m ? parse_ascii_digits(m->group(1)) : std::nullopt;
 }
 
 MatchResult CitationEngine::find_matching_bates_files(std::string_view reference_text) const {
@@ -300,75 +270,76 @@ MatchResult CitationEngine::find_matching_bates_files(std::string_view reference
   if (patterns.empty()) return {};
   auto m = patterns.front().search(reference_text);
   if (!m) return {};
-  auto number = parse_digits(m->group(1));
-  auto found = number ? find_bates_pdf_and_page(*number) : std::nullopt;
-  if (!found) {
-    if (kind_ == LinkerKind::word) trace("  ✗ No Bates PDF for " + m->text());
+  auto number = parse_ascii_digits(m->group(1));
+  if (!number) {
+    if (kind_ == LinkerKind::word) trace("  ✗ Bates number too long: " + m->text());
+    return {};
+  }
+  BatesLookup lookup = locate_bates_number(*number);
+  if (!lookup.match) {
+    if (kind_ == LinkerKind::word) trace("  ✗ No Bates PDF for " + m->text() + ": " + lookup.reason);
     return {};
   }
   if (kind_ == LinkerKind::word) {
-    trace("  ✓ " + m->text() + " -> " + found->first + " page " + std::to_string(found->second));
+    trace("  ✓ " + m->text() + " -> " + lookup.match->path + " page " + std::to_string(lookup.match->page));
   }
-  return {BatesMatch{"bates", found->first, found->second, *number}};
+  return {*lookup.match};
 }
 
-void CitationEngine::set_page_automation(bool enabled, std::string_view citation,
-                                         std::optional<long long> page) {
+void CitationEngine::set_page_counter(PageCounter counter) { page_counts_.set_counter(std::move(counter)); }
+
+PageCheck CitationEngine::check_page(const std::string& path, long long page) const {
+  return page_counts_.check_page(path, page);
+}
+
+const std::vector<std::string>& CitationEngine::page_warnings() const { return page_counts_.warnings(); }
+
+Status CitationEngine::set_page_automation(bool enabled, std::string_view citation,
+                                           std::optional<long long> page) {
   page_automation_enabled_ = enabled;
   exemplary_citation_ = trim(citation);
   exemplary_page_number_ = page;
-  if (enabled && !exemplary_citation_.empty() && page && *page != 0) {
-    build_page_pattern();
-    if (kind_ == LinkerKind::word) {
-      trace("Page automation: example '" + exemplary_citation_ + "', page " + std::to_string(*page));
-      trace("  Page pattern in force: " + page_pattern_regex_.value_or("(none)"));
-    }
-    return;
-  }
+  // A new run: its files are counted afresh, and no pattern of an earlier
+  // example stays in force.
+  page_counts_.clear();
   page_pattern_regex_.reset();
   page_pattern_.reset();
   exhibit_group_index_.reset();
   page_group_index_.reset();
-  if (kind_ == LinkerKind::word) trace("Page automation is off");
+  if (!enabled) {
+    if (kind_ == LinkerKind::word) trace("Page automation is off");
+    return Status();
+  }
+  Status learned = learn_page_pattern_from_example();
+  if (kind_ == LinkerKind::word) {
+    trace("Page automation: example '" + exemplary_citation_ + "', page " +
+          (page ? std::to_string(*page) : std::string("(none)")));
+    trace("  Page pattern in force: " + page_pattern_regex_.value_or("(none)"));
+  }
+  return learned;
 }
 
-bool CitationEngine::build_page_pattern() {
-  try {
-    if (!exemplary_page_number_) return false;
-    std::string page_text = std::to_string(*exemplary_page_number_);
-    auto identifier = extract_identifier(exemplary_citation_);
-    if (!identifier) {
-      trace("  No exhibit identifier in the example '" + exemplary_citation_ + "'");
-      return false;
-    }
-    std::optional<std::size_t> type;
-    for (std::size_t i = 0; i < kPageProbes.size() && !type; ++i) {
-      Regex probe(replace_all(kPageProbes[i], "{page}", Regex::escape(page_text)));
-      if (probe.search(exemplary_citation_)) type = i;
-    }
-    if (!type) {
-      trace("  Page number " + page_text + " not found in the example");
-      return false;
-    }
-    std::string pattern = std::string(kPageCitationLead) + kExhibitCapture + kPageCitationStretch +
-                          kPageCaptures[*type];
-    Regex compiled(pattern);
-    auto m = compiled.search(exemplary_citation_);
-    if (!m || !equals_ignore_case(m->group(1), *identifier) || m->group(2) != page_text) {
-      trace("  Page pattern check failed: expected (" + *identifier + ", " + page_text + "), found (" +
-            (m ? m->group(1) + ", " + m->group(2) : std::string("no match")) + ")");
-      return false;
-    }
-    page_pattern_regex_ = pattern;
-    page_pattern_ = std::move(compiled);
-    exhibit_group_index_ = 1;
-    page_group_index_ = 2;
-    trace("  ✓ Learned page pattern of type " + std::to_string(*type));
-    return true;
-  } catch (const std::exception& e) {
-    trace(std::string("  Error building page pattern: ") + e.what());
-    return false;
+bool CitationEngine::build_page_pattern() { return learn_page_pattern_from_example().ok(); }
+
+Status CitationEngine::learn_page_pattern_from_example() {
+  page_pattern_regex_.reset();
+  page_pattern_.reset();
+  exhibit_group_index_.reset();
+  page_group_index_.reset();
+  if (!exemplary_page_number_) {
+    return Status::invalid_argument("Could not learn the page-citation style: no page number was given");
   }
+  Result<PagePattern> learned = learn_page_pattern(exemplary_citation_, *exemplary_page_number_);
+  if (!learned.ok()) {
+    trace("  " + learned.status().message());
+    return learned.status();
+  }
+  page_pattern_regex_ = learned->text;
+  page_pattern_ = learned->regex;
+  exhibit_group_index_ = 1;
+  page_group_index_ = 2;
+  trace("  ✓ Learned page pattern of type " + std::to_string(learned->type));
+  return Status();
 }
 
 std::vector<PageCitation> CitationEngine::find_page_number_in_text(std::string_view text) const {
@@ -378,7 +349,7 @@ std::vector<PageCitation> CitationEngine::find_page_number_in_text(std::string_v
   }
   try {
     for (RegexMatch& m : page_pattern_->find_all(text)) {
-      auto page = parse_digits(m.group(static_cast<std::size_t>(*page_group_index_)));
+      auto page = parse_ascii_digits(m.group(static_cast<std::size_t>(*page_group_index_)));
       if (!page) continue;  // a digit run too long to be a page
       std::string identifier = m.group(static_cast<std::size_t>(*exhibit_group_index_));
       result.push_back({std::move(identifier), *page, std::move(m)});
@@ -390,18 +361,10 @@ std::vector<PageCitation> CitationEngine::find_page_number_in_text(std::string_v
   return result;
 }
 
-std::optional<long long> CitationEngine::cited_page(std::string_view citation, std::string_view context) const {
-  if (!page_automation_enabled_) return std::nullopt;
-  std::vector<PageCitation> pages = find_page_number_in_text(context);
-  if (pages.empty()) return std::nullopt;
-  std::optional<std::string> identifier = extract_identifier(citation);
-  if (!identifier) return std::nullopt;
-  for (const PageCitation& entry : pages) {
-    if (!equals_ignore_case(entry.identifier, *identifier)) continue;
-    if (entry.page == 0) return std::nullopt;
-    return entry.page;
-  }
-  return std::nullopt;
+std::optional<long long> CitationEngine::find_page_of_citation(std::string_view text, std::size_t citation_start,
+                                                               std::string_view identifier) const {
+  if (!page_automation_enabled_ || !page_pattern_) return std::nullopt;
+  return page_of_citation(*page_pattern_, text, citation_start, identifier);
 }
 
 }  // namespace parvello

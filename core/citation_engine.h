@@ -4,14 +4,23 @@
 // Both linkers (WordAutoLinkerCOM and ExcelAutoLinker) derive from this class
 // and so share one implementation, and one state: the mode and Bates prefix,
 // the exhibit folder, the Bates map and the learned page pattern, set from a
-// LinkSettings value. The two differ only where the LinkerKind says:
-//   - the Word variant receives one citation cut out of running text and uses
-//     the exhibit patterns without word-boundary anchors;
-//   - the Excel variant receives a whole cell, anchors its patterns, cleans up
-//     numbers (".0", leading zeros), skips heading words and accepts a bare
-//     exhibit number or letter.
+// LinkSettings value. Both read citations alike (citation_scan.h: never
+// beginning or ending inside a word, lists and ranges after a plural); they
+// differ only where the LinkerKind says:
+//   - the Word variant receives citations cut out of running text;
+//   - the Excel variant receives a whole cell, cleans up numbers (".0",
+//     leading zeros), skips heading words and accepts a bare exhibit number or
+//     letter.
 // The exhibit folder is listed afresh on every lookup, so a file added or
-// renamed between two citations is seen at the second.
+// renamed between two citations is seen at the second. A file is preferred to
+// a sub-folder: a folder is the answer only when no file matches.
+//
+// Pages: a citation's page is the one written with it in the style learned
+// from the user's example (page_pattern.h); an example that teaches nothing
+// is refused. Page counts are read through the PageCounter a linker supplies
+// (once per file per run), so that no link names a page past the end of its
+// PDF and no Bates number outside the production is linked
+// (bates_production.h).
 #pragma once
 
 #include <map>
@@ -23,29 +32,15 @@
 #include <vector>
 
 #include "core/link_settings.h"
+#include "core/bates_production.h"
+#include "core/citation_scan.h"
+#include "core/page_counts.h"
 #include "core/regex.h"
 #include "core/status.h"
 
 namespace parvello {
 
 enum class LinkerKind { word, excel };
-
-// One Bates PDF of the folder, kept in the map under its first page's number.
-struct BatesMapEntry {
-  std::string filename;
-  std::string path;
-  long long start_page = 0;
-};
-
-using BatesMap = std::map<long long, BatesMapEntry>;
-
-// The result of Bates matching: the PDF holding the cited page, and the page.
-struct BatesMatch {
-  std::string type = "bates";
-  std::string path;
-  long long page = 0;
-  long long bates_number = 0;
-};
 
 // One match: an exhibit file's full path, or a BatesMatch.
 using MatchItem = std::variant<std::string, BatesMatch>;
@@ -59,7 +54,17 @@ struct PageCitation {
   RegexMatch occurrence;
 };
 
-// The exhibit citation patterns of a linker, in the order they are tried.
+// What the exhibit matcher read in a reference: the files of the first cited
+// exhibit that has any, and that citation; with no files, the first citation
+// read. No citation for a reference without one, and for an Excel cell
+// matched as a bare number or letter.
+struct ExhibitLookup {
+  MatchResult files;
+  std::optional<CitedExhibit> citation;
+};
+
+// The exhibit citation patterns of a linker, in the order they are tried;
+// the two linkers share one list.
 std::vector<std::string> exhibit_pattern_texts(LinkerKind kind);
 
 class CitationEngine {
@@ -69,7 +74,8 @@ class CitationEngine {
   // --- Settings ----------------------------------------------------------
   // Mode, prefix, folder and page example of `settings` at once; the Bates
   // map is rebuilt in Bates mode when a folder is set. An unset folder in
-  // `settings` keeps the current one. The Bates map's status comes back.
+  // `settings` keeps the current one. The status says why the page example
+  // teaches no style, or why the Bates folder could not be read.
   Status configure(const LinkSettings& settings);
   // The mode and the trimmed prefix; the Bates map is left as it is.
   void set_link_mode(LinkMode mode, std::string_view prefix);
@@ -92,6 +98,13 @@ class CitationEngine {
   MatchResult find_matching_exhibit_files(std::string_view reference_text) const;
   MatchResult find_matching_bates_files(std::string_view reference_text) const;
 
+  // The exhibit files with the citation they belong to; a folder that
+  // cannot be read gives its reason.
+  Result<ExhibitLookup> look_up_exhibit(std::string_view reference_text) const;
+  // The entries named by one identifier: the files of the first file-name
+  // prefix that has any; a sub-folder only when no prefix names a file.
+  Result<MatchResult> find_files_for_identifier(const std::string& identifier) const;
+
   // The identifier of a citation: group 1 of the first pattern that matches.
   std::optional<std::string> extract_identifier(std::string_view text) const;
 
@@ -102,21 +115,35 @@ class CitationEngine {
   const BatesMap& bates_pdf_map() const { return bates_pdf_map_; }
   // (PDF path, page inside it), or nothing when no PDF holds the number.
   std::optional<std::pair<std::string, long long>> find_bates_pdf_and_page(long long bates_number) const;
+  // The PDF and page, or why the number is not in the production.
+  BatesLookup locate_bates_number(long long bates_number) const;
   // The Bates citation pattern, or none without a prefix.
   std::vector<Regex> get_bates_patterns() const;
   // The number a Bates citation names, or nothing (no prefix, no number, or
   // too long a number).
   std::optional<long long> bates_number_of(std::string_view citation) const;
 
+  // --- Page counts -------------------------------------------------------
+  // The linkers supply QPDF's count; without a counter no page is checked.
+  void set_page_counter(PageCounter counter);
+  // Whether a cited page lies inside the file; never fails.
+  PageCheck check_page(const std::string& path, long long page) const;
+  // The files whose page count could not be read and the Bates files whose
+  // name disagrees with their page count, since the run was configured.
+  const std::vector<std::string>& page_warnings() const;
+
   // --- Page citations ----------------------------------------------------
-  void set_page_automation(bool enabled, std::string_view exemplary_citation = "",
-                           std::optional<long long> exemplary_page_number = std::nullopt);
+  // Configures a run: with `enabled` the example must teach a page style, or
+  // the Status says why not ("Could not learn the page-citation style: ...")
+  // and no pattern is held. Also forgets the page counts of an earlier run.
+  Status set_page_automation(bool enabled, std::string_view exemplary_citation = "",
+                             std::optional<long long> exemplary_page_number = std::nullopt);
   bool build_page_pattern();
   std::vector<PageCitation> find_page_number_in_text(std::string_view text) const;
-  // The page that `context` cites for the exhibit `citation` names: the
-  // first page citation of the context with the same identifier. Nothing
-  // when page automation is off, none matches, or the page is 0.
-  std::optional<long long> cited_page(std::string_view citation, std::string_view context) const;
+  // The page written with the citation that begins at byte `citation_start`
+  // of `text`; none when page citations are off or it has none.
+  std::optional<long long> find_page_of_citation(std::string_view text, std::size_t citation_start,
+                                                 std::string_view identifier) const;
 
   bool page_automation_enabled() const { return page_automation_enabled_; }
   const std::string& exemplary_citation() const { return exemplary_citation_; }
@@ -126,9 +153,9 @@ class CitationEngine {
   std::optional<int> page_group_index() const { return page_group_index_; }
 
  private:
-  Result<MatchResult> match_exhibit(std::string_view reference_text) const;
   MatchResult match_identifier(const std::vector<std::string>& listing, const std::string& identifier) const;
-  MatchResult match_with_patterns(const std::vector<std::string>& listing, std::string_view text) const;
+  ExhibitLookup match_citations(const std::vector<std::string>& listing, std::string_view text) const;
+  Status learn_page_pattern_from_example();
 
   LinkerKind kind_;
   const std::vector<Regex> exhibit_patterns_;
@@ -149,6 +176,7 @@ class CitationEngine {
 
   mutable std::optional<Regex> bates_pattern_;  // get_bates_patterns' pattern, compiled
   mutable std::string bates_pattern_prefix_;    // the prefix it was compiled for
+  mutable PageCounts page_counts_;
 };
 
 // "12.0" and "-3.0" without their ".0"; any other text unchanged. Excel

@@ -111,6 +111,11 @@ FolderListing list_folder_shared(const std::string& folder) {
 
 std::vector<std::string> list_folder(const std::string& folder) { return *list_folder_shared(folder); }
 
+bool is_folder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string join_path(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   char separator = static_cast<char>(fs::path::preferred_separator);

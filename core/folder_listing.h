@@ -66,6 +66,10 @@ std::vector<std::string> list_folder(const std::string& folder);
 // The same listing without a copy, for callers that ask many times.
 FolderListing list_folder_shared(const std::string& folder);
 
+// Whether the path names a folder (or a link to one); false for anything else,
+// including a path that does not exist.
+bool is_folder(const std::string& path);
+
 // The folder joined with an entry name by the platform's separator.
 std::string join_path(const std::string& folder, const std::string& name);
 

@@ -96,10 +96,21 @@ Regex::Regex(std::string pattern, Case letter_case) : pattern_(std::move(pattern
 }
 
 std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t start_byte) const {
+  return run(subject, start_byte, 0);
+}
+
+std::optional<RegexMatch> Regex::match_at(std::string_view subject, std::size_t start_byte) const {
+  // PCRE2 runs an anchored match in its interpreter rather than the JIT code;
+  // the callers match at a handful of places, never across a whole text.
+  return run(subject, start_byte, PCRE2_ANCHORED);
+}
+
+std::optional<RegexMatch> Regex::run(std::string_view subject, std::size_t start_byte,
+                                     std::uint32_t options) const {
   if (start_byte > subject.size()) return std::nullopt;
   pcre2_match_data* data = match_data_for(compiled_->group_count);
   int rc = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                       subject.size(), start_byte, 0, data, nullptr);
+                       subject.size(), start_byte, options, data, nullptr);
   std::optional<RegexMatch> result;
   if (rc > 0) {
     PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);

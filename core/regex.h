@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ class Regex {
   // UTF-8 never matches.
   std::optional<RegexMatch> search(std::string_view subject, std::size_t start_byte = 0) const;
 
+  // The match that begins exactly at `start_byte`, or none.
+  std::optional<RegexMatch> match_at(std::string_view subject, std::size_t start_byte) const;
+
   // Every match, left to right, without overlap.
   std::vector<RegexMatch> find_all(std::string_view subject) const;
 
@@ -48,6 +52,7 @@ class Regex {
 
  private:
   struct Compiled;
+  std::optional<RegexMatch> run(std::string_view subject, std::size_t start_byte, std::uint32_t options) const;
   std::string pattern_;
   std::shared_ptr<const Compiled> compiled_;
 };

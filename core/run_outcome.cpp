@@ -1,6 +1,7 @@
 #include "core/run_outcome.h"
 
 #include <algorithm>
+#include <string>
 
 namespace parvello {
 
@@ -18,6 +19,26 @@ std::string_view outcome_name(CitationOutcome outcome) {
 int RunOutcome::count(CitationOutcome outcome) const {
   return static_cast<int>(std::count_if(citations.begin(), citations.end(),
                                         [&](const CitationRecord& c) { return c.outcome == outcome; }));
+}
+
+namespace {
+
+std::string counted(int count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+}  // namespace
+
+std::string RunOutcome::summary() const {
+  std::string line = counted(links(), "link added", "links added") + "; " +
+                     counted(unmatched(), "citation without a file", "citations without a file");
+  if (int past_end = count(CitationOutcome::page_past_end); past_end > 0) {
+    line += "; " + counted(past_end, "page past the end", "pages past the end");
+  }
+  if (int skipped = count(CitationOutcome::skipped); skipped > 0) {
+    line += "; " + counted(skipped, "citation skipped", "citations skipped");
+  }
+  return line;
 }
 
 void RunOutcome::fail(Status failure) {

@@ -60,6 +60,9 @@ struct RunOutcome {
   int unmatched() const { return count(CitationOutcome::no_file) + count(CitationOutcome::not_in_production); }
   // The first failure of the run is its status; later ones become warnings.
   void fail(Status failure);
+  // One line of counts: "3 links added; 1 citation without a file", then
+  // the pages past the end and the skipped citations when there are any.
+  std::string summary() const;
 };
 
 }  // namespace parvello

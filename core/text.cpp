@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace parvello {
 
@@ -154,6 +155,49 @@ std::string utf8_encode(char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
   return out;
+}
+
+std::optional<long long> parse_ascii_digits(std::string_view digits) {
+  if (!is_ascii_digits(digits)) return std::nullopt;
+  long long value = 0;
+  for (char c : digits) {
+    int d = c - '0';
+    if (value > (LLONG_MAX - d) / 10) return std::nullopt;
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 0;
+    char32_t least = 0;  // the smallest code point of that length: shorter forms are overlong
+    if (c < 0x80) {
+      ++pos;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      length = 2;
+      least = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      length = 3;
+      least = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      length = 4;
+      least = 0x10000;
+    } else {
+      return false;
+    }
+    if (pos + length > text.size()) return false;
+    for (std::size_t i = 1; i < length; ++i) {
+      if (!is_continuation(static_cast<unsigned char>(text[pos + i]))) return false;
+    }
+    std::size_t next = pos;
+    char32_t cp = decode_next(text, next);
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    pos = next;
+  }
+  return true;
 }
 
 std::u32string utf8_decode(std::string_view text) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,14 @@ bool equals_ignore_case_ascii(std::string_view a, std::string_view b);
 bool equals_ignore_case(std::string_view a, std::string_view b);
 
 bool is_ascii_digits(std::string_view text);  // non-empty, 0-9 only
+
+// A run of decimal digits as a number; none when the text is not such a run
+// or its value does not fit.
+std::optional<long long> parse_ascii_digits(std::string_view digits);
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing past U+10FFFF.
+bool is_valid_utf8(std::string_view text);
 
 // Number of characters (code points) in a UTF-8 text.
 std::size_t utf8_length(std::string_view text);

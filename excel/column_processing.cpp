@@ -28,7 +28,6 @@ struct ExcelAutoLinker::CellLink {
   std::string link_target;   // the address written into the link
   std::string screen_tip;
   std::optional<long long> page;
-  std::optional<long long> bates_number;
 };
 
 namespace {
@@ -106,15 +105,11 @@ std::string ExcelAutoLinker::write_link(excel::Range& cell, const CellLink& link
 }
 
 CitationRecord ExcelAutoLinker::make_link(long row, excel::Range& cell, const std::string& cell_text,
-                                          const CellLink& link) {
-  CitationRecord record;
-  record.location = row_name(row);
+                                          const CellLink& link, CitationRecord record) {
   record.text = link.display_text;
-  record.identifier = in_bates_mode() ? std::nullopt : extract_identifier(cell_text);
-  record.bates_number = link.bates_number;
   record.file = link.target_file;
   record.target = link.link_target;
-  record.page = link.page;
+  if (!record.page) record.page = link.page;
   std::string error;
   try {
     if (cell.hyperlinks().count() > 0) cell.hyperlinks().remove_all();
@@ -124,7 +119,6 @@ CitationRecord ExcelAutoLinker::make_link(long row, excel::Range& cell, const st
     error = e.what();
   }
   if (error.empty()) {
-    record.outcome = CitationOutcome::linked;
     trace("  ✓ Row " + std::to_string(row) + ": linked to " + link.link_target + " (" + *record.method + ")");
   } else {
     record.outcome = CitationOutcome::skipped;
@@ -135,21 +129,65 @@ CitationRecord ExcelAutoLinker::make_link(long row, excel::Range& cell, const st
   return record;
 }
 
-ExcelAutoLinker::CellLink ExcelAutoLinker::plan_cell_link(const MatchItem& match, const std::string& cell_text,
+// What a cell names: the file (or Bates page) to link, or none with the
+// record saying why. An exhibit cell also gets the page written with its
+// citation, checked later against the file. A folder that cannot be read
+// gives its reason.
+Result<std::optional<MatchItem>> ExcelAutoLinker::resolve_cell(const std::string& cell_text,
+                                                               CitationRecord& record) const {
+  record.outcome = CitationOutcome::no_file;
+  if (in_bates_mode()) {
+    std::vector<Regex> patterns = get_bates_patterns();
+    std::optional<RegexMatch> cited = patterns.empty() ? std::nullopt : patterns.front().search(cell_text);
+    if (!cited) return std::optional<MatchItem>();
+    record.outcome = CitationOutcome::not_in_production;
+    record.bates_number = parse_ascii_digits(cited->group(1));
+    if (!record.bates_number) {
+      record.reason = "the Bates number is too long";
+      return std::optional<MatchItem>();
+    }
+    BatesLookup lookup = locate_bates_number(*record.bates_number);
+    if (!lookup.match) {
+      record.reason = lookup.reason;
+      return std::optional<MatchItem>();
+    }
+    record.outcome = CitationOutcome::linked;
+    return std::optional<MatchItem>(*lookup.match);
+  }
+  Result<ExhibitLookup> lookup = look_up_exhibit(cell_text);
+  if (!lookup.ok()) return lookup.status();
+  if (lookup->citation) record.identifier = lookup->citation->identifier;
+  if (lookup->files.empty()) return std::optional<MatchItem>();
+  record.outcome = CitationOutcome::linked;
+  if (lookup->citation) {
+    record.page = find_page_of_citation(cell_text, lookup->citation->start, lookup->citation->identifier);
+  }
+  return std::optional<MatchItem>(lookup->files.front());
+}
+
+// The address and screen tip of a cell's link. A cited page past the end of
+// its PDF is left out, and `record` says so.
+ExcelAutoLinker::CellLink ExcelAutoLinker::plan_cell_link(const MatchItem& match, CitationRecord& record,
                                                           const PathStyle& style) const {
   CellLink link;
   if (const BatesMatch* bates = std::get_if<BatesMatch>(&match)) {
     link.target_file = bates->path;
     link.page = bates->page;
-    link.bates_number = bates->bates_number;
-    link.link_target = link_text(link.target_file, style) +
-                       "#page=" + std::to_string(bates->page);
+    link.link_target = link_text(link.target_file, style) + "#page=" + std::to_string(bates->page);
     link.screen_tip = "Bates " + std::to_string(bates->bates_number) + " - Page " + std::to_string(bates->page) +
                       " of " + file_name_of(link.target_file);
+    record.page = bates->page;
+    record.page_count = bates->page_count;
     return link;
   }
   link.target_file = std::get<std::string>(match);
-  link.page = cited_page(cell_text, cell_text);
+  if (record.page) {
+    const PageCheck check = check_page(link.target_file, *record.page);
+    record.outcome = check.outcome;
+    record.page_count = check.page_count;
+    record.reason = check.reason;
+    link.page = check.page;
+  }
   link.link_target = link_text(link.target_file, style);
   link.screen_tip = "Link to " + file_name_of(link.target_file);
   if (link.page) {
@@ -185,24 +223,22 @@ std::optional<CitationRecord> ExcelAutoLinker::process_cell(long row, long colum
     display_text = excel::whole_number_text(*number);
   }
 
-  Result<MatchResult> matches = match_citation(cell_text);
-  if (!matches.ok() || matches->empty()) {
+  CitationRecord record;
+  record.location = row_name(row);
+  record.text = cell_text;
+  Result<std::optional<MatchItem>> match = resolve_cell(cell_text, record);
+  if (!match.ok()) {
+    outcome_.fail(match.status());
+    record.outcome = CitationOutcome::skipped;
+    record.reason = match.status().message();
+  }
+  if (!match.ok() || !*match) {
     trace("  ✗ No match found for '" + cell_text + "'");
-    CitationRecord record;
-    record.location = row_name(row);
-    record.text = cell_text;
-    if (!matches.ok()) {
-      outcome_.fail(matches.status());
-      record.outcome = CitationOutcome::skipped;
-      record.reason = matches.status().message();
-    } else {
-      record.outcome = in_bates_mode() ? CitationOutcome::not_in_production : CitationOutcome::no_file;
-    }
     return record;
   }
-  CellLink link = plan_cell_link(matches->front(), cell_text, style);
+  CellLink link = plan_cell_link(**match, record, style);
   link.display_text = display_text;
-  return make_link(row, *cell, cell_text, link);
+  return make_link(row, *cell, cell_text, link, std::move(record));
 }
 
 // The last row the scan reads: the used range's last sheet row, or a later
@@ -227,7 +263,7 @@ void ExcelAutoLinker::trace_summary(int count) const {
   std::vector<const CitationRecord*> linked;
   std::vector<const CitationRecord*> failed;
   for (const CitationRecord& record : outcome_.citations) {
-    if (record.outcome == CitationOutcome::linked) linked.push_back(&record);
+    if (record.method) linked.push_back(&record);
     if (record.outcome == CitationOutcome::skipped && record.target) failed.push_back(&record);
   }
   trace("=== PROCESSING SUMMARY ===");
@@ -247,6 +283,11 @@ int ExcelAutoLinker::process_excel_column() {
   outcome_ = RunOutcome{};
   outcome_.mode = link_mode();
   if (!worksheet_ || !selected_column_index_) return 0;
+  if (page_automation_enabled() && !page_pattern_regex()) {
+    trace("✗ Page citations are on, but no page-citation style was learned; nothing is linked");
+    outcome_.fail(Status::invalid_argument("Could not learn the page-citation style from the example"));
+    return 0;
+  }
   const long column = *selected_column_index_;
   try {
     trace("Processing column " + selected_column_letter_.value_or(get_column_letter(column)) + "...");
@@ -267,7 +308,7 @@ int ExcelAutoLinker::process_excel_column() {
       try {
         std::optional<CitationRecord> record = process_cell(row, column, style);
         if (!record) continue;
-        if (record->outcome == CitationOutcome::linked) ++count;
+        if (record->method) ++count;  // written, with or without its page
         outcome_.citations.push_back(std::move(*record));
       } catch (const std::exception& e) {
         trace("Error processing row " + std::to_string(row) + ": " + e.what());

@@ -4,11 +4,14 @@
 
 #include "core/text.h"
 #include "core/trace.h"
+#include "office/pdf/pdf_link_list.h"
 
 namespace parvello {
 
 ExcelAutoLinker::ExcelAutoLinker(UserPrompts& prompts, excel::ApplicationFactory factory)
-    : CitationEngine(LinkerKind::excel), prompts_(&prompts), factory_(std::move(factory)) {}
+    : CitationEngine(LinkerKind::excel), prompts_(&prompts), factory_(std::move(factory)) {
+  set_page_counter(office::pdf_page_count);
+}
 
 Status ExcelAutoLinker::configure(const LinkSettings& settings) {
   set_black_hyperlinks(settings.hidden_links);

@@ -142,8 +142,10 @@ class ExcelAutoLinker : public CitationEngine {
   // column_processing.cpp
   long last_row_to_scan(long column);
   std::optional<CitationRecord> process_cell(long row, long column, const PathStyle& style);
-  CellLink plan_cell_link(const MatchItem& match, const std::string& cell_text, const PathStyle& style) const;
-  CitationRecord make_link(long row, excel::Range& cell, const std::string& cell_text, const CellLink& link);
+  Result<std::optional<MatchItem>> resolve_cell(const std::string& cell_text, CitationRecord& record) const;
+  CellLink plan_cell_link(const MatchItem& match, CitationRecord& record, const PathStyle& style) const;
+  CitationRecord make_link(long row, excel::Range& cell, const std::string& cell_text, const CellLink& link,
+                           CitationRecord record);
   std::string write_link(excel::Range& cell, const CellLink& link, std::optional<std::string>& method);
   void apply_hidden_style(excel::Range& cell);
   void trace_summary(int count) const;

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "core/page_pattern.h"
 #include "core/trace.h"
 #include "office/prompts/user_prompts.h"
 #include "ui/banner.h"
@@ -65,6 +66,12 @@ std::optional<LinkSettings> ParvelloApp::checked_run_settings(bool bates_submode
   const std::optional<long long> number = parse_page_number(page);
   if (!number) {
     prompts_.show_message(MessageKind::error, "Error", "Page number must be a valid integer");
+    return std::nullopt;
+  }
+  // An example that teaches no style stops the run before anything is written.
+  const Result<PagePattern> learned = learn_page_pattern(citation.toStdString(), *number);
+  if (!learned.ok()) {
+    prompts_.show_message(MessageKind::error, "Error", learned.status().message());
     return std::nullopt;
   }
   settings.page_automation = true;

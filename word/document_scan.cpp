@@ -35,6 +35,10 @@ struct WordAutoLinkerCOM::Hit {
   std::size_t start_pos = 0;
   std::size_t end_pos = 0;
   MatchItem file_info;
+  std::string identifier;  // exhibit citations
+  // A later member of a list ("4" of "Exhibits 3 and 4"): Word's Find would
+  // take the first "4" of the range, so only the offset may place it.
+  bool bare_identifier = false;
 };
 
 // Where a link goes and what it says about itself.
@@ -43,6 +47,8 @@ struct WordAutoLinkerCOM::LinkPlan {
   std::string address;  // its path relative to the chosen document
   std::optional<long long> page;
   std::string screen_tip;
+  std::optional<long long> cited_page;  // as written, also when past the end of the file
+  PageCheck check;  // what the check of the cited page against the file found
 
   std::string target() const { return page ? address + "#page=" + std::to_string(*page) : address; }
 };
@@ -79,25 +85,55 @@ constexpr std::size_t kRelocationSlack = 5;
 // slow a long document down.
 constexpr long kParagraphReportInterval = 10;
 
-// A citation of a range that names no file; `failure` says when no file
-// could be looked for at all.
-struct Miss {
-  std::size_t start, end;
-  std::string text;
-  Status failure;
+// One citation found in a range's text, positions in bytes.
+struct FoundCitation {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string identifier;                 // exhibit citations
+  std::optional<long long> bates_number;  // Bates citations whose digits fit
+  bool written = true;
+  bool with_lead = true;  // carries the lead ("Ex. 3", "Exhibits 3")
 };
 
 // A record with the position of its citation in the range, for ordering.
 using PlacedRecord = std::pair<std::size_t, CitationRecord>;
 
+std::vector<FoundCitation> exhibit_citations_in(const std::string& text) {
+  std::vector<FoundCitation> found;
+  for (CitedExhibit& c : find_exhibit_citations(text)) {
+    found.push_back({c.start, c.end, std::move(c.identifier), std::nullopt, c.written, c.with_lead});
+  }
+  return found;
+}
+
+std::vector<FoundCitation> bates_citations_in(const std::string& text, const Regex& pattern) {
+  std::vector<FoundCitation> found;
+  for (const RegexMatch& m : pattern.find_all(text)) {
+    found.push_back({m.start, m.end, "", parse_ascii_digits(m.group(1)), true, true});
+  }
+  return found;
+}
+
+// Character positions of increasing byte offsets, counted in one pass.
+class CharCounter {
+ public:
+  explicit CharCounter(std::string_view text) : text_(text) {}
+  std::size_t at(std::size_t byte) {
+    if (byte < byte_) byte_ = chars_ = 0;
+    chars_ += utf8_length(text_.substr(byte_, byte - byte_));
+    byte_ = byte;
+    return chars_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t byte_ = 0;
+  std::size_t chars_ = 0;
+};
+
 // The anchor checks: surrounding white space and letter case do not count.
 bool same_citation(std::string_view a, std::string_view b) {
   return equals_ignore_case(trim(a), trim(b));
-}
-
-// The character index of a byte offset into `text`.
-std::size_t char_index(std::string_view text, std::size_t byte_offset) {
-  return utf8_length(text.substr(0, byte_offset));
 }
 
 // Finds `needle` in characters [first, last) of `text`, ignoring letter case;
@@ -114,25 +150,6 @@ std::optional<std::size_t> find_ignoring_case(std::string_view text, std::string
 std::string file_name_of_native(const std::string& path) {
   static const PathFlavour flavour = native_path_style().flavour;
   return file_name_of(path, flavour);
-}
-
-bool overlaps(std::size_t s1, std::size_t e1, std::size_t s2, std::size_t e2) { return s1 < e2 && s2 < e1; }
-
-// The misses worth reporting: each once, and none where a linked citation
-// stands.
-template <typename HitList>
-std::vector<Miss> misses_to_report(const std::vector<Miss>& misses, const HitList& hits) {
-  std::vector<Miss> reported;
-  for (const Miss& miss : misses) {
-    bool covered = std::any_of(hits.begin(), hits.end(), [&](const auto& h) {
-      return overlaps(miss.start, miss.end, h.start_pos, h.end_pos);
-    });
-    covered = covered || std::any_of(reported.begin(), reported.end(), [&](const Miss& r) {
-                return overlaps(miss.start, miss.end, r.start, r.end);
-              });
-    if (!covered) reported.push_back(miss);
-  }
-  return reported;
 }
 
 void remove_quietly(std::unique_ptr<word::Hyperlink>& link) {
@@ -191,6 +208,12 @@ int WordAutoLinkerCOM::process_document(const ProgressCallback& progress_callbac
   outcome_.mode = link_mode();
   if (!doc_ || !target_folder()) {
     outcome_.fail(Status::invalid_argument("Please select a Word document and files folder first"));
+    return 0;
+  }
+
+  if (page_automation_enabled() && !page_pattern_regex()) {
+    trace("✗ Page citations are on, but no page-citation style was learned; nothing is linked");
+    outcome_.fail(Status::invalid_argument("Could not learn the page-citation style from the example"));
     return 0;
   }
 
@@ -283,22 +306,21 @@ void WordAutoLinkerCOM::scan_notes(const char* plural, const char* singular, con
   }
 }
 
-// A cheap test before the patterns run: a range without the prefix, or
-// without "Ex." or "Exhibit", holds no citation.
+// A cheap test before the patterns run. It lets through every text in which
+// the patterns find a citation, in any letter case.
 bool WordAutoLinkerCOM::range_may_cite(const std::string& text) const {
-  if (in_bates_mode()) return !bates_prefix().empty() && text.find(bates_prefix()) != std::string::npos;
-  return !text.empty() &&
-         (text.find("Ex.") != std::string::npos || text.find("Exhibit") != std::string::npos);
+  if (in_bates_mode()) return !bates_prefix().empty() && !text.empty();
+  return may_hold_exhibit_citation(text);
 }
 
-CitationRecord WordAutoLinkerCOM::record_for(const std::string& range_name, const std::string& citation) const {
+CitationRecord WordAutoLinkerCOM::record_for(const std::string& range_name, const Hit& hit) const {
   CitationRecord record;
   record.location = range_name;
-  record.text = citation;
+  record.text = hit.reference;
   if (in_bates_mode()) {
-    record.bates_number = bates_number_of(citation);
+    record.bates_number = bates_number_of(hit.reference);
   } else {
-    record.identifier = extract_identifier(citation);
+    record.identifier = hit.identifier;
   }
   return record;
 }
@@ -329,11 +351,11 @@ int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj, cons
       record = insert_hyperlink(range, range_name, text, text_is_current, hit);
     } catch (const std::exception& e) {
       trace("✗ Error adding hyperlink for '" + hit.reference + "': " + e.what());
-      record = record_for(range_name, hit.reference);
+      record = record_for(range_name, hit);
       record.outcome = CitationOutcome::skipped;
-      record.reason = e.what();
+      record.reason = std::string("Word refused the link: ") + e.what();
     }
-    if (record.outcome == CitationOutcome::linked) ++count;
+    if (record.target) ++count;  // linked, with or without its page
     records.emplace_back(read_at, std::move(record));
     text_is_current = false;
   }
@@ -344,45 +366,77 @@ int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj, cons
   return count;
 }
 
-// Finds the citations of a range. A match that begins inside an accepted one
-// is dropped; a match without a file blocks nothing. The citations that name
-// a file go to `hits`; the others come back as records.
+// Finds the citations of a range. Those that name a file and are written in
+// the text go to `hits`; every other one comes back as a record.
 std::vector<std::pair<std::size_t, CitationRecord>> WordAutoLinkerCOM::collect_citations(
     const std::string& text, const std::string& range_name, std::vector<Hit>& hits) {
-  const std::vector<Regex> bates_patterns = in_bates_mode() ? get_bates_patterns() : std::vector<Regex>{};
-  const std::vector<Regex>& patterns = in_bates_mode() ? bates_patterns : exhibit_patterns();
-
-  std::vector<Miss> misses;
-  for (const Regex& pattern : patterns) {
-    for (const RegexMatch& match : pattern.find_all(text)) {
-      std::size_t start = char_index(text, match.start);
-      std::size_t end = start + utf8_length(match.text());
-      bool inside = std::any_of(hits.begin(), hits.end(),
-                                [&](const Hit& h) { return h.start_pos <= start && start < h.end_pos; });
-      if (inside) continue;
-      Result<MatchResult> files = match_citation(match.text());
-      if (!files.ok() || files->empty()) {
-        misses.push_back({start, end, match.text(), files.status()});
-        continue;
-      }
-      hits.push_back({match.text(), start, end, files->front()});
-      trace("  📎 " + range_name + ": '" + match.text() + "'");
-    }
+  std::vector<FoundCitation> found;
+  if (in_bates_mode()) {
+    std::vector<Regex> bates_patterns = get_bates_patterns();
+    if (!bates_patterns.empty()) found = bates_citations_in(text, bates_patterns.front());
+  } else {
+    found = exhibit_citations_in(text);
   }
 
   std::vector<PlacedRecord> records;
-  for (const Miss& miss : misses_to_report(misses, hits)) {
-    CitationRecord record = record_for(range_name, miss.text);
-    if (!miss.failure.ok()) {
-      outcome_.fail(miss.failure);
-      record.outcome = CitationOutcome::skipped;
-      record.reason = miss.failure.message();
-    } else {
-      record.outcome = in_bates_mode() ? CitationOutcome::not_in_production : CitationOutcome::no_file;
+  CharCounter chars(text);
+  for (FoundCitation& citation : found) {
+    CitationRecord record;
+    record.location = range_name;
+    record.text = text.substr(citation.start, citation.end - citation.start);
+    const std::size_t start = chars.at(citation.start);
+    std::optional<MatchItem> target = resolve_citation(citation.identifier, citation.bates_number, record,
+                                                       citation.written);
+    if (!target || !citation.written) {
+      records.emplace_back(start, std::move(record));
+      continue;
     }
-    records.emplace_back(miss.start, std::move(record));
+    const std::size_t end = chars.at(citation.end);
+    hits.push_back({record.text, start, end, *target, citation.identifier, !citation.with_lead});
+    trace("  📎 " + range_name + ": '" + record.text + "'");
   }
   return records;
+}
+
+// What one citation names: the file (or Bates page) to link, or none with
+// the record saying why. An identifier that a range only implies is looked
+// up but never linked: it has no text of its own.
+std::optional<MatchItem> WordAutoLinkerCOM::resolve_citation(const std::string& identifier,
+                                                             std::optional<long long> bates_number,
+                                                             CitationRecord& record, bool written) {
+  if (in_bates_mode()) {
+    record.outcome = CitationOutcome::not_in_production;
+    if (!bates_number) {
+      record.reason = "the Bates number is too long";
+      return std::nullopt;
+    }
+    record.bates_number = bates_number;
+    BatesLookup lookup = locate_bates_number(*bates_number);
+    if (!lookup.match) {
+      record.reason = lookup.reason;
+      trace("  ✗ No Bates PDF for " + record.text + ": " + lookup.reason);
+      return std::nullopt;
+    }
+    return MatchItem(*lookup.match);
+  }
+  record.identifier = identifier;
+  Result<MatchResult> files = find_files_for_identifier(identifier);
+  if (!files.ok()) {
+    outcome_.fail(files.status());
+    record.outcome = CitationOutcome::skipped;
+    record.reason = files.status().message();
+    return std::nullopt;
+  }
+  if (files->empty()) {
+    record.outcome = CitationOutcome::no_file;
+    return std::nullopt;
+  }
+  if (!written) {
+    record.outcome = CitationOutcome::skipped;
+    record.file = std::get<std::string>(files->front());
+    record.reason = "cited by the range '" + record.text + "', which holds no text of its own to link";
+  }
+  return files->front();
 }
 
 // The text may have moved since it was read: the citation is looked for a
@@ -416,6 +470,10 @@ Result<std::unique_ptr<word::Range>> WordAutoLinkerCOM::find_anchor(word::Range&
   } catch (const std::exception&) {
     // Word's positions do not line up with the text: Find instead.
   }
+  if (hit.bare_identifier) {
+    trace("  ⚠️ '" + hit.reference + "' is not at its place, and Find could take another; skipped");
+    return Status::not_found("the citation is not at its place, and Word's Find could take another");
+  }
   std::unique_ptr<word::Range> anchor = range.duplicate();
   if (!anchor->find_execute(hit.reference, false, false, false, true, 0)) {
     trace("  ⚠️ '" + hit.reference + "' not found by Find; skipped");
@@ -435,12 +493,20 @@ WordAutoLinkerCOM::LinkPlan WordAutoLinkerCOM::plan_link(const Hit& hit, const s
   if (const auto* bates = std::get_if<BatesMatch>(&hit.file_info)) {
     plan.file = bates->path;
     plan.page = bates->page;
+    plan.check.page_count = bates->page_count;
     plan.screen_tip = "Link to " + file_name_of_native(bates->path) + " page " + std::to_string(bates->page) +
                       " (Bates " + std::to_string(bates->bates_number) + ")";
   } else {
     plan.file = std::get<std::string>(hit.file_info);
     if (page_automation_enabled()) {
-      plan.page = cited_page(hit.reference, utf8_substr(text, hit.start_pos, hit.end_pos + kPageContextLength));
+      // The page written with this citation: the page pattern must match at
+      // the citation itself, not at a later citation of the same exhibit.
+      std::string context = utf8_substr(text, hit.start_pos, hit.end_pos + kPageContextLength);
+      if (std::optional<long long> cited = find_page_of_citation(context, 0, hit.identifier)) {
+        plan.check = check_page(plan.file, *cited);
+        plan.page = plan.check.page;
+        plan.cited_page = cited;
+      }
     }
     plan.screen_tip = "Link to " + file_name_of_native(plan.file);
     if (plan.page) plan.screen_tip += " page " + std::to_string(*plan.page);
@@ -469,6 +535,7 @@ Result<std::unique_ptr<word::Hyperlink>> WordAutoLinkerCOM::add_hyperlink(word::
       remove_quietly(link);
       plan.screen_tip = "Link to " + file_name_of(plan.address, PathFlavour::posix) + " page " + page_text;
       plan.page.reset();
+      plan.check.reason = "Word does not keep the page of a link";
       link = hyperlinks.add(anchor, plan.address, std::nullopt, hit.reference, plan.screen_tip);
       return link;
     } catch (const std::exception& second) {
@@ -476,6 +543,7 @@ Result<std::unique_ptr<word::Hyperlink>> WordAutoLinkerCOM::add_hyperlink(word::
       // A link this route left behind would sit under the next one.
       remove_quietly(link);
       plan.page.reset();
+      plan.check.reason = "Word refused the page of the link";
     }
   }
   try {
@@ -502,7 +570,7 @@ void WordAutoLinkerCOM::format_hyperlink(word::Hyperlink& link) const {
 // and inserts the hyperlink. The record says what became of it.
 CitationRecord WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& range_name,
                                                    const std::string& text, bool text_is_current, Hit& hit) {
-  CitationRecord record = record_for(range_name, hit.reference);
+  CitationRecord record = record_for(range_name, hit);
   record.outcome = CitationOutcome::skipped;
   auto skipped = [&record](const Status& why) {
     record.reason = why.message();
@@ -520,9 +588,11 @@ CitationRecord WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std
   format_hyperlink(**link);
 
   trace("  ✓ " + range_name + ": '" + hit.reference + "' -> " + plan.target());
-  record.outcome = CitationOutcome::linked;
+  record.outcome = plan.check.outcome;
   record.target = plan.target();
-  record.page = plan.page;
+  record.page = plan.cited_page ? plan.cited_page : plan.page;
+  record.page_count = plan.check.page_count;
+  record.reason = plan.check.reason;
   if (const auto* bates = std::get_if<BatesMatch>(&hit.file_info)) record.bates_number = bates->bates_number;
   return record;
 }

@@ -18,6 +18,7 @@
 #include "core/trace.h"
 #include "office/pdf/pdf_links.h"
 #include "office/files/new_file.h"
+#include "office/pdf/pdf_link_list.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +67,9 @@ WordAutoLinkerCOM::WordAutoLinkerCOM(UserPrompts& prompts, ApplicationFactory fa
     : CitationEngine(LinkerKind::word),
       prompts_(prompts),
       factory_(std::move(factory)),
-      rewrite_pdf_links_([](const std::string& pdf_path) { return office::fix_word_pdf_encoding(pdf_path); }) {}
+      rewrite_pdf_links_([](const std::string& pdf_path) { return office::fix_word_pdf_encoding(pdf_path); }) {
+  set_page_counter(office::pdf_page_count);
+}
 
 WordAutoLinkerCOM::~WordAutoLinkerCOM() = default;
 

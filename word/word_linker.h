@@ -113,8 +113,9 @@ class WordAutoLinkerCOM : public CitationEngine {
 
   // --- Scan (document_scan.cpp) --------------------------------------------
   // Links the citations of the working copy; the number of links added. A
-  // scan that could not read the document or the exhibit folder adds none
-  // and says why in outcome().status.
+  // scan that could not read the document or the exhibit folder, or whose
+  // page citations are on without a learned style, adds none and says why in
+  // outcome().status.
   int process_document(const ProgressCallback& progress_callback);
   int process_range_for_hyperlinks(word::Range* range_obj, const std::string& range_name);
   bool set_word_hyperlink_base_for_relative_links();
@@ -169,7 +170,9 @@ class WordAutoLinkerCOM : public CitationEngine {
   std::vector<std::pair<std::size_t, CitationRecord>> collect_citations(const std::string& text,
                                                                         const std::string& range_name,
                                                                         std::vector<Hit>& hits);
-  CitationRecord record_for(const std::string& range_name, const std::string& citation) const;
+  CitationRecord record_for(const std::string& range_name, const Hit& hit) const;
+  std::optional<MatchItem> resolve_citation(const std::string& identifier, std::optional<long long> bates_number,
+                                            CitationRecord& record, bool written);
   CitationRecord insert_hyperlink(word::Range& range, const std::string& range_name, const std::string& text,
                                   bool text_is_current, Hit& hit);
   Status relocate_hit(word::Range& range, const std::string& text, bool text_is_current, Hit& hit);

@@ -70,6 +70,9 @@ TEST(CliResolve, ErrorsAndUsage) {
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_NE(missing.err.find("Folder does not exist: /nonexistent/parvello"), std::string::npos);
   EXPECT_EQ(run_cli({"resolve", "Ex. 5"}).exit_code, 2);
+  auto bad_prefix = run_cli({"resolve", "--bates", "VORNA\xff_", "--folder", "/tmp", "VORNA\xff_1"});
+  EXPECT_EQ(bad_prefix.exit_code, 2);
+  EXPECT_NE(bad_prefix.err.find("The Bates prefix is not valid UTF-8 text"), std::string::npos);
   EXPECT_EQ(run_cli({"frobnicate"}).exit_code, 2);
   EXPECT_EQ(run_cli({"--help"}).exit_code, 0);
 }

@@ -70,6 +70,13 @@ TEST(CliWord, BadSettingsAndPathsStopBeforeAnythingIsWritten) {
       {{"--page-example", "Ex. 5 at p. 12"}, 1,
        "Please enter both exemplary citation and page number for page automation"},
       {{"--page", "12"}, 1, "Please enter both exemplary citation and page number for page automation"},
+      // An example that teaches no page style stops the run.
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "13"}, 1,
+       "Could not learn the page-citation style: page 13 does not appear in 'Ex. 5 at p. 12'"},
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "0"}, 1, "Could not learn the page-citation style"},
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "-12"}, 1, "Could not learn the page-citation style"},
+      {{"--page-example", "at p. 3", "--page", "3"}, 1, "Could not learn the page-citation style"},
+      {{"--bates", "VORNA\xff_"}, 2, "The Bates prefix is not valid UTF-8 text"},
       {{"--output", c.input}, 1, "Refusing to overwrite the input file with the output: " + c.input},
       {{"--no-pdf", "--report", c.folder.str() + "/./Brief.docx"}, 1,
        "Refusing to overwrite the input file with the report: " + c.input},
@@ -102,8 +109,12 @@ TEST(CliWord, ExhibitRunWritesOutputAndReport) {
                                 c.folder.file("report.json")}));
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::string output = c.folder.file("Brief_with_links.docx");
-  EXPECT_EQ(result.out, "3 links added; 1 citations without a file; output: " + output + "\n");
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "3 links added; 1 citation without a file; output: " + output + "\n");
+  // The exhibits are empty files: their pages cannot be checked, and the run says so.
+  EXPECT_EQ(result.err.rfind("Warning: Could not read PDF " + c.folder.file("Exhibits/Ex. 5.pdf"), 0),
+            0u)
+      << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
 
   json report = json::parse(read_file(c.folder.file("report.json")));
   EXPECT_EQ(report["input"], c.input);
@@ -149,7 +160,7 @@ TEST(CliWord, BatesRunWithHiddenLinksIntoANewFolder) {
   auto result = run_cli(c.with({"--bates", " VORNA_ ", "--page-example", "Ex. 5 at p. 12", "--page", "12",
                                 "--hidden-links", "--output", output, "--no-pdf"}));
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, "1 links added; 0 citations without a file; output: " + output + "\n");
+  EXPECT_EQ(result.out, "1 link added; 0 citations without a file; output: " + output + "\n");
   EXPECT_NE(result.err.find("page citations are not used in Bates mode"), std::string::npos);
   json dump = testing::dump_docx(output);
   auto links = dump["items"][1]["links"];

@@ -53,28 +53,57 @@ TEST(ExhibitMatching, SubFolderIsAPartialMatchLikeAFile) {
   EXPECT_EQ(engine.matched_names("Ex. 5"), Names{"Ex. 5 Attachments"});
 }
 
-TEST(ExhibitMatching, WordPatternsHaveNoAnchors) {
+TEST(ExhibitMatching, FilesComeBeforeFolders) {
+  struct FolderCase {
+    Names folders;
+    Names files;
+    Names expected;
+  };
+  const FolderCase cases[] = {
+      {{"Ex. 16 Attachments"}, {"Ex. 16.pdf"}, {"Ex. 16.pdf"}},
+      // Even a file under a later prefix beats a folder under an earlier one.
+      {{"Ex. 16 Attachments"}, {"Exhibit 16.pdf"}, {"Exhibit 16.pdf"}},
+      {{"Ex. 16 Attachments", "Ex_16 More"}, {}, {"Ex. 16 Attachments"}},
+  };
+  for (LinkerKind kind : {LinkerKind::word, LinkerKind::excel}) {
+    for (const FolderCase& c : cases) {
+      TempFolder folder;
+      for (const std::string& name : c.folders) folder.mkdir(name);
+      for (const std::string& name : c.files) folder.touch(name);
+      TestEngine engine(kind, folder.str());
+      EXPECT_EQ(engine.matched_names("Ex. 16"), c.expected);
+      EXPECT_EQ(engine.matched_names("Exhibits 16"), c.expected);
+    }
+  }
+}
+
+TEST(ExhibitMatching, BothLinkersReadOnlyWholeWordCitations) {
   const std::vector<MatchCase> cases = {
-      {"Index. 5", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
-      {"Tex 5", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
-      {"Ex. 12AB", {"Ex. 12A.pdf"}, {"Ex. 12A.pdf"}},
-      {"Ex. 5and", {"Ex. 5a.pdf"}, {"Ex. 5a.pdf"}},
-      {"Ex. Memo", {"Ex. M.pdf"}, {"Ex. M.pdf"}},
-      {"Exhibit AB", {"Ex. A.pdf"}, {"Ex. A.pdf"}},
-      {"Exhibits 5", {"Ex. s.pdf", "Ex. 5.pdf"}, {"Ex. s.pdf"}},
+      {"Index. 5", {"Ex. 5.pdf"}, {}},
+      {"Tex 5", {"Ex. 5.pdf"}, {}},
+      {"Apex 5 Holdings", {"Ex. 5.pdf"}, {}},
+      {"Ex. 12AB", {"Ex. 12A.pdf"}, {}},
+      {"Ex. 5and", {"Ex. 5a.pdf"}, {}},
+      {"Ex. Memo", {"Ex. M.pdf"}, {}},
+      {"Exhibit AB", {"Ex. A.pdf"}, {}},
+      {"Exhibits 5", {"Ex. s.pdf", "Ex. 5.pdf"}, {"Ex. 5.pdf"}},
       {"EXHIBIT 5", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
       // The citation in a no-break space and after curly quotes and a dash.
       {"Ex.\u00a05", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
       {"\u201cEx.\u20035\u201d\u2014", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
+      // A list names the files of its first member that has any.
+      {"Exhibits 3 and 4", {"Ex. 4.pdf"}, {"Ex. 4.pdf"}},
+      {"Exs. 3\u20135", {"Ex. 4.pdf"}, {"Ex. 4.pdf"}},
   };
   expect_matches(LinkerKind::word, cases);
+  expect_matches(LinkerKind::excel, cases);
 }
 
 TEST(ExhibitMatching, ExcelCells) {
   const std::vector<MatchCase> cases = {
       {"Index. 5", {"Ex. 5.pdf"}, {}},
       {"Ex. 12AB", {"Ex. 12A.pdf", "Ex. 12AB.pdf"}, {}},
-      {"Exhibits 5", {"Ex. s.pdf"}, {"Ex. s.pdf"}},
+      {"Exhibits 5", {"Ex. s.pdf"}, {}},
       {"007", {"Ex. 7.pdf"}, {"Ex. 7.pdf"}},
       {"5.0", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
       {"12.00", {"Ex. 12.pdf"}, {"Ex. 12.pdf"}},
@@ -89,6 +118,7 @@ TEST(ExhibitMatching, ExcelCells) {
       {" Reference ", {"Ex. REFERENCE.pdf"}, {}},
       {"1-2", {"Ex. 1-2.pdf"}, {}},
       {"Ex. 5 and Exhibit 7", {"Ex. 7.pdf"}, {"Ex. 7.pdf"}},
+      {"Exhibit 7 and Ex. 5", {"Ex. 5.pdf", "Ex. 7.pdf"}, {"Ex. 7.pdf"}},
       {std::string(126, '7'), {"Ex. 7.pdf"}, {}},
       {"\u00a0Ex.\u00a05\u00a0", {"Ex. 5.pdf"}, {"Ex. 5.pdf"}},
   };
@@ -125,7 +155,7 @@ TEST(ExhibitMatching, IdentifierExtractionKeepsLetterCase) {
   TestEngine word(LinkerKind::word);
   TestEngine excel(LinkerKind::excel);
   EXPECT_EQ(word.extract_identifier("see ex. 5a"), "5a");
-  EXPECT_EQ(word.extract_identifier("Ex. 12AB"), "12A");
+  EXPECT_EQ(word.extract_identifier("Ex. 12AB"), std::nullopt);
   EXPECT_EQ(excel.extract_identifier("Ex. 12AB"), std::nullopt);
   EXPECT_EQ(excel.extract_identifier("Exhibit B, p. 4"), "B");
   EXPECT_EQ(word.extract_identifier("no citation"), std::nullopt);

@@ -35,6 +35,26 @@ TEST(Regex, EscapeMatchesLiterally) {
   EXPECT_FALSE(literal.search("AxBB(x)[1]$"));
 }
 
+TEST(Regex, MatchAtTakesOnlyAMatchBeginningThere) {
+  Regex word(R"(Ex\.\s*(\d+))");
+  EXPECT_EQ(word.match_at("x Ex. 5", 2)->group(1), "5");
+  EXPECT_FALSE(word.match_at("x Ex. 5", 0));
+  EXPECT_FALSE(word.match_at("x Ex. 5", 8));
+  // Looking behind the start still sees the text before it.
+  EXPECT_FALSE(Regex(R"(\bEx)").match_at("Index", 3));
+}
+
+TEST(Text, Utf8ValidityAndDigits) {
+  const std::pair<std::string, bool> cases[] = {
+      {"VORNA_", true},       {"\u00e9\u2013\U0001F600", true}, {"\xff", false},       {"\xc3", false},
+      {"\xc0\xaf", false},   {"\xed\xa0\x80", false},         {"\xf4\x90\x80\x80", false}, {"", true},
+  };
+  for (const auto& [text, valid] : cases) EXPECT_EQ(is_valid_utf8(text), valid) << text;
+  EXPECT_EQ(parse_ascii_digits("000120"), 120);
+  EXPECT_EQ(parse_ascii_digits("99999999999999999999"), std::nullopt);
+  EXPECT_EQ(parse_ascii_digits("12a"), std::nullopt);
+}
+
 TEST(Text, CharacterOffsetsAndTrim) {
   std::string s = "\u201cEx. 5\u201d";
   EXPECT_EQ(utf8_length(s), 7u);

@@ -119,7 +119,9 @@ TEST_F(ColumnScanTest, BatesAndPageTargets) {
       {"bates", false, "VORNA_000103", "VORNA_000100.pdf#page=4", "Bates 103 - Page 4 of VORNA_000100.pdf"},
       {"exhibit", true, "Ex. 5 at p. 12", "Ex. 5.pdf#page=12", "Link to Ex. 5.pdf page 12"},
       {"exhibit", true, "Ex. 5 at p. 0", "Ex. 5.pdf", "Link to Ex. 5.pdf"},
-      {"exhibit", true, "Ex. 9 at p. 3 and Exhibit 7 at p. 9", "Ex. 7.pdf#page=3", "Link to Ex. 7.pdf page 3"},
+      // The page is the one written with the exhibit linked, not with the first citation.
+      {"exhibit", true, "Ex. 9 at p. 3 and Exhibit 7 at p. 9", "Ex. 7.pdf#page=9", "Link to Ex. 7.pdf page 9"},
+      {"exhibit", true, "Ex. 7, p. 3 and later Ex. 7 at p. 9", "Ex. 7.pdf", "Link to Ex. 7.pdf"},
       {"exhibit", false, "Ex. 5 at p. 12", "Ex. 5.pdf", "Link to Ex. 5.pdf"},
   };
   excel->switches.refuse_formula = true;
@@ -140,11 +142,27 @@ TEST_F(ColumnScanTest, BatesAndPageTargets) {
   }
 }
 
-TEST_F(ColumnScanTest, PageCitationsWithoutALearnedPatternLinkWithoutPage) {
-  linker.set_page_automation(true, "no citation here", 4);
+TEST_F(ColumnScanTest, AnExampleThatTeachesNothingLinksNothing) {
+  EXPECT_FALSE(linker.set_page_automation(true, "no citation here", 4).ok());
   excel->set(2, 2, std::string("Ex. 5 at p. 12"));
+  EXPECT_EQ(linker.process_excel_column(), 0);
+  EXPECT_EQ(formula(2), std::nullopt);
+}
+
+TEST_F(ColumnScanTest, ACellHoldsTheLinkOfItsFirstExhibitWithAFile) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"Exhibits 3 and 5", "=HYPERLINK(\"Ex. 5.pdf\",\"Exhibits 3 and 5\")"},
+      {"Exs. 4\u20136", "=HYPERLINK(\"Ex. 5.pdf\",\"Exs. 4\u20136\")"},
+      {"Exhibit 7 and Ex. 5", "=HYPERLINK(\"Ex. 7.pdf\",\"Exhibit 7 and Ex. 5\")"},
+      {"Exhibits 9", std::nullopt},
+      {"Index. 5", std::nullopt},
+      {"Apex 5 Holdings", std::nullopt},
+  };
+  long row = 2;
+  for (const auto& [text, expected] : cases) excel->set(row++, 2, text);
   linker.process_excel_column();
-  EXPECT_EQ(formula(2), "=HYPERLINK(\"Ex. 5.pdf\",\"Ex. 5 at p. 12\")");
+  row = 2;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(formula(row++), expected) << text;
 }
 
 TEST_F(ColumnScanTest, FallbacksWhenExcelRefuses) {

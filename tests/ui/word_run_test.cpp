@@ -147,7 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"Exhibit Links", "", true, "  ", "25",
                      "Error: Please enter both exemplary citation and page number for page automation", false, 0},
         SettingsCase{"Exhibit Links", "", true, "Ex. 5, Memo, at p. 25", " 25 ", "", true, 25},
-        SettingsCase{"Exhibit Links", "", true, "Ex. 5, Memo, at p. 25", "-3", "", true, -3},
+        // An example that teaches no page style is refused before anything is written.
+        SettingsCase{"Exhibit Links", "", true, "Ex. 5, Memo, at p. 25", "-3",
+                     "Error: Could not learn the page-citation style: the page number must be 1 or more, not -3",
+                     false, 0},
+        SettingsCase{"Exhibit Links", "", true, "Ex. 5, Memo, at p. 25", "26",
+                     "Error: Could not learn the page-citation style: page 26 does not appear in "
+                     "'Ex. 5, Memo, at p. 25'",
+                     false, 0},
         // The switch is ignored in Bates sub-mode and while off.
         SettingsCase{"Bates Links", "VORNA_", true, "Ex. 5, Memo, at p. 25", "25", "", false, 0},
         SettingsCase{"Exhibit Links", "", false, "Ex. 5, Memo, at p. 25", "12a", "", false, 0}));

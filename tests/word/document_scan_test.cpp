@@ -70,23 +70,33 @@ TEST_F(ScanTest, ExhibitCitationsInAParagraph) {
   };
   const std::vector<Case> cases = {
       {"plain citation", "See Ex. 5 at 3.", {"Ex. 5.pdf"}, {{"Ex. 5", "Ex. 5.pdf", ""}}},
-      {"lower case only: not scanned", "see ex. 5 here", {"Ex. 5.pdf"}, {}},
-      {"Ex 7 only: not scanned", "see Ex 7 here", {"Ex. 7.pdf"}, {}},
-      {"Ex_7 only: not scanned", "see Ex_7 here", {"Ex. 7.pdf"}, {}},
-      {"other forms linked once the marker is present", "ex. 5, Ex 7, Ex_8 and Ex. 9",
+      // Every form the patterns accept is scanned, whatever else the paragraph holds.
+      {"lower case only", "see ex. 5 here", {"Ex. 5.pdf"}, {{"ex. 5", "Ex. 5.pdf", ""}}},
+      {"Ex 7 only", "see Ex 7 here", {"Ex. 7.pdf"}, {{"Ex 7", "Ex. 7.pdf", ""}}},
+      {"Ex_7 only", "see Ex_7 here", {"Ex. 7.pdf"}, {{"Ex_7", "Ex. 7.pdf", ""}}},
+      {"capitals only", "see EXHIBIT 7 here", {"Ex. 7.pdf"}, {{"EXHIBIT 7", "Ex. 7.pdf", ""}}},
+      {"other forms in one paragraph", "ex. 5, Ex 7, Ex_8 and Ex. 9",
        {"Ex. 5.pdf", "Ex. 7.pdf", "Ex. 8.pdf", "Ex. 9.pdf"},
        {{"Ex. 9", "Ex. 9.pdf", ""}, {"Ex_8", "Ex. 8.pdf", ""}, {"Ex 7", "Ex. 7.pdf", ""}, {"ex. 5", "Ex. 5.pdf", ""}}},
       {"same exhibit twice, later first", "Ex. 5 and again Ex. 5.", {"Ex. 5.pdf"},
        {{"Ex. 5", "Ex. 5.pdf", ""}, {"Ex. 5", "Ex. 5.pdf", ""}}},
       {"no file, no link", "See Ex. 6.", {"Ex. 5.pdf"}, {}},
-      // "Ex. E" names no file, so the "Ex 5" that begins inside it is free.
-      {"a citation without a file blocks nothing", "Ex. Ex 5", {"Ex. 5.pdf"}, {{"Ex 5", "Ex. 5.pdf", ""}}},
-      // With a file for "Ex. E", the "Ex 5" that begins inside it is dropped.
-      {"a match inside an accepted one is dropped", "Ex. Ex 5", {"Ex. 5.pdf", "Ex. E.pdf"},
-       {{"Ex. E", "Ex. E.pdf", ""}}},
-      // "Ex. E" begins before the accepted "Ex. 5" and survives the overlap.
-      {"a match before an accepted one survives", "Ex. Ex. 5", {"Ex. 5.pdf", "Ex. E.pdf"},
-       {{"Ex. 5", "Ex. 5.pdf", ""}, {"Ex. E", "Ex. E.pdf", ""}}},
+      {"a lead inside a word is no citation", "Index. 5, Apex 5 Holdings, Tex 5, the Exhibition",
+       {"Ex. 5.pdf", "Ex. i.pdf"}, {}},
+      {"an identifier cut out of a word is none", "Ex. 5and Ex. 12AB", {"Ex. 5a.pdf", "Ex. 12A.pdf"}, {}},
+      {"the s of a plural is no identifier", "Exhibits 5", {"Ex. s.pdf", "Ex. 5.pdf"},
+       {{"Exhibits 5", "Ex. 5.pdf", ""}}},
+      {"a list: each member over its own text", "Exhibits 3, 4, and 7.", {"Ex. 3.pdf", "Ex. 4.pdf", "Ex. 7.pdf"},
+       {{"7", "Ex. 7.pdf", ""}, {"4", "Ex. 4.pdf", ""}, {"Exhibits 3", "Ex. 3.pdf", ""}}},
+      {"a range links its written ends", "See Exs. 3\u20135.", {"Ex. 3.pdf", "Ex. 4.pdf", "Ex. 5.pdf"},
+       {{"5", "Ex. 5.pdf", ""}, {"Exs. 3", "Ex. 3.pdf", ""}}},
+      {"letters", "Exhibits A and B", {"Ex. A.pdf", "Ex. B.pdf"},
+       {{"B", "Ex. B.pdf", ""}, {"Exhibits A", "Ex. A.pdf", ""}}},
+      {"a singular names one exhibit", "Ex. 3, 4", {"Ex. 3.pdf", "Ex. 4.pdf"}, {{"Ex. 3", "Ex. 3.pdf", ""}}},
+      {"a file before a folder", "Ex. 16", {"Ex. 16 Attachments/a.pdf", "Ex. 16.pdf"},
+       {{"Ex. 16", "Ex. 16.pdf", ""}}},
+      {"a folder when nothing else matches", "Ex. 16", {"Ex. 16 Attachments/a.pdf"},
+       {{"Ex. 16", "Ex. 16 Attachments", ""}}},
       {"curly quotes, em dash, no-break space", "“Ex. 5”—see Exhibit\u00a012A, ¶ 3",
        {"Ex. 5.pdf", "Ex. 12A.pdf"}, {{"Exhibit\u00a012A", "Ex. 12A.pdf", ""}, {"Ex. 5", "Ex. 5.pdf", ""}}},
   };
@@ -135,9 +145,11 @@ TEST_F(ScanTest, BatesCitations) {
   const std::vector<Case> cases = {
       {"both letter cases once the prefix is present", "VORNA_000012 and vorna_000020",
        {{"vorna_000020", "VORNA_000020.pdf", "page=1"}, {"VORNA_000012", "VORNA_000011.pdf", "page=2"}}},
-      {"only another letter case: not scanned", "vorna_000012 only", {}},
+      {"only another letter case", "vorna_000012 only", {{"vorna_000012", "VORNA_000011.pdf", "page=2"}}},
+      {"inside a word: no citation", "XVORNA_000012 VORNA_000012A", {}},
       {"below the first PDF: no link", "VORNA_000000", {}},
-      {"far past the last PDF", "VORNA_99", {{"VORNA_99", "VORNA_000020.pdf", "page=80"}}},
+      // The (empty) PDFs cannot be read, so nothing bounds the last one.
+      {"past the last PDF, which cannot be read", "VORNA_99", {{"VORNA_99", "VORNA_000020.pdf", "page=80"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

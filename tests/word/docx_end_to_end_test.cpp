@@ -140,7 +140,7 @@ TEST(DocxEndToEnd, HiddenBatesLinksWithPages) {
   linker.set_black_hyperlinks(true);
   prompts.open_file_answers.push_back(input);
   ASSERT_TRUE(linker.select_word_document());
-  EXPECT_EQ(linker.process_document(nullptr), 2);
+  EXPECT_EQ(linker.process_document(nullptr), 3);
   ASSERT_TRUE(linker.write_word_output(folder.file("Out.docx")).ok());
   linker.cleanup();
 
@@ -148,7 +148,9 @@ TEST(DocxEndToEnd, HiddenBatesLinksWithPages) {
   EXPECT_EQ(decoded_links_at(out, "Paragraph 1"),
             (std::vector<std::pair<std::string, std::string>>{{"VORNA_000012", "VORNA_000011.pdf#page=2"},
                                                               {"vorna_000003", "VORNA_000001.pdf#page=3"}}));
-  EXPECT_TRUE(decoded_links_at(out, "Paragraph 2").empty());
+  // A paragraph whose only citation is in another letter case than the prefix.
+  EXPECT_EQ(decoded_links_at(out, "Paragraph 2"),
+            (std::vector<std::pair<std::string, std::string>>{{"vorna_000004", "VORNA_000001.pdf#page=4"}}));
   for (const auto& link : out["items"][0]["links"]) {
     EXPECT_EQ(link["color"], "000000");
     EXPECT_TRUE(link["underline"].is_null() || link["underline"] == "none") << link;

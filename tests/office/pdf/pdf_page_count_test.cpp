@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "office/pdf/pdf_link_list.h"
+#include "tests/office/pdf/test_pdfs.h"
+#include "tests/support/temp_folder.h"
+
+namespace parvello::office {
+namespace {
+
+using testing::TempFolder;
+
+TEST(PdfPageCount, CountsThePagesOfAPdf) {
+  TempFolder folder;
+  for (int pages : {1, 3, 20}) {
+    testing::TestPdf layout;
+    layout.pages.resize(static_cast<std::size_t>(pages));
+    layout.object_streams = pages == 3 ? qpdf_o_generate : qpdf_o_disable;
+    std::string path = folder.file(std::to_string(pages) + ".pdf");
+    testing::write_test_pdf(path, layout);
+    Result<long long> count = pdf_page_count(path);
+    ASSERT_TRUE(count.ok()) << count.status().message();
+    EXPECT_EQ(*count, pages);
+  }
+}
+
+TEST(PdfPageCount, AFileThatIsNoPdfIsAnErrorNamingIt) {
+  TempFolder folder{"empty.pdf"};
+  testing::write_bytes(folder.file("text.pdf"), "not a PDF at all");
+  for (const char* name : {"empty.pdf", "text.pdf", "missing.pdf"}) {
+    Result<long long> count = pdf_page_count(folder.file(name));
+    ASSERT_FALSE(count.ok()) << name;
+    EXPECT_EQ(count.status().code(), Status::Code::corrupt);
+    EXPECT_NE(count.status().message().find(folder.file(name)), std::string::npos) << count.status().message();
+  }
+}
+
+}  // namespace
+}  // namespace parvello::office
