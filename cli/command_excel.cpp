@@ -3,6 +3,7 @@
 //   parvello-cli excel INPUT --column COLUMN --folder DIR [--bates PREFIX]
 //       [--page-example TEXT --page N] [--hidden-links] [--output FILE]
 //       [--pdf FILE | --no-pdf] [--report FILE]
+//       [--filing-pdf FILE [--exhibit-order cited|number] [--slip-sheets]]
 //
 // COLUMN is a letter ("B") or a number (2). The settings are checked as the
 // desktop run checks them, and every output path is checked against the
@@ -10,8 +11,9 @@
 // beside the input, links the column below the header row, writes the
 // workbook (Open XML, without macros) and its PDF; clean-up deletes the
 // working copy (unless the output took its place). The input is only ever
-// read. Standard output gets one summary line; a progress bar goes to
-// standard error when that is a terminal.
+// read. With --filing-pdf, the PDF and the exhibits its links cite are then
+// put together in one filing PDF (cli/filing_run.h). Standard output gets one
+// summary line; a progress bar goes to standard error when that is a terminal.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -75,6 +77,7 @@ int run_excel(const ExcelOptions& options) {
   const ExcelAutoLinker::SaveDefaults defaults = linker.save_defaults();
   const OutputPaths paths = plan_outputs(
       options, input, (fs::path(defaults.folder) / defaults.workbook_name).string(), defaults.pdf_name);
+  const std::optional<std::string> filing = plan_filing_output(options.filing, input, paths);
 
   CleanupGuard<ExcelAutoLinker> guard{linker};
   prompts.open_file_answers.push_back(input);
@@ -121,8 +124,8 @@ int run_excel(const ExcelOptions& options) {
   for (const UnmatchedCell& cell : linker.unmatched_cells) {
     outcome.unmatched.push_back({{"location", "Row " + std::to_string(cell.row)}, {"text", cell.text}});
   }
-  finish_run(input, paths, outcome);
-  return 0;
+  if (filing) outcome.filing = build_filing_for_run(options.filing, *filing, input, settings.prefix, outcome);
+  return finish_run(input, paths, outcome);
 }
 
 }  // namespace

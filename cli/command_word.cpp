@@ -3,14 +3,16 @@
 //   parvello-cli word INPUT --folder DIR [--bates PREFIX]
 //       [--page-example TEXT --page N] [--hidden-links] [--output FILE]
 //       [--pdf FILE | --no-pdf] [--report FILE]
+//       [--filing-pdf FILE [--exhibit-order cited|number] [--slip-sheets]]
 //
 // The settings are checked as the desktop run checks them, and every output
 // path is checked against the input, before anything is written. Then the
 // linker makes its working copy beside the input, scans it, saves the output
 // with an empty hyperlink base and exports the PDF; clean-up deletes the
 // working copy (unless the output took its place). The input is only ever
-// read. Standard output gets one summary line; a progress bar goes to
-// standard error when that is a terminal.
+// read. With --filing-pdf, the PDF and the exhibits its links cite are then
+// put together in one filing PDF (cli/filing_run.h). Standard output gets one
+// summary line; a progress bar goes to standard error when that is a terminal.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -43,6 +45,7 @@ int run_word(const LinkingOptions& options) {
   auto [word_name, pdf_name] = linker.default_output_names();
   OutputPaths paths =
       plan_outputs(options, input, (fs::path(input).parent_path() / word_name).string(), pdf_name);
+  const std::optional<std::string> filing = plan_filing_output(options.filing, input, paths);
 
   CleanupGuard<WordAutoLinkerCOM> guard{linker};
   prompts.open_file_answers.push_back(input);
@@ -89,12 +92,14 @@ int run_word(const LinkingOptions& options) {
       outcome.pdf = *paths.pdf;
       outcome.pdf_links = pdf_link_count(*paths.pdf);
     } else {
-      std::cerr << "Warning: the PDF could not be written; the Word document was saved: " << paths.output << "\n";
+      std::cerr << "Warning: the PDF could not be written"
+                << (linker.last_pdf_error.empty() ? "" : " (" + linker.last_pdf_error + ")")
+                << "; the Word document was saved: " << paths.output << "\n";
     }
   }
 
-  finish_run(input, paths, outcome);
-  return 0;
+  if (filing) outcome.filing = build_filing_for_run(options.filing, *filing, input, settings.prefix, outcome);
+  return finish_run(input, paths, outcome);
 }
 
 }  // namespace

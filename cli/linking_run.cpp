@@ -57,6 +57,7 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
   auto* no_pdf = sub->add_flag("--no-pdf", options.no_pdf, "Write no PDF");
   pdf->excludes(no_pdf);
   sub->add_option("--report", options.report, "Write a JSON report of the links and the missing exhibits");
+  add_filing_options(sub, options.filing, no_pdf);
 }
 
 LinkingSettings check_settings(const LinkingOptions& options) {
@@ -138,7 +139,7 @@ json pdf_link_count(const std::string& pdf) {
   }
 }
 
-void finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome) {
+int finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome) {
   if (paths.report) {
     json report = {{"input", input},
                    {"output", paths.output},
@@ -146,11 +147,13 @@ void finish_run(const std::string& input, const OutputPaths& paths, const RunOut
                    {"links", outcome.links},
                    {"unmatched", outcome.unmatched},
                    {"pdf", outcome.pdf},
-                   {"pdf_links", outcome.pdf_links}};
+                   {"pdf_links", outcome.pdf_links},
+                   {"filing_pdf", outcome.filing}};
     write_atomically(*paths.report, report.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
   }
   std::cout << outcome.links_added << " links added; " << outcome.unmatched.size()
-            << " citations without a file; output: " << paths.output << std::endl;
+            << " citations without a file; output: " << paths.output << filing_summary(outcome.filing) << std::endl;
+  return outcome.filing.contains("error") ? 1 : 0;
 }
 
 }  // namespace parvello::cli

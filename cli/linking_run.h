@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/filing_run.h"
+
 namespace parvello::cli {
 
 struct LinkingOptions {
@@ -22,6 +24,7 @@ struct LinkingOptions {
   std::string pdf;
   bool no_pdf = false;
   std::string report;
+  FilingOptions filing;
 };
 
 // Adds INPUT and the options both runs take to `sub`.
@@ -72,11 +75,14 @@ struct RunOutcome {
   nlohmann::json unmatched = nlohmann::json::array();
   nlohmann::json pdf = nullptr;        // the PDF written, or null
   nlohmann::json pdf_links = nullptr;  // its link annotations, or null
+  nlohmann::json filing = nullptr;     // the filing PDF, when one was asked for
 };
 
 // Writes the report when one was asked for (atomically), then prints
-// "N links added; M citations without a file; output: PATH".
-void finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome);
+// "N links added; M citations without a file; output: PATH" (and what
+// became of the filing PDF). Returns the run's exit code: 1 when the filing
+// PDF asked for could not be built, else 0.
+int finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome);
 
 // Cleans a linker up however the run ends.
 template <typename Linker>

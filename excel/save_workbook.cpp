@@ -6,7 +6,9 @@
 // The page setup for the PDF (landscape, one page wide) is made after the
 // workbook file is written, so the saved workbook keeps the sheet's own.
 // Finished files replace what was at the chosen path in one step, so a
-// failed export leaves an earlier file there as it was.
+// failed export leaves an earlier file there as it was. The PDF's links are
+// checked against the cells' links (and those the exporter cut short
+// repaired) before it is put in place.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "core/trace.h"
 #include "excel/excel_linker.h"
 #include "office/files/atomic_copy.h"
+#include "office/pdf/pdf_link_repair.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +64,20 @@ void create_parent_folder(const std::string& path) {
 bool exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+// Repairs the links the exporter got wrong, before the PDF goes where the
+// user chose; throws with the list of links that cannot be made right.
+void make_pdf_links_right(const std::string& pdf, const std::vector<ExcelLinkRecord>& link_log) {
+  std::vector<std::string> targets;
+  for (const ExcelLinkRecord& record : link_log) {
+    if (record.error.empty()) targets.push_back(record.link_target);
+  }
+  if (targets.empty()) return;
+  auto repair = office::repair_pdf_links(pdf, targets);
+  if (!repair.ok()) throw std::runtime_error(repair.status().message());
+  for (const auto& [before, after] : repair->repaired) trace("  🔧 Link repaired: " + before + " -> " + after);
+  for (const std::string& target : repair->missing) trace("  ⚠️ No link of the PDF goes to " + target);
 }
 
 }  // namespace
@@ -147,6 +164,7 @@ bool ExcelAutoLinker::export_pdf_to(const std::string& path) {
     }
     workbook->export_as_fixed_format(0, temporary, 0, true, false, false);
     if (!exists(temporary)) throw std::runtime_error("Temp PDF was not created");
+    make_pdf_links_right(temporary, link_log);
     office::copy_file_atomic(temporary, path);
     if (!exists(path)) throw std::runtime_error("Final PDF was not created");
     saved_outputs_.push_back(fs::absolute(path).string());

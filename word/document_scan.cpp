@@ -104,6 +104,7 @@ bool WordAutoLinkerCOM::set_word_hyperlink_base_for_relative_links() {
 }
 
 int WordAutoLinkerCOM::process_document(const ProgressCallback& progress_callback) {
+  inserted_link_targets.clear();
   if (!doc || !target_folder) return 0;
 
   trace("");
@@ -448,6 +449,7 @@ bool WordAutoLinkerCOM::insert_hyperlink(word::Range& range, const std::string& 
 
   trace("  ✓ " + range_name + ": '" + hit.reference + "' -> " + target);
   record.target = target;
+  inserted_link_targets.push_back(target);
   if (on_link_added) on_link_added(record);
   return true;
 }

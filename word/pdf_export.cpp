@@ -5,8 +5,10 @@
 // completes wins. Word does not always leave the file under the name it was
 // given, so the file is then looked for: at the chosen path, under the
 // percent-encoded name, or as the newest PDF of the folder written in the
-// last 30 seconds. Finally the link census decides whether the page links
-// need the rewrite into relative targets with a literal "#page=".
+// last 30 seconds. Then the link census decides whether the page links
+// need the rewrite into relative targets with a literal "#page=". Finally
+// the PDF's links are checked against the links the scan inserted, and
+// those the exporter cut short are repaired.
 //
 // The operation never throws: every failure is traced and ends in a true
 // (a PDF exists) or false (none could be produced).
@@ -21,6 +23,7 @@
 #include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "office/pdf/pdf_link_repair.h"
 #include "office/pdf/pdf_links.h"
 #include "word/word_linker.h"
 
@@ -94,6 +97,21 @@ void copy_with_attributes(const std::string& from, const std::string& to) {
   }
 }
 
+// Repairs the links the exporter got wrong. A PDF whose links cannot be
+// made right is removed, so that no PDF with wrong links is taken for done.
+Status check_pdf_links(const std::string& pdf, const std::vector<std::string>& targets) {
+  auto repair = office::repair_pdf_links(pdf, targets);
+  if (!repair.ok()) {
+    trace("❌ " + repair.status().message());
+    std::error_code ec;
+    fs::remove(fs::path(pdf), ec);
+    return repair.status();
+  }
+  for (const auto& [before, after] : repair->repaired) trace("  🔧 Link repaired: " + before + " -> " + after);
+  for (const std::string& target : repair->missing) trace("  ⚠️ No link of the PDF goes to " + target);
+  return Status();
+}
+
 }  // namespace
 
 bool WordAutoLinkerCOM::fix_word_pdf_encoding(const std::string& pdf_path) {
@@ -101,6 +119,7 @@ bool WordAutoLinkerCOM::fix_word_pdf_encoding(const std::string& pdf_path) {
 }
 
 bool WordAutoLinkerCOM::export_to_pdf_with_relative_links(const std::string& word_pdf_path) {
+  last_pdf_error.clear();
   if (!doc) return false;
 
   try {
@@ -231,6 +250,15 @@ bool WordAutoLinkerCOM::export_to_pdf_with_relative_links(const std::string& wor
     } catch (const std::exception& e) {
       trace(std::string("Link analysis error: ") + e.what());
       trace("PDF created successfully but could not analyze links");
+    }
+
+    // 7. Every link of the PDF must point where the document's link points.
+    if (!inserted_link_targets.empty()) {
+      Status links = check_pdf_links(target, inserted_link_targets);
+      if (!links.ok()) {
+        last_pdf_error = links.message();
+        return false;
+      }
     }
     return true;
   } catch (const std::exception& e) {

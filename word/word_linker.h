@@ -76,6 +76,9 @@ class WordAutoLinkerCOM : public CitationEngine {
   std::function<void(const LinkAdded&)> on_link_added;
   std::function<void(const std::string& location, const std::string& citation)>
       on_citation_without_file;
+  // Every link target the last scan inserted; the PDF export checks the
+  // PDF's links against them.
+  std::vector<std::string> inserted_link_targets;
 
   // The time source of the PDF export (the temporary file's name, the age of
   // the newest PDF); tests move it.
@@ -121,7 +124,11 @@ class WordAutoLinkerCOM : public CitationEngine {
   bool last_pdf_exported = false;
 
   // --- PDF (pdf_export.cpp) ------------------------------------------------
+  // False also when the PDF's links could not be made to point where the
+  // document's links point; the PDF is then removed and last_pdf_error lists
+  // the wrong links.
   bool export_to_pdf_with_relative_links(const std::string& word_pdf_path);
+  std::string last_pdf_error;
   bool fix_word_pdf_encoding(const std::string& pdf_path);
 
  protected:

@@ -85,7 +85,15 @@ std::optional<std::string> shift_cell_token(std::string_view token, long rows, l
 
 }  // namespace
 
-std::optional<std::string> hyperlink_formula_result(std::string_view formula) {
+namespace {
+
+// The two text constants of HYPERLINK("target") or HYPERLINK("target","text").
+struct HyperlinkFormula {
+  std::string target;
+  std::optional<std::string> shown;
+};
+
+std::optional<HyperlinkFormula> parse_hyperlink_formula(std::string_view formula) {
   std::size_t i = 0;
   skip_spaces(formula, i);
   static constexpr std::string_view kName = "HYPERLINK";
@@ -113,7 +121,21 @@ std::optional<std::string> hyperlink_formula_result(std::string_view formula) {
   ++i;
   skip_spaces(formula, i);
   if (i != formula.size()) return std::nullopt;
-  return shown ? *shown : *target;
+  return HyperlinkFormula{*target, shown};
+}
+
+}  // namespace
+
+std::optional<std::string> hyperlink_formula_result(std::string_view formula) {
+  auto parsed = parse_hyperlink_formula(formula);
+  if (!parsed) return std::nullopt;
+  return parsed->shown ? *parsed->shown : parsed->target;
+}
+
+std::optional<std::string> hyperlink_formula_target(std::string_view formula) {
+  auto parsed = parse_hyperlink_formula(formula);
+  if (!parsed) return std::nullopt;
+  return parsed->target;
 }
 
 void check_formula_limits(std::string_view formula) {

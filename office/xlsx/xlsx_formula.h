@@ -21,6 +21,9 @@ inline constexpr std::size_t kMaxFormulaTextConstant = 255;
 // any other formula. `formula` is written without its leading "=".
 std::optional<std::string> hyperlink_formula_result(std::string_view formula);
 
+// The target of such a HYPERLINK formula: its first text constant, as typed.
+std::optional<std::string> hyperlink_formula_target(std::string_view formula);
+
 // Throws OfficeError when Excel would refuse the formula.
 void check_formula_limits(std::string_view formula);
 
