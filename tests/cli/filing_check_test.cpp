@@ -249,6 +249,34 @@ TEST(CliCheck, FilesItCannotReadOrDoesNotTake) {
   EXPECT_EQ(run_cli({"check", folder.file("Fake.docx")}).exit_code, 1);
 }
 
+// LibreOffice cuts a link target at a double quote, and Calc leaves the "#"
+// of a file name unescaped; the exported PDFs are repaired, so that the
+// check finds every link sound.
+TEST(CliExport, LinksTheExporterGotWrongAreRepaired) {
+  TempFolder folder;
+  folder.mkdir("Exhibits");
+  write_exhibit_pdf(folder.file("Exhibits/Ex. 15 \"quoted\" copy.pdf"), "Ex. 15", {2, {}, false, {}, ""});
+  write_exhibit_pdf(folder.file("Exhibits/Ex. 9 O'Brien & Sons #2.pdf"), "Ex. 9", {1, {}, false, {}, ""});
+  const std::string brief =
+      make_docx(folder.file("Brief.docx"), {{"paragraphs", {"See Ex. 15 at p. 2 and Ex. 9.", "Also Ex. 15."}}});
+  auto word = run_cli({"word", brief, "--folder", folder.file("Exhibits"), "--page-example", "Ex. 5 at p. 12",
+                       "--page", "12", "--pdf", folder.file("Brief.pdf")});
+  ASSERT_EQ(word.exit_code, 0) << word.err;
+  const json brief_pdf = check_json(folder.file("Brief.pdf"), 0);
+  EXPECT_EQ(brief_pdf["sound"], 3) << brief_pdf.dump(1);
+
+  const std::string workbook = folder.file("Index.xlsx");
+  write_package(workbook, one_sheet_package("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Exhibit</t></is></c></row>"
+                                            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ex. 15</t></is></c></row>"
+                                            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Ex. 9</t></is></c></row>"
+                                            "</sheetData>"));
+  auto excel = run_cli({"excel", workbook, "--column", "A", "--folder", folder.file("Exhibits"), "--pdf",
+                        folder.file("Index.pdf")});
+  ASSERT_EQ(excel.exit_code, 0) << excel.err;
+  const json index_pdf = check_json(folder.file("Index.pdf"), 0);
+  EXPECT_EQ(index_pdf["sound"], 2) << index_pdf.dump(1);
+}
+
 // A PDF whose link objects QPDF must drop (nested past its limit) was "0
 // links" and success; every command that reads links now says it could not.
 TEST(CliCheck, LinksQpdfMustDropAreAnErrorNotZeroLinks) {
