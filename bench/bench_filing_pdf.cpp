@@ -38,7 +38,7 @@ constexpr int kExhibitPages = 2000 / kExhibits;
 // Each exhibit page carries a scanned-looking image of this many bytes
 // (incompressible), as exhibits usually are scans.
 constexpr int kImageBytes = 16 * 1024;
-constexpr int kRepetitions = 3;
+constexpr int kRepetitions = 5;
 constexpr double kGoalRatio = 1.5;
 constexpr double kGoalPeakMb = 500;
 
@@ -136,21 +136,24 @@ std::vector<parvello::office::FilingLink> write_brief(const fs::path& path, cons
   return links;
 }
 
-Measure repeated(const std::function<int()>& work) {
-  std::vector<Measure> runs;
-  for (int i = 0; i < kRepetitions; ++i) runs.push_back(in_child(work));
+// The median time of several runs (and the largest peak); `runs` is sorted.
+Measure median(std::vector<Measure> runs) {
   std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
   Measure result = runs[runs.size() / 2];
+  std::vector<double> cpu;
   for (const Measure& m : runs) {
     result.peak_kb = std::max(result.peak_kb, m.peak_kb);
     result.status = std::max(result.status, m.status);
+    cpu.push_back(m.cpu_seconds);
   }
+  std::sort(cpu.begin(), cpu.end());
+  result.cpu_seconds = cpu[cpu.size() / 2];
   return result;
 }
 
 void report(const char* what, const Measure& m) {
-  std::printf("  %-22s %8.3f s   peak %6.1f MB%s\n", what, m.seconds, m.peak_kb / 1024.0,
-              m.status == 0 ? "" : "   (FAILED)");
+  std::printf("  %-22s %8.3f s (cpu %.3f s)   peak %6.1f MB%s\n", what, m.seconds, m.cpu_seconds,
+              m.peak_kb / 1024.0, m.status == 0 ? "" : "   (FAILED)");
 }
 
 }  // namespace
@@ -172,15 +175,14 @@ int main() {
   for (int n = 1; n <= kExhibits; ++n) merge.push_back((work / "Exhibits" / exhibit_name(n)).string());
   merge.push_back("--");
   merge.push_back((work / "merged.pdf").string());
-  Measure floor = repeated([&] {
+  auto merge_once = [&] {
     std::vector<char*> argv;
     for (std::string& arg : merge) argv.push_back(arg.data());
     argv.push_back(nullptr);
     ::execvp("qpdf", argv.data());
     return 127;
-  });
-
-  Measure filing = repeated([&] {
+  };
+  auto filing_once = [&] {
     parvello::office::FilingRequest request;
     request.document_pdf = brief.string();
     request.document_title = "Brief";
@@ -192,15 +194,23 @@ int main() {
       return 1;
     }
     return result->page_count == kBriefPages + kExhibits * kExhibitPages && result->links_made == kCitations ? 0 : 2;
-  });
+  };
+  // Taken in turns, so that a change in the machine's load falls on both.
+  std::vector<Measure> merges, filings;
+  for (int i = 0; i < kRepetitions; ++i) {
+    merges.push_back(in_child(merge_once));
+    filings.push_back(in_child(filing_once));
+  }
+  const Measure floor = median(merges);
+  const Measure filing = median(filings);
 
   std::printf("  median of %d runs, each in its own process:\n", kRepetitions);
   report("qpdf --empty --pages", floor);
   report("filing PDF", filing);
   const double ratio = filing.seconds / floor.seconds;
   const double peak_mb = filing.peak_kb / 1024.0;
-  std::printf("  ratio %.2fx (goal: at most %.1fx); peak %.0f MB (goal: below %.0f MB)\n", ratio, kGoalRatio, peak_mb,
-              kGoalPeakMb);
+  std::printf("  ratio %.2fx, in cpu time %.2fx (goal: at most %.1fx); peak %.0f MB (goal: below %.0f MB)\n", ratio,
+              filing.cpu_seconds / floor.cpu_seconds, kGoalRatio, peak_mb, kGoalPeakMb);
   fs::remove_all(work);
   const bool ok = floor.status == 0 && filing.status == 0 && ratio <= kGoalRatio && peak_mb < kGoalPeakMb;
   return ok ? 0 : 1;

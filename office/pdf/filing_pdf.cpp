@@ -78,7 +78,7 @@ class FilingBuilder {
   std::vector<OutlineNode> document_outline_;
   std::unique_ptr<PageLabels> labels_;
   std::unique_ptr<SheetMaker> sheets_;
-  ExhibitSources sources_;
+  std::unique_ptr<ExhibitSources> sources_;
   std::map<std::string, ExhibitPlacement> placements_;
   std::vector<OutlineNode> exhibit_outline_;
   FilingResult result_;
@@ -101,11 +101,13 @@ Status FilingBuilder::open_document() {
 }
 
 void FilingBuilder::add_exhibits() {
-  for (const PlannedExhibit& planned : plan_exhibits(request_, links_->cited_files())) {
+  const std::vector<PlannedExhibit> plan = plan_exhibits(request_, links_->cited_files());
+  sources_ = std::make_unique<ExhibitSources>(plan.size());
+  for (const PlannedExhibit& planned : plan) {
     FiledExhibit filed;
     filed.title = planned.title;
     filed.file = planned.file;
-    ExhibitSource& source = sources_.open(planned.file);
+    ExhibitSource& source = sources_->open(planned.file);
     std::string reason = source.problem;
     if (source.pdf) {
       try {
@@ -114,7 +116,7 @@ void FilingBuilder::add_exhibits() {
         reason = std::string("it is damaged (") + error.what() + ")";
       }
     }
-    sources_.release();
+    sources_->release();
     if (!filed.included) place_stand_in(planned, reason, filed);
     result_.exhibits.push_back(std::move(filed));
   }
