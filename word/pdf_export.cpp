@@ -99,7 +99,7 @@ void copy_with_attributes(const std::string& from, const std::string& to) {
 
 // Repairs the links the exporter got wrong. A PDF whose links cannot be
 // made right is removed, so that no PDF with wrong links is taken for done.
-Status check_pdf_links(const std::string& pdf, const std::vector<std::string>& targets) {
+Status make_pdf_links_right(const std::string& pdf, const std::vector<std::string>& targets) {
   auto repair = office::repair_pdf_links(pdf, targets);
   if (!repair.ok()) {
     trace("❌ " + repair.status().message());
@@ -254,7 +254,7 @@ bool WordAutoLinkerCOM::export_to_pdf_with_relative_links(const std::string& wor
 
     // 7. Every link of the PDF must point where the document's link points.
     if (!inserted_link_targets.empty()) {
-      Status links = check_pdf_links(target, inserted_link_targets);
+      Status links = make_pdf_links_right(target, inserted_link_targets);
       if (!links.ok()) {
         last_pdf_error = links.message();
         return false;
