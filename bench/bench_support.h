@@ -20,6 +20,7 @@ namespace parvello::bench {
 
 struct Measure {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system time, which other processes on the machine do not inflate
   long peak_kb = 0;
   int status = 0;  // the phase's result; 0 is success
 };
@@ -45,6 +46,8 @@ inline Measure in_child(const std::function<int()>& phase) {
   wait4(pid, &status, 0, &usage);
   Measure m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                  usage.ru_stime.tv_usec / 1e6;
   m.peak_kb = usage.ru_maxrss;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return m;

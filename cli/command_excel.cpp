@@ -3,6 +3,7 @@
 //   parvello-cli excel INPUT --column COLUMN --folder DIR [--bates PREFIX]
 //       [--page-example TEXT --page N] [--hidden-links] [--output FILE]
 //       [--pdf FILE | --no-pdf] [--report FILE]
+//       [--filing-pdf FILE [--exhibit-order cited|number] [--slip-sheets]]
 //
 // COLUMN is a letter ("B") or a number (2). The settings are checked as the
 // desktop run checks them, and every output path is checked against the
@@ -10,8 +11,9 @@
 // beside the input, links the column below the header row, writes the
 // workbook (Open XML, without macros) and its PDF; clean-up deletes the
 // working copy (unless the output took its place). The input is only ever
-// read. Standard output gets one summary line; a progress bar goes to
-// standard error when that is a terminal.
+// read. With --filing-pdf, the PDF and the exhibits its links cite are then
+// put together in one filing PDF (cli/filing_run.h). Standard output gets one
+// summary line; a progress bar goes to standard error when that is a terminal.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -66,6 +68,7 @@ int run_excel(const ExcelOptions& options) {
   const ExcelAutoLinker::SaveDefaults defaults = ExcelAutoLinker::save_defaults_for(input, settings.mode);
   const OutputPaths paths = plan_outputs(
       options, input, (fs::path(defaults.folder) / defaults.workbook_name).string(), defaults.pdf_name);
+  const std::optional<std::string> filing_path = plan_filing_output(options.filing, input, paths);
 
   ScriptedPrompts prompts;
   ExcelAutoLinker linker(prompts);
@@ -84,8 +87,10 @@ int run_excel(const ExcelOptions& options) {
 
   throw_if_failed(linker.save_workbook_to(paths.output));
   if (paths.pdf) linker.export_pdf_to(*paths.pdf);
-  finish_run(input, paths, linker.outcome());
-  return 0;
+  const nlohmann::json filing = filing_path ? build_filing_for_run(options.filing, *filing_path, input,
+                                                         settings.bates_prefix, linker.outcome())
+                                  : nlohmann::json(nullptr);
+  return finish_run(input, paths, linker.outcome(), filing);
 }
 
 }  // namespace

@@ -3,14 +3,16 @@
 //   parvello-cli word INPUT --folder DIR [--bates PREFIX]
 //       [--page-example TEXT --page N] [--hidden-links] [--output FILE]
 //       [--pdf FILE | --no-pdf] [--report FILE]
+//       [--filing-pdf FILE [--exhibit-order cited|number] [--slip-sheets]]
 //
 // The settings are checked as the desktop run checks them, and every output
 // path is checked against the input, before anything is written. Then the
 // linker makes its working copy beside the input, scans it, saves the output
 // with an empty hyperlink base and exports the PDF; clean-up deletes the
 // working copy (unless the output took its place). The input is only ever
-// read. Standard output gets one summary line; a progress bar goes to
-// standard error when that is a terminal.
+// read. With --filing-pdf, the PDF and the exhibits its links cite are then
+// put together in one filing PDF (cli/filing_run.h). Standard output gets one
+// summary line; a progress bar goes to standard error when that is a terminal.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -35,6 +37,7 @@ int run_word(const LinkingOptions& options) {
   auto [word_name, pdf_name] = WordAutoLinkerCOM::output_names_for(input, settings.mode);
   const OutputPaths paths =
       plan_outputs(options, input, (fs::path(input).parent_path() / word_name).string(), pdf_name);
+  const std::optional<std::string> filing_path = plan_filing_output(options.filing, input, paths);
 
   ScriptedPrompts prompts;
   WordAutoLinkerCOM linker(prompts);
@@ -54,8 +57,10 @@ int run_word(const LinkingOptions& options) {
   throw_if_failed(linker.write_word_output(paths.output), "Could not save documents");
   if (paths.pdf) linker.export_to_pdf_with_relative_links(*paths.pdf);
 
-  finish_run(input, paths, linker.outcome());
-  return 0;
+  const nlohmann::json filing = filing_path ? build_filing_for_run(options.filing, *filing_path, input,
+                                                         settings.bates_prefix, linker.outcome())
+                                  : nlohmann::json(nullptr);
+  return finish_run(input, paths, linker.outcome(), filing);
 }
 
 }  // namespace

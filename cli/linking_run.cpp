@@ -50,6 +50,7 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
   auto* no_pdf = sub->add_flag("--no-pdf", options.no_pdf, "Write no PDF");
   pdf->excludes(no_pdf);
   sub->add_option("--report", options.report, "Write a JSON report of the links and the missing exhibits");
+  add_filing_options(sub, options.filing, no_pdf);
 }
 
 namespace {
@@ -185,7 +186,8 @@ json pdf_link_count(const std::string& pdf) {
 
 }  // namespace
 
-json run_report(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome) {
+json run_report(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome,
+                const json& filing) {
   json links = json::array();
   json unmatched = json::array();
   json citations = json::array();
@@ -209,20 +211,22 @@ json run_report(const std::string& input, const OutputPaths& paths, const RunOut
           {"pdf_links", outcome.pdf_output ? pdf_link_count(*outcome.pdf_output) : json(nullptr)},
           {"pdf_error", outcome.pdf_status.ok() ? json(nullptr) : json(outcome.pdf_status.message())},
           {"warnings", outcome.warnings},
-          {"citations", citations}};
+          {"citations", citations},
+          {"filing_pdf", filing}};
 }
 
-void finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome) {
+int finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome, const json& filing) {
   for (const std::string& warning : outcome.warnings) std::cerr << "Warning: " << warning << "\n";
   if (paths.pdf && !outcome.pdf_output) {
     std::cerr << "Warning: the PDF could not be written (" << outcome.pdf_status.message()
               << "); the document was saved: " << paths.output << "\n";
   }
   if (paths.report) {
-    json report = run_report(input, paths, outcome);
+    json report = run_report(input, paths, outcome, filing);
     write_atomically(*paths.report, report.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
   }
-  std::cout << outcome.summary() << "; output: " << paths.output << std::endl;
+  std::cout << outcome.summary() << "; output: " << paths.output << filing_summary(filing) << std::endl;
+  return filing.contains("error") ? 1 : 0;
 }
 
 }  // namespace parvello::cli

@@ -15,6 +15,8 @@
 #include "core/run_outcome.h"
 #include "core/status.h"
 
+#include "cli/filing_run.h"
+
 namespace parvello::cli {
 
 struct LinkingOptions {
@@ -28,6 +30,7 @@ struct LinkingOptions {
   std::string pdf;
   bool no_pdf = false;
   std::string report;
+  FilingOptions filing;
 };
 
 // Adds INPUT and the options both runs take to `sub`.
@@ -66,13 +69,17 @@ void throw_if_failed(const Status& status, std::string_view context = "");
 
 // Warns on standard error of the run's warnings and of a PDF that was asked
 // for but not written, with the reason; writes the report when one was asked
-// for (atomically); then prints
-// "N links added; M citations without a file; output: PATH".
-void finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome);
+// for (atomically); then prints the outcome's summary line with the output
+// (and what became of the filing PDF). Returns the run's exit code: 1 when
+// the filing PDF asked for could not be built, else 0.
+int finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome,
+               const nlohmann::json& filing = nullptr);
 
 // The report: the run's settings and outputs, the links, the citations
-// without a file, the PDF and its link count, and every citation.
-nlohmann::json run_report(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome);
+// without a file, the PDF and its link count, every citation, and the
+// filing PDF (null when none was asked for).
+nlohmann::json run_report(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome,
+                          const nlohmann::json& filing);
 
 // Cleans a linker up however the run ends.
 template <typename Linker>

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
       parvello::cli::add_word_command(app),
       parvello::cli::add_fix_pdf_command(app),
       parvello::cli::add_excel_command(app),
+      parvello::cli::add_check_command(app),
   };
 
   try {

@@ -6,7 +6,9 @@
 // The page setup for the PDF (landscape, one page wide) is made after the
 // workbook file is written, so the saved workbook keeps the sheet's own.
 // Finished files replace what was at the chosen path in one step, so a
-// failed export leaves an earlier file there as it was.
+// failed export leaves an earlier file there as it was. The PDF's links are
+// checked against the cells' links (and those the exporter cut short
+// repaired) before it is put in place.
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 #include "excel/excel_linker.h"
 #include "office/files/atomic_file.h"
 #include "office/files/private_folder.h"
+#include "office/pdf/pdf_link_repair.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +76,20 @@ void set_up_pdf_page(excel::PageSetup& setup) {
   setup.set_right_margin(kSideMarginPoints);
   setup.set_top_margin(kTopBottomMarginPoints);
   setup.set_bottom_margin(kTopBottomMarginPoints);
+}
+
+// Repairs the links the exporter got wrong, before the PDF goes where the
+// user chose; throws with the list of links that cannot be made right.
+void make_pdf_links_right(const std::string& pdf, const RunOutcome& outcome) {
+  std::vector<std::string> targets;
+  for (const CitationRecord& record : outcome.citations) {
+    if (record.method && record.target) targets.push_back(*record.target);
+  }
+  if (targets.empty()) return;
+  auto repair = office::repair_pdf_links(pdf, targets);
+  if (!repair.ok()) throw std::runtime_error(repair.status().message());
+  for (const auto& [before, after] : repair->repaired) trace("  🔧 Link repaired: " + before + " -> " + after);
+  for (const std::string& target : repair->missing) trace("  ⚠️ No link of the PDF goes to " + target);
 }
 
 }  // namespace
@@ -159,6 +176,7 @@ Status ExcelAutoLinker::export_pdf_to(const std::string& path) {
     }
     workbook_->export_as_fixed_format(kPdfType, temporary, kStandardQuality, true, false, false);
     if (!exists(temporary)) throw std::runtime_error("Temp PDF was not created");
+    make_pdf_links_right(temporary, outcome_);
     copy_into_place(temporary, path);
     if (!exists(path)) throw std::runtime_error("Final PDF was not created");
     saved_outputs_.push_back(fs::absolute(path).string());

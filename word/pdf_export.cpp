@@ -6,8 +6,10 @@
 // the export: each export waits for it once. Word does not always leave the
 // file under the name it was given, so the file is then looked for: at the
 // chosen path, under the percent-encoded name, or as the newest PDF of the
-// folder written in the last 30 seconds. Finally the link census decides whether the page links
-// need the rewrite into relative targets with a literal "#page=".
+// folder written in the last 30 seconds. Then the link census decides
+// whether the page links need the rewrite into relative targets with a
+// literal "#page=". Last, the PDF's links are checked against the links the
+// scan inserted, and those the exporter cut short are repaired.
 //
 // The operation never throws: every failure is traced and comes back as a
 // Status, which is ok only when the PDF exists with links that work from
@@ -23,6 +25,7 @@
 #include "office/convert/libreoffice.h"
 #include "office/files/atomic_file.h"
 #include "office/files/private_folder.h"
+#include "office/pdf/pdf_link_repair.h"
 #include "office/pdf/pdf_links.h"
 #include "word/word_linker.h"
 
@@ -54,6 +57,34 @@ bool file_exists(const std::string& path) {
 bool is_pdf_name(const std::string& name) {
   return !name.empty() && name[0] != '.' && name.size() >= 4 &&
          to_lower_ascii(name.substr(name.size() - 4)) == ".pdf";
+}
+
+// The targets of the links the scan wrote into the document.
+std::vector<std::string> link_targets_of(const RunOutcome& outcome) {
+  std::vector<std::string> targets;
+  for (const CitationRecord& record : outcome.citations) {
+    if (record.target && (record.outcome == CitationOutcome::linked ||
+                          record.outcome == CitationOutcome::page_past_end)) {
+      targets.push_back(*record.target);
+    }
+  }
+  return targets;
+}
+
+// Repairs the links the exporter got wrong. A PDF whose links cannot be
+// made right is removed, so that no PDF with wrong links is taken for done.
+Status make_pdf_links_right(const std::string& pdf, const std::vector<std::string>& targets) {
+  if (targets.empty()) return Status();
+  auto repair = office::repair_pdf_links(pdf, targets);
+  if (!repair.ok()) {
+    trace("❌ " + repair.status().message());
+    std::error_code ec;
+    fs::remove(fs::path(pdf), ec);
+    return repair.status();
+  }
+  for (const auto& [before, after] : repair->repaired) trace("  🔧 Link repaired: " + before + " -> " + after);
+  for (const std::string& target : repair->missing) trace("  ⚠️ No link of the PDF goes to " + target);
+  return Status();
 }
 
 }  // namespace
@@ -239,7 +270,10 @@ Status WordAutoLinkerCOM::write_pdf(const std::string& word_pdf_path) {
       trace("PDF file not found at: " + target);
       return Status::not_found("The PDF is not where it was written: " + target);
     }
-    return make_links_relative(target);
+    Status relative = make_links_relative(target);
+    if (!relative.ok()) return relative;
+    // Every link of the PDF must point where the document's link points.
+    return make_pdf_links_right(target, link_targets_of(outcome_));
   } catch (const std::exception& e) {
     trace(std::string("PDF export completely failed: ") + e.what());
     trace("This might be due to OneDrive sync issues or permissions");

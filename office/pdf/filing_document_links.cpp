@@ -18,16 +18,6 @@ constexpr std::string_view kFileScheme = "file://";
 
 std::string normal_path(const fs::path& path) { return path.lexically_normal().string(); }
 
-// The file a file specification names: a string, or a dictionary's /UF or /F.
-std::string file_named_by(QPDFObjectHandle spec) {
-  if (spec.isString()) return spec.getUTF8Value();
-  if (!spec.isDictionary()) return "";
-  for (const char* key : {"/UF", "/F"}) {
-    if (spec.getKey(key).isString()) return spec.getKey(key).getUTF8Value();
-  }
-  return "";
-}
-
 QPDFObjectHandle go_to(QPDFObjectHandle page) {
   QPDFObjectHandle action = QPDFObjectHandle::parse("<< /S /GoTo >>");
   action.replaceKey("/D", destination_to(page));
@@ -89,7 +79,8 @@ std::optional<DocumentLinks::Site> DocumentLinks::site_of(QPDFObjectHandle annot
   }
   if (type.isNameAndEquals("/URI") && action.getKey("/URI").isString()) {
     site.written = action.getKey("/URI").getUTF8Value();
-    if (is_web_link(site.written)) return std::nullopt;
+    const std::string scheme = uri_scheme(site.written);
+    if (!scheme.empty() && scheme != "file") return std::nullopt;  // the web, mail: not a file
     locate(site);
   } else if (type.isNameAndEquals("/Launch") || type.isNameAndEquals("/GoToR") || type.isNameAndEquals("/GoToE")) {
     site.written = file_named_by(action.getKey("/F"));
@@ -112,7 +103,6 @@ void DocumentLinks::locate(Site& site) const {
     }
     return;
   }
-  if (!scheme.empty()) return;
   // As the linker wrote it; else relative to the PDF's folder; else with a
   // "#" or "%" of the file name left unescaped.
   const LinkTarget followed = followed_uri_target(written);

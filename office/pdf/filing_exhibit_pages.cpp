@@ -60,7 +60,10 @@ int move_annotations(const AnnotationMover& mover, QPDFObjectHandle original_pag
   for (int i = 0; i < originals.getArrayNItems(); ++i) {
     QPDFObjectHandle copy = copies.getArrayItem(i);
     const Fate fate = mover.move(originals.getArrayItem(i), copy);
-    if (fate == Fate::keep) kept.appendItem(copy);
+    if (fate == Fate::keep) {
+      if (copy.isDictionary()) copy.removeKey("/StructParent");
+      kept.appendItem(copy);
+    }
     if (fate == Fate::drop_outside_link) ++removed;
   }
   filing_page.replaceKey("/Annots", kept);
@@ -76,7 +79,11 @@ AppendedExhibit append_exhibit(QPDF& filing, QPDF& exhibit) {
   try {
     for (const QPDFObjectHandle& page : originals) {
       filing.addPage(page, false);  // copies the page from the exhibit
-      appended.pages.push_back(filing.getAllPages().back());
+      QPDFObjectHandle copy = filing.getAllPages().back();
+      // Its place in the exhibit's structure tree, which stays behind, would
+      // be read as a place in the document's.
+      copy.removeKey("/StructParents");
+      appended.pages.push_back(copy);
     }
   } catch (...) {
     // A page that cannot be copied leaves none of the exhibit behind.

@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 
-#include "office/files/office_error.h"
 #include "office/pdf/filing_document_links.h"
 #include "office/pdf/filing_exhibit_pages.h"
 #include "office/pdf/filing_exhibits.h"
@@ -68,7 +67,7 @@ class FilingBuilder {
 
  private:
   int page_count() const { return static_cast<int>(document_->getAllPages().size()); }
-  bool place_exhibit(const PlannedExhibit& planned, QPDF& exhibit, FiledExhibit& filed);
+  void place_exhibit(const PlannedExhibit& planned, QPDF& exhibit, FiledExhibit& filed);
   void place_stand_in(const PlannedExhibit& planned, const std::string& reason, FiledExhibit& filed);
   QPDFObjectHandle insert_slip_sheet(const std::string& text, const std::string& file, QPDFObjectHandle before);
 
@@ -78,7 +77,7 @@ class FilingBuilder {
   std::vector<OutlineNode> document_outline_;
   std::unique_ptr<PageLabels> labels_;
   std::unique_ptr<SheetMaker> sheets_;
-  ExhibitSources sources_;
+  std::unique_ptr<ExhibitSources> sources_;
   std::map<std::string, ExhibitPlacement> placements_;
   std::vector<OutlineNode> exhibit_outline_;
   FilingResult result_;
@@ -101,26 +100,28 @@ Status FilingBuilder::open_document() {
 }
 
 void FilingBuilder::add_exhibits() {
-  for (const PlannedExhibit& planned : plan_exhibits(request_, links_->cited_files())) {
+  const std::vector<PlannedExhibit> plan = plan_exhibits(request_, links_->cited_files());
+  sources_ = std::make_unique<ExhibitSources>(plan.size());
+  for (const PlannedExhibit& planned : plan) {
     FiledExhibit filed;
     filed.title = planned.title;
     filed.file = planned.file;
-    ExhibitSource& source = sources_.open(planned.file);
+    ExhibitSource& source = sources_->open(planned.file);
     std::string reason = source.problem;
     if (source.pdf) {
       try {
-        filed.included = place_exhibit(planned, *source.pdf, filed);
+        place_exhibit(planned, *source.pdf, filed);
       } catch (const std::exception& error) {
         reason = std::string("it is damaged (") + error.what() + ")";
       }
     }
-    sources_.release();
+    sources_->release();
     if (!filed.included) place_stand_in(planned, reason, filed);
     result_.exhibits.push_back(std::move(filed));
   }
 }
 
-bool FilingBuilder::place_exhibit(const PlannedExhibit& planned, QPDF& exhibit, FiledExhibit& filed) {
+void FilingBuilder::place_exhibit(const PlannedExhibit& planned, QPDF& exhibit, FiledExhibit& filed) {
   const int first = page_count();
   AppendedExhibit appended = append_exhibit(*document_, exhibit);
   const int count = static_cast<int>(appended.pages.size());
@@ -137,7 +138,7 @@ bool FilingBuilder::place_exhibit(const PlannedExhibit& planned, QPDF& exhibit, 
   int content_first = first;
   if (request_.slip_sheets) {
     bookmark_page = insert_slip_sheet(slip_text, planned.file, appended.pages.front());
-    labels_->add_sheet(first, planned.title);
+    labels_->add_sheet(first, title);
     filed.slip_sheet_page = first + 1;
     content_first = first + 1;
   }
@@ -151,11 +152,11 @@ bool FilingBuilder::place_exhibit(const PlannedExhibit& planned, QPDF& exhibit, 
     result_.problems.push_back({planned.file, std::to_string(appended.outside_links_removed) +
                                                   " of its links led to files outside the filing and were removed"});
   }
-  placements_[planned.file] = {std::move(appended.pages), QPDFObjectHandle()};
+  placements_[planned.file] = {std::move(appended.pages), QPDFObjectHandle::newNull()};
+  filed.included = true;
   filed.title = title;
   filed.first_page = content_first + 1;
   filed.last_page = content_first + count;
-  return true;
 }
 
 QPDFObjectHandle FilingBuilder::insert_slip_sheet(const std::string& text, const std::string& file,

@@ -51,7 +51,7 @@ void read_through(QPDF& pdf) {
 
 }  // namespace
 
-ExhibitSources::ExhibitSources() = default;
+ExhibitSources::ExhibitSources(std::size_t exhibits) : keep_files_open_(exhibits <= kMaxOpenFiles) {}
 ExhibitSources::~ExhibitSources() = default;
 
 ExhibitSource& ExhibitSources::open(const std::string& file) {
@@ -79,7 +79,7 @@ ExhibitSource& ExhibitSources::open(const std::string& file) {
 }
 
 void ExhibitSources::release() {
-  if (open_input_) open_input_->stayOpen(false);
+  if (open_input_ && !keep_files_open_) open_input_->stayOpen(false);
   open_input_.reset();
 }
 

@@ -9,8 +9,9 @@
 // damaged for its pages to be copied.
 //
 // Every source stays readable until the filing has been written (QPDF copies
-// page data from it while writing), but holds its file open only while its
-// pages are being copied: a filing of hundreds of exhibits does not run out
+// page data from it while writing). With many exhibits, a source holds its
+// file open only while its pages are being copied and reopens it for each
+// read after that, so that a filing of hundreds of exhibits does not run out
 // of file handles.
 #pragma once
 
@@ -32,13 +33,19 @@ struct ExhibitSource {
 
 class ExhibitSources {
  public:
-  ExhibitSources();
+  // Up to this many exhibits keep their files open, as the qpdf program
+  // does; beyond it, reopening for each read costs less than running out of
+  // file handles.
+  static constexpr std::size_t kMaxOpenFiles = 200;
+
+  explicit ExhibitSources(std::size_t exhibits);
   ~ExhibitSources();
 
   // Opens the exhibit's PDF, converting the file when it is not one. The
   // file stays open until release().
   ExhibitSource& open(const std::string& file);
-  // Closes the file of the source last opened; it reopens when read again.
+  // Done with copying from the source last opened: with many exhibits, its
+  // file is closed, to be reopened when read again.
   void release();
 
  private:
@@ -46,6 +53,7 @@ class ExhibitSources {
   std::string convert(const std::string& file);
 
   std::vector<std::unique_ptr<ExhibitSource>> sources_;
+  bool keep_files_open_;
   std::shared_ptr<ClosedFileInputSource> open_input_;
   std::optional<PrivateFolder> conversions_;
   int conversion_count_ = 0;

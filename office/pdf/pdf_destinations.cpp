@@ -49,6 +49,16 @@ QPDFObjectHandle NamedDestinations::find(QPDFObjectHandle name) const {
   return found.isArray() ? found : QPDFObjectHandle::newNull();
 }
 
+std::string file_named_by(QPDFObjectHandle spec) {
+  if (spec.isString()) return spec.getUTF8Value();
+  if (!spec.isDictionary()) return "";
+  for (const char* key : {"/UF", "/F"}) {
+    QPDFObjectHandle name = spec.getKey(key);
+    if (name.isString()) return name.getUTF8Value();
+  }
+  return "";
+}
+
 QPDFObjectHandle link_destination(QPDFObjectHandle annotation) {
   if (!annotation.isDictionary()) return QPDFObjectHandle::newNull();
   QPDFObjectHandle dest = annotation.getKey("/Dest");

@@ -10,18 +10,6 @@ namespace parvello::office {
 
 namespace {
 
-// The file a file specification names: a string, or a dictionary whose
-// /UF (Unicode) or /F entry holds it.
-std::string file_named_by(QPDFObjectHandle spec) {
-  if (spec.isString()) return spec.getUTF8Value();
-  if (!spec.isDictionary()) return "";
-  for (const char* key : {"/UF", "/F"}) {
-    QPDFObjectHandle name = spec.getKey(key);
-    if (name.isString()) return name.getUTF8Value();
-  }
-  return "";
-}
-
 // The link an action leads to, when it leads to a file or page.
 std::optional<PdfLink> link_of_action(QPDFObjectHandle action, const PageNumbers& pages,
                                       const NamedDestinations& names) {

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "core/link_targets.h"
-#include "core/trace.h"
 #include "office/files/office_error.h"
 #include "office/opc/hyperlink_target.h"
 #include "office/pdf/qpdf_files.h"
@@ -154,7 +153,6 @@ Result<LinkRepair> repair(const std::string& pdf_path, const std::vector<std::st
   repair.finish();
   if (!repair.wrong.empty()) return Status::failed(wrong_links_message(repair.wrong));
   if (repair.changed()) {
-    for (const auto& [before, after] : repair.result.repaired) trace("  🔧 PDF link repaired: " + before + " -> " + after);
     try {
       // A symbolic link keeps pointing at the repaired file.
       write_pdf_atomically(*pdf, fs::canonical(pdf_path).string());

@@ -83,7 +83,6 @@ std::optional<std::string> shift_cell_token(std::string_view token, long rows, l
   return text_of_column(*column) + text_of_row(*row);
 }
 
-
 // Reads "HYPERLINK (" at the start of a formula; false when it is not there.
 bool read_hyperlink_call(std::string_view formula, std::size_t& i) {
   static constexpr std::string_view kName = "HYPERLINK";
@@ -98,14 +97,13 @@ bool read_hyperlink_call(std::string_view formula, std::size_t& i) {
   return true;
 }
 
-}  // namespace
+// The two text constants of HYPERLINK("target") or HYPERLINK("target","text").
+struct HyperlinkFormula {
+  std::string target;
+  std::optional<std::string> shown;
+};
 
-bool is_hyperlink_formula(std::string_view formula) {
-  std::size_t i = 0;
-  return read_hyperlink_call(formula, i);
-}
-
-std::optional<std::string> hyperlink_formula_result(std::string_view formula) {
+std::optional<HyperlinkFormula> parse_hyperlink_formula(std::string_view formula) {
   std::size_t i = 0;
   if (!read_hyperlink_call(formula, i)) return std::nullopt;
   skip_spaces(formula, i);
@@ -124,7 +122,26 @@ std::optional<std::string> hyperlink_formula_result(std::string_view formula) {
   ++i;
   skip_spaces(formula, i);
   if (i != formula.size()) return std::nullopt;
-  return shown ? *shown : *target;
+  return HyperlinkFormula{*target, shown};
+}
+
+}  // namespace
+
+bool is_hyperlink_formula(std::string_view formula) {
+  std::size_t i = 0;
+  return read_hyperlink_call(formula, i);
+}
+
+std::optional<std::string> hyperlink_formula_result(std::string_view formula) {
+  auto parsed = parse_hyperlink_formula(formula);
+  if (!parsed) return std::nullopt;
+  return parsed->shown ? *parsed->shown : parsed->target;
+}
+
+std::optional<std::string> hyperlink_formula_target(std::string_view formula) {
+  auto parsed = parse_hyperlink_formula(formula);
+  if (!parsed) return std::nullopt;
+  return parsed->target;
 }
 
 void check_formula_limits(std::string_view formula) {

@@ -25,6 +25,9 @@ std::optional<std::string> hyperlink_formula_result(std::string_view formula);
 // its leading "="), whatever its arguments.
 bool is_hyperlink_formula(std::string_view formula);
 
+// The target of such a HYPERLINK formula: its first text constant, as typed.
+std::optional<std::string> hyperlink_formula_target(std::string_view formula);
+
 // Throws OfficeError when Excel would refuse the formula.
 void check_formula_limits(std::string_view formula);
 

@@ -233,25 +233,32 @@ TEST_F(FilingPdf, BookmarksForTheDocumentAndEachExhibitWithTheirOwnNested) {
                                                                                {"Ex. A — Ex. A.pdf", 11}}));
 }
 
+// Without the text exhibit, which costs a LibreOffice run: its link is then
+// one to a file outside the filing, and goes.
+FilingRequest without_text_exhibit(FilingRequest request) {
+  std::erase_if(request.links, [](const FilingLink& link) { return link.target.find(".txt") != std::string::npos; });
+  return request;
+}
+
 TEST_F(FilingPdf, SlipSheetsInCitationOrder) {
-  FilingRequest request = exhibit_request("Slips.pdf");
+  FilingRequest request = without_text_exhibit(exhibit_request("Slips.pdf"));
   request.order = ExhibitOrder::by_citation;
   request.slip_sheets = true;
   const FilingResult result = built(request);
   const FilingView view = read_filing(result.path);
-  // Cited first: Ex. 10, Ex. 2, Ex. A, Ex. 3, then Ex. 7, 9, 8. A slip sheet
-  // before each exhibit included; the sheet of one left out is its only page.
-  EXPECT_EQ(view.labels,
-            (std::vector<std::string>{"1", "2", "Ex. 10", "Ex. 10-1", "Ex. 10-2", "Ex. 2", "Ex. 2-1", "Ex. 2-2",
-                                      "Ex. 2-3", "Ex. A", "Ex. A-1", "Ex. 3", "Ex. 3-1", "Ex. 7", "Ex. 9", "Ex. 8"}));
+  // Cited first: Ex. 10, Ex. 2, Ex. A, then Ex. 7, 9, 8. A slip sheet before
+  // each exhibit included; the sheet of one left out is its only page.
+  EXPECT_EQ(view.labels, (std::vector<std::string>{"1", "2", "Ex. 10", "Ex. 10-1", "Ex. 10-2", "Ex. 2", "Ex. 2-1",
+                                                   "Ex. 2-2", "Ex. 2-3", "Ex. A", "Ex. A-1", "Ex. 7", "Ex. 9", "Ex. 8"}));
   EXPECT_TRUE(contains(view.contents[2], "(EXHIBIT 10)"));
+  EXPECT_TRUE(contains(view.contents[2], "(Ex. 10 - Letter.pdf)"));
   EXPECT_TRUE(contains(view.contents[9], "(EXHIBIT A)"));
   // Links go to the exhibit's own pages, bookmarks to the slip sheets.
   EXPECT_EQ(internal_links(view, 0, 1),
-            (std::vector<std::pair<int, int>>{{0, 3}, {0, 7}, {0, 10}, {0, 12}, {1, 6}, {1, 13}, {1, 14}, {1, 15}}));
+            (std::vector<std::pair<int, int>>{{0, 3}, {0, 7}, {0, 10}, {1, 6}, {1, 11}, {1, 12}, {1, 13}}));
   std::vector<std::optional<int>> bookmarks;
   for (const OutlineView& item : view.outline) bookmarks.push_back(item.page);
-  EXPECT_EQ(bookmarks, (std::vector<std::optional<int>>{0, 2, 5, 9, 11, 13, 14, 15}));
+  EXPECT_EQ(bookmarks, (std::vector<std::optional<int>>{0, 2, 5, 9, 11, 12, 13}));
   EXPECT_EQ(result.exhibits[0].slip_sheet_page, 3);
   EXPECT_EQ(result.exhibits[0].first_page, 4);
   EXPECT_FALSE(result.exhibits[4].slip_sheet_page.has_value());
@@ -295,9 +302,7 @@ TEST_F(FilingPdf, RefusedBeforeAnythingIsWritten) {
        Status::Code::io_error},
   };
   for (const Refusal& refusal : refusals) {
-    FilingRequest request = exhibit_request("Refused.pdf");
-    // Without the exhibit that LibreOffice would convert first.
-    std::erase_if(request.links, [](const FilingLink& link) { return link.target.find(".txt") != std::string::npos; });
+    FilingRequest request = without_text_exhibit(exhibit_request("Refused.pdf"));
     refusal.change(request);
     const std::string before = read_file(request.output);
     auto result = office::build_filing_pdf(request);

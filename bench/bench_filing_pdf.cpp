@@ -1,0 +1,217 @@
+// The filing PDF of a 30-page brief with 300 citations of 50 exhibit PDFs
+// (2,000 pages in all), against the floor of merging the same files with the
+// qpdf program in the same run:
+//   qpdf --empty --pages Brief.pdf Ex.1.pdf ... -- merged.pdf
+// The filing does what the merge does and more: every link of the brief
+// made internal, the exhibits' bookmarks, page labels. Goal: at most 1.5x
+// the merge's time, and a peak below 500 MB.
+//
+// Each phase runs in its own child process, so that its peak memory
+// (ru_maxrss of that child) is its own; the merge's child is qpdf itself.
+// The brief's PDF is made the way LibreOffice writes one: a link annotation
+// per citation whose URI is the relative target.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "office/pdf/filing_pdf.h"
+
+namespace fs = std::filesystem;
+using parvello::bench::in_child;
+using parvello::bench::Measure;
+
+namespace {
+
+constexpr int kBriefPages = 30;
+constexpr int kCitations = 300;
+constexpr int kExhibits = 50;
+constexpr int kExhibitPages = 2000 / kExhibits;
+// Each exhibit page carries a scanned-looking image of this many bytes
+// (incompressible), as exhibits usually are scans.
+constexpr int kImageBytes = 16 * 1024;
+constexpr int kRepetitions = 5;
+constexpr double kGoalRatio = 1.5;
+constexpr double kGoalPeakMb = 500;
+
+std::string exhibit_name(int n) { return "Ex. " + std::to_string(n) + (n % 4 == 0 ? " - Deposition.pdf" : ".pdf"); }
+
+QPDFObjectHandle text_page(QPDF& pdf, QPDFObjectHandle font, const std::string& text) {
+  QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>");
+  QPDFObjectHandle resources = QPDFObjectHandle::parse("<< /Font << >> /XObject << >> >>");
+  resources.getKey("/Font").replaceKey("/F1", font);
+  page.replaceKey("/Resources", resources);
+  std::string content = "BT /F1 11 Tf 72 720 Td 14 TL\n";
+  for (int line = 0; line < 40; ++line) content += "(" + text + " line " + std::to_string(line) + ") '\n";
+  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content + "ET\n"));
+  return page;
+}
+
+void write_exhibit(const fs::path& path, int number, std::mt19937& random) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFObjectHandle font = pdf.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+  QPDFObjectHandle outline = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Outlines >>"));
+  QPDFObjectHandle previous;
+  for (int n = 1; n <= kExhibitPages; ++n) {
+    QPDFObjectHandle page = text_page(pdf, font, "Exhibit " + std::to_string(number) + " page " + std::to_string(n));
+    std::string pixels(kImageBytes, '\0');
+    for (char& c : pixels) c = static_cast<char>(random());
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf, pixels);
+    image.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    image.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    image.getDict().replaceKey("/Width", QPDFObjectHandle::newInteger(128));
+    image.getDict().replaceKey("/Height", QPDFObjectHandle::newInteger(kImageBytes / 128));
+    image.getDict().replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+    image.getDict().replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    page.getKey("/Resources").getKey("/XObject").replaceKey("/Im1", image);
+    page = pdf.makeIndirectObject(page);
+    pdf.addPage(page, false);
+    // A bookmark every ten pages, as a deposition's index has them.
+    if (n % 10 == 1) {
+      QPDFObjectHandle item = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+      item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString("Page " + std::to_string(n)));
+      item.replaceKey("/Parent", outline);
+      QPDFObjectHandle dest = QPDFObjectHandle::parse("[null /Fit]");
+      dest.setArrayItem(0, page);
+      item.replaceKey("/Dest", dest);
+      if (previous.isInitialized()) {
+        previous.replaceKey("/Next", item);
+        item.replaceKey("/Prev", previous);
+      } else {
+        outline.replaceKey("/First", item);
+      }
+      previous = item;
+    }
+  }
+  outline.replaceKey("/Last", previous);
+  pdf.getRoot().replaceKey("/Outlines", outline);
+  const std::string filename = path.string();  // QPDFWriter keeps the pointer
+  QPDFWriter writer(pdf, filename.c_str());
+  writer.write();
+}
+
+// The brief's PDF with one link annotation per citation; returns the links
+// as the linker wrote them.
+std::vector<parvello::office::FilingLink> write_brief(const fs::path& path, const fs::path& folder) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFObjectHandle font = pdf.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+  std::vector<parvello::office::FilingLink> links;
+  for (int p = 0; p < kBriefPages; ++p) {
+    QPDFObjectHandle page = text_page(pdf, font, "Argument page " + std::to_string(p + 1));
+    QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+    for (int i = 0; i < kCitations / kBriefPages; ++i) {
+      const int citation = p * (kCitations / kBriefPages) + i;
+      const int exhibit = citation % kExhibits + 1;
+      std::string target = "Exhibits/" + exhibit_name(exhibit);
+      if (citation % 3 == 0) target += "#page=" + std::to_string(citation % kExhibitPages + 1);
+      links.push_back({target, (folder / "Exhibits" / exhibit_name(exhibit)).string()});
+      std::string uri;
+      for (char c : target) uri += c == ' ' ? std::string("%20") : std::string(1, c);
+      QPDFObjectHandle action = QPDFObjectHandle::parse("<< /S /URI >>");
+      action.replaceKey("/URI", QPDFObjectHandle::newString(uri));
+      QPDFObjectHandle annotation = QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Border [0 0 0] >>");
+      const double y = 700 - 14 * i;
+      annotation.replaceKey("/Rect", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(72, y, 140, y + 12)));
+      annotation.replaceKey("/A", action);
+      annots.appendItem(pdf.makeIndirectObject(annotation));
+    }
+    page.replaceKey("/Annots", annots);
+    pdf.addPage(pdf.makeIndirectObject(page), false);
+  }
+  const std::string filename = path.string();
+  QPDFWriter writer(pdf, filename.c_str());
+  writer.write();
+  return links;
+}
+
+// The median time of several runs (and the largest peak); `runs` is sorted.
+Measure median(std::vector<Measure> runs) {
+  std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+  Measure result = runs[runs.size() / 2];
+  std::vector<double> cpu;
+  for (const Measure& m : runs) {
+    result.peak_kb = std::max(result.peak_kb, m.peak_kb);
+    result.status = std::max(result.status, m.status);
+    cpu.push_back(m.cpu_seconds);
+  }
+  std::sort(cpu.begin(), cpu.end());
+  result.cpu_seconds = cpu[cpu.size() / 2];
+  return result;
+}
+
+void report(const char* what, const Measure& m) {
+  std::printf("  %-22s %8.3f s (cpu %.3f s)   peak %6.1f MB%s\n", what, m.seconds, m.cpu_seconds,
+              m.peak_kb / 1024.0, m.status == 0 ? "" : "   (FAILED)");
+}
+
+}  // namespace
+
+int main() {
+  const fs::path work = fs::temp_directory_path() / ("parvello-bench-filing-" + std::to_string(::getpid()));
+  fs::create_directories(work / "Exhibits");
+  std::mt19937 random(7);
+  for (int n = 1; n <= kExhibits; ++n) write_exhibit(work / "Exhibits" / exhibit_name(n), n, random);
+  const fs::path brief = work / "Brief.pdf";
+  const std::vector<parvello::office::FilingLink> links = write_brief(brief, work);
+  std::uintmax_t bytes = fs::file_size(brief);
+  for (int n = 1; n <= kExhibits; ++n) bytes += fs::file_size(work / "Exhibits" / exhibit_name(n));
+  std::printf("bench_filing_pdf: %d-page brief, %zu citations, %d exhibits of %d pages, %.1f MB in all\n",
+              kBriefPages, links.size(), kExhibits, kExhibitPages, bytes / 1e6);
+  std::fflush(stdout);
+
+  std::vector<std::string> merge = {"qpdf", "--empty", "--pages", brief.string()};
+  for (int n = 1; n <= kExhibits; ++n) merge.push_back((work / "Exhibits" / exhibit_name(n)).string());
+  merge.push_back("--");
+  merge.push_back((work / "merged.pdf").string());
+  auto merge_once = [&] {
+    std::vector<char*> argv;
+    for (std::string& arg : merge) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execvp("qpdf", argv.data());
+    return 127;
+  };
+  auto filing_once = [&] {
+    parvello::office::FilingRequest request;
+    request.document_pdf = brief.string();
+    request.document_title = "Brief";
+    request.links = links;
+    request.output = (work / "Filing.pdf").string();
+    auto result = parvello::office::build_filing_pdf(request);
+    if (!result.ok()) {
+      std::fprintf(stderr, "  %s\n", result.status().message().c_str());
+      return 1;
+    }
+    return result->page_count == kBriefPages + kExhibits * kExhibitPages && result->links_made == kCitations ? 0 : 2;
+  };
+  // Taken in turns, so that a change in the machine's load falls on both.
+  std::vector<Measure> merges, filings;
+  for (int i = 0; i < kRepetitions; ++i) {
+    merges.push_back(in_child(merge_once));
+    filings.push_back(in_child(filing_once));
+  }
+  const Measure floor = median(merges);
+  const Measure filing = median(filings);
+
+  std::printf("  median of %d runs, each in its own process:\n", kRepetitions);
+  report("qpdf --empty --pages", floor);
+  report("filing PDF", filing);
+  const double ratio = filing.seconds / floor.seconds;
+  const double peak_mb = filing.peak_kb / 1024.0;
+  std::printf("  ratio %.2fx, in cpu time %.2fx (goal: at most %.1fx); peak %.0f MB (goal: below %.0f MB)\n", ratio,
+              filing.cpu_seconds / floor.cpu_seconds, kGoalRatio, peak_mb, kGoalPeakMb);
+  fs::remove_all(work);
+  const bool ok = floor.status == 0 && filing.status == 0 && ratio <= kGoalRatio && peak_mb < kGoalPeakMb;
+  return ok ? 0 : 1;
+}

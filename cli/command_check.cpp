@@ -1,0 +1,105 @@
+// parvello-cli check: are the links of a document, workbook or PDF sound?
+//
+//   parvello-cli check FILE [--json]
+//
+// Lists every link of FILE (.docx, .xlsx or PDF) with its target and what is
+// wrong with it, if anything: a target missing from the file's folder, a
+// page past the end of the target PDF, an absolute path or "file://" URL, a
+// path leaving the file's folder, an internal link to a missing page. This
+// is the check to run before filing, on our outputs and on anyone else's.
+// Exit 0 when every link is sound, 1 when one is not (or the file cannot be
+// read), 2 for a file of another kind.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "cli/commands.h"
+#include "cli/link_check.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace parvello::cli {
+
+namespace {
+
+// The exit code for a file of a kind the check does not read.
+constexpr int kUsageError = 2;
+
+struct CheckOptions {
+  std::string file;
+  bool json = false;
+};
+
+json optional_json(const std::optional<long long>& value) { return value ? json(*value) : json(nullptr); }
+
+json to_json(const std::string& file, const std::vector<CheckedLink>& links, int unsound) {
+  json list = json::array();
+  for (const CheckedLink& link : links) {
+    json problems = json::array();
+    for (const LinkProblem& problem : link.problems) problems.push_back({{"code", problem.code}, {"message", problem.message}});
+    list.push_back({{"location", link.location},
+                    {"text", link.text.empty() ? json(nullptr) : json(link.text)},
+                    {"target", link.target},
+                    {"kind", kind_name(link.kind)},
+                    {"file", link.file ? json(*link.file) : json(nullptr)},
+                    {"page", optional_json(link.page)},
+                    {"page_count", optional_json(link.page_count)},
+                    {"problems", problems}});
+  }
+  return {{"file", file},
+          {"links", list},
+          {"sound", static_cast<int>(links.size()) - unsound},
+          {"with_problems", unsound}};
+}
+
+void print_lines(const std::string& file, const std::vector<CheckedLink>& links, int unsound) {
+  std::cout << file << ": " << links.size() << (links.size() == 1 ? " link" : " links") << "\n";
+  for (const CheckedLink& link : links) {
+    const char* verdict = !link.problems.empty()       ? "problem"
+                          : link.kind == LinkKind::web ? "web"
+                                                       : "ok";
+    std::cout << "  " << verdict << "  " << link.location << "  "
+              << (link.kind == LinkKind::internal ? "page " + (link.page ? std::to_string(*link.page) : "?")
+                                                  : link.target);
+    for (const LinkProblem& problem : link.problems) std::cout << " — " << problem.message;
+    if (link.kind == LinkKind::web || link.kind == LinkKind::other) std::cout << " (not followed)";
+    std::cout << "\n";
+  }
+  std::cout << links.size() - static_cast<std::size_t>(unsound) << " sound, " << unsound << " with problems\n";
+}
+
+int run_check(const CheckOptions& options) {
+  std::error_code ec;
+  if (!fs::is_regular_file(options.file, ec)) throw std::runtime_error("File does not exist: " + options.file);
+  const std::string file = fs::absolute(options.file).lexically_normal().string();
+  std::vector<CheckedLink> links;
+  try {
+    links = check_links(file);
+  } catch (const std::invalid_argument& error) {
+    std::cerr << error.what() << "\n";
+    return kUsageError;
+  }
+  int unsound = 0;
+  for (const CheckedLink& link : links) unsound += link.problems.empty() ? 0 : 1;
+  if (options.json) {
+    std::cout << to_json(file, links, unsound).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+  } else {
+    print_lines(file, links, unsound);
+  }
+  return unsound == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+Command add_check_command(CLI::App& app) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* sub = app.add_subcommand("check", "Check the links of a .docx, .xlsx or PDF before filing");
+  sub->add_option("FILE", options->file, "The document, workbook or PDF; it is only read")->required();
+  sub->add_flag("--json", options->json, "Print the result as one JSON object");
+  return {sub, [options] { return run_check(*options); }};
+}
+
+}  // namespace parvello::cli

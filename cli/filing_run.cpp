@@ -1,0 +1,113 @@
+#include "cli/filing_run.h"
+
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+#include "cli/linking_run.h"
+#include "office/pdf/filing_pdf.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace parvello::cli {
+
+namespace {
+
+bool same_file(const std::string& a, const std::string& b) {
+  if (absolute(a) == absolute(b)) return true;
+  std::error_code ec;
+  return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
+}
+
+json to_json(const office::FilingResult& result) {
+  json exhibits = json::array();
+  for (const office::FiledExhibit& exhibit : result.exhibits) {
+    exhibits.push_back({{"title", exhibit.title},
+                        {"file", exhibit.file},
+                        {"included", exhibit.included},
+                        {"first_page", exhibit.first_page},
+                        {"last_page", exhibit.last_page},
+                        {"slip_sheet_page", exhibit.slip_sheet_page ? json(*exhibit.slip_sheet_page) : json(nullptr)}});
+  }
+  json problems = json::array();
+  for (const office::FilingProblem& problem : result.problems) {
+    problems.push_back({{"file", problem.file}, {"message", problem.message}});
+  }
+  return {{"path", result.path},         {"pages", result.page_count},   {"size", result.size},
+          {"document_pages", result.document_pages}, {"links", result.links_made}, {"exhibits", exhibits},
+          {"problems", problems}};
+}
+
+}  // namespace
+
+void add_filing_options(CLI::App* sub, FilingOptions& options, CLI::Option* no_pdf) {
+  sub->add_option("--filing-pdf", options.path,
+                  "One PDF of the document and every exhibit it cites, with internal links")
+      ->excludes(no_pdf);
+  sub->add_option("--exhibit-order", options.exhibit_order,
+                  "Exhibit order in the filing PDF: number (default) or cited (first citation)")
+      ->check(CLI::IsMember({"cited", "number"}));
+  sub->add_flag("--slip-sheets", options.slip_sheets, "A sheet \"EXHIBIT 5\" before each exhibit of the filing PDF");
+}
+
+std::optional<std::string> plan_filing_output(const FilingOptions& options, const std::string& input,
+                                              const OutputPaths& paths) {
+  if (options.path.empty()) return std::nullopt;
+  const std::string filing = absolute(options.path);
+  if (same_file(filing, input)) throw std::runtime_error("Refusing to overwrite the input file with the filing PDF: " + input);
+  std::vector<std::pair<std::string, std::string>> outputs = {{"output", paths.output}};
+  if (paths.pdf) outputs.emplace_back("PDF", *paths.pdf);
+  if (paths.report) outputs.emplace_back("report", *paths.report);
+  for (const auto& [name, path] : outputs) {
+    if (same_file(filing, path)) {
+      throw std::runtime_error("The " + name + " and the filing PDF cannot be the same file: " + filing);
+    }
+  }
+  return filing;
+}
+
+json build_filing_for_run(const FilingOptions& options, const std::string& filing_path, const std::string& input,
+                          const std::string& bates_prefix, const RunOutcome& outcome) {
+  if (!outcome.pdf_output) {
+    const std::string error = "the document's PDF was not written";
+    std::cerr << "Error: the filing PDF could not be built: " << error << "\n";
+    return {{"path", filing_path}, {"error", error}};
+  }
+  office::FilingRequest request;
+  request.document_pdf = *outcome.pdf_output;
+  request.document_title = fs::path(input).stem().string();
+  for (const CitationRecord& record : outcome.citations) {
+    const bool linked = record.outcome == CitationOutcome::linked || record.outcome == CitationOutcome::page_past_end;
+    if (linked && record.target && record.file) request.links.push_back({*record.target, *record.file});
+  }
+  request.bates_prefix = bates_prefix;
+  request.order = options.exhibit_order == "cited" ? office::ExhibitOrder::by_citation : office::ExhibitOrder::by_number;
+  request.slip_sheets = options.slip_sheets;
+  request.output = filing_path;
+
+  auto result = office::build_filing_pdf(request);
+  if (!result.ok()) {
+    std::cerr << "Error: the filing PDF could not be built: " << result.status().message() << "\n";
+    return {{"path", filing_path}, {"error", result.status().message()}};
+  }
+  for (const office::FilingProblem& problem : result->problems) {
+    std::cerr << "Warning: filing PDF: " << problem.file << ": " << problem.message << "\n";
+  }
+  return to_json(*result);
+}
+
+std::string filing_summary(const json& filing) {
+  if (filing.is_null()) return "";
+  if (filing.contains("error")) return "; filing PDF not written";
+  int left_out = 0;
+  for (const json& exhibit : filing["exhibits"]) left_out += exhibit["included"].get<bool>() ? 0 : 1;
+  const std::size_t exhibits = filing["exhibits"].size();
+  std::string summary = "; filing PDF: " + filing["path"].get<std::string>() + " (" +
+                        std::to_string(filing["pages"].get<int>()) + " pages, " + std::to_string(exhibits) +
+                        (exhibits == 1 ? " exhibit" : " exhibits");
+  if (left_out > 0) summary += ", " + std::to_string(left_out) + " left out";
+  return summary + ")";
+}
+
+}  // namespace parvello::cli
