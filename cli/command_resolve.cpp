@@ -1,8 +1,12 @@
 // parvello-cli resolve: which files would the linker link these citations to?
 //
 // Prints one JSON object per citation, one per line:
-//   {"text": TEXT, "matches": [{"path": ABSOLUTE_PATH, "link": LINK_PATH}]}
-// with "page" and "bates_number" added to a Bates match.
+//   {"text": TEXT, "outcome": OUTCOME,
+//    "matches": [{"path": ABSOLUTE_PATH, "link": LINK_PATH, "page_count": N}]}
+// with "page" and "bates_number" added to a Bates match. OUTCOME is what a
+// run would make of the citation: "linked", "no_file" or (Bates mode)
+// "not_in_production"; "page_count" is null for a file that is no readable
+// PDF.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -13,6 +17,7 @@
 #include "cli/linking_run.h"
 #include "core/citation_engine.h"
 #include "core/link_paths.h"
+#include "office/pdf/pdf_link_list.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +33,10 @@ struct ResolveOptions {
   std::vector<std::string> texts;
 };
 
+nlohmann::json or_null(const std::optional<long long>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
 // The matches of one citation, with the link path the linker would write.
 template <typename LinkPath>
 nlohmann::json resolve_text(const CitationEngine& engine, const std::string& text, LinkPath link_path) {
@@ -40,14 +49,17 @@ nlohmann::json resolve_text(const CitationEngine& engine, const std::string& tex
       match = {{"path", bates->path},
                {"link", link_path(bates->path)},
                {"page", bates->page},
-               {"bates_number", bates->bates_number}};
+               {"bates_number", bates->bates_number},
+               {"page_count", or_null(bates->page_count)}};
     } else {
       const std::string& path = std::get<std::string>(item);
-      match = {{"path", path}, {"link", link_path(path)}};
+      match = {{"path", path}, {"link", link_path(path)}, {"page_count", or_null(engine.page_count(path))}};
     }
     matches.push_back(std::move(match));
   }
-  return {{"text", text}, {"matches", matches}};
+  CitationOutcome outcome = CitationOutcome::linked;
+  if (found->empty()) outcome = engine.in_bates_mode() ? CitationOutcome::not_in_production : CitationOutcome::no_file;
+  return {{"text", text}, {"outcome", outcome_name(outcome)}, {"matches", matches}};
 }
 
 void print_line(const nlohmann::json& object) {
@@ -67,6 +79,7 @@ int run_resolve(const ResolveOptions& options) {
   settings.bates_prefix = options.bates_prefix;
   settings.exhibit_folder = folder;
   CitationEngine engine(options.excel ? LinkerKind::excel : LinkerKind::word);
+  engine.set_page_counter(office::pdf_page_count);
   throw_if_failed(engine.configure(settings));
 
   const PathStyle style = native_path_style();

@@ -292,6 +292,10 @@ PageCheck CitationEngine::check_page(const std::string& path, long long page) co
   return page_counts_.check_page(path, page);
 }
 
+std::optional<long long> CitationEngine::page_count(const std::string& path) const {
+  return page_counts_.pages_of(path);
+}
+
 const std::vector<std::string>& CitationEngine::page_warnings() const { return page_counts_.warnings(); }
 
 Status CitationEngine::set_page_automation(bool enabled, std::string_view citation,

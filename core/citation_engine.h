@@ -128,6 +128,9 @@ class CitationEngine {
   void set_page_counter(PageCounter counter);
   // Whether a cited page lies inside the file; never fails.
   PageCheck check_page(const std::string& path, long long page) const;
+  // The page count of a PDF (read once per run); none for another file, or
+  // for a PDF that cannot be read (then noted in page_warnings()).
+  std::optional<long long> page_count(const std::string& path) const;
   // The files whose page count could not be read and the Bates files whose
   // name disagrees with their page count, since the run was configured.
   const std::vector<std::string>& page_warnings() const;

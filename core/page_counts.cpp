@@ -63,6 +63,12 @@ PageCheck PageCounts::check_page(const std::string& path, long long page) {
   return check;
 }
 
+std::optional<long long> PageCounts::pages_of(const std::string& path) {
+  if (!counter_ || !is_pdf_name(path)) return std::nullopt;
+  Result<long long> pages = count(path);
+  return pages.ok() ? std::optional<long long>(*pages) : std::nullopt;
+}
+
 void PageCounts::warn(const std::string& message) {
   if (warned_.insert(message).second) warnings_.push_back(message);
 }

@@ -11,6 +11,8 @@
 //   count(path)             the page count, or the Status saying why none
 //   check_page(path, page)  whether a cited page lies inside the file; never
 //                           fails (an unreadable file keeps its page)
+//   pages_of(path)          the page count of a PDF; none for another file
+//                           or one that cannot be read
 //   warnings()              one line per unreadable file and per other
 //                           problem noted with warn(), in the order met
 #pragma once
@@ -50,6 +52,7 @@ class PageCounts {
 
   // Only a ".pdf" file is checked; any other target keeps its page.
   PageCheck check_page(const std::string& path, long long page);
+  std::optional<long long> pages_of(const std::string& path);
 
   // Notes a problem once, however often it is met.
   void warn(const std::string& message);

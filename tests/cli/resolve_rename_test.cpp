@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/office/pdf/test_pdfs.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 
@@ -63,6 +64,30 @@ TEST(CliResolve, BatesCitationsCarryPageAndNumber) {
   EXPECT_EQ(lines[0]["matches"][0]["page"], 2);
   EXPECT_EQ(lines[0]["matches"][0]["bates_number"], 12);
   EXPECT_TRUE(lines[1]["matches"].empty());
+}
+
+TEST(CliResolve, EachCitationSaysWhatARunWouldMakeOfIt) {
+  TempFolder root;
+  testing::write_blank_pdf(root.file("Ex. 5.pdf"), 3);
+  root.touch("Ex. 6.docx");
+  testing::write_blank_pdf(root.file("VORNA_000001.pdf"), 5);
+  auto exhibits = json_lines(run_cli({"resolve", "--folder", root.str(), "Ex. 5", "Ex. 6", "Ex. 9"}).out);
+  ASSERT_EQ(exhibits.size(), 3u);
+  EXPECT_EQ(exhibits[0]["outcome"], "linked");
+  EXPECT_EQ(exhibits[0]["matches"][0]["page_count"], 3);
+  EXPECT_EQ(exhibits[1]["outcome"], "linked");
+  EXPECT_TRUE(exhibits[1]["matches"][0]["page_count"].is_null()) << "not a PDF";
+  EXPECT_EQ(exhibits[2]["outcome"], "no_file");
+
+  // A Bates number past the last page of the production resolves to nothing,
+  // as a run would not link it.
+  auto bates = json_lines(run_cli({"resolve", "--bates", "VORNA_", "--folder", root.str(), "VORNA_000005",
+                                   "VORNA_000006"}).out);
+  ASSERT_EQ(bates.size(), 2u);
+  EXPECT_EQ(bates[0]["outcome"], "linked");
+  EXPECT_EQ(bates[0]["matches"][0]["page_count"], 5);
+  EXPECT_EQ(bates[1]["outcome"], "not_in_production");
+  EXPECT_TRUE(bates[1]["matches"].empty());
 }
 
 TEST(CliResolve, ErrorsAndUsage) {

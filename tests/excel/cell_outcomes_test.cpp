@@ -7,12 +7,6 @@
 namespace parvello::testing {
 namespace {
 
-void write_pdf(const std::string& path, int pages) {
-  TestPdf layout;
-  layout.pages.resize(static_cast<std::size_t>(pages));
-  write_test_pdf(path, layout);
-}
-
 class CellOutcomeTest : public ExcelLinkerTest {
  protected:
   void SetUp() override { ready(2); }
@@ -26,7 +20,7 @@ class CellOutcomeTest : public ExcelLinkerTest {
 };
 
 TEST_F(CellOutcomeTest, APagePastTheEndLinksTheFileWithoutAPage) {
-  write_pdf(folder.file("Ex. 7.pdf"), 20);
+  write_blank_pdf(folder.file("Ex. 7.pdf"), 20);
   ASSERT_TRUE(linker.set_page_automation(true, "Ex. 5 at p. 12", 12).ok());
   excel->set(2, 2, std::string("Ex. 7 at p. 20"));
   excel->set(3, 2, std::string("Ex. 7 at p. 21"));
@@ -48,8 +42,8 @@ TEST_F(CellOutcomeTest, APagePastTheEndLinksTheFileWithoutAPage) {
 }
 
 TEST_F(CellOutcomeTest, BatesNumbersOutsideTheProductionGetNoLink) {
-  write_pdf(folder.file("VORNA_000001.pdf"), 5);
-  write_pdf(folder.file("VORNA_000011-000015.pdf"), 5);
+  write_blank_pdf(folder.file("VORNA_000001.pdf"), 5);
+  write_blank_pdf(folder.file("VORNA_000011-000015.pdf"), 5);
   linker.set_mode("bates", "VORNA_");
   excel->set(2, 2, std::string("VORNA_000005"));
   excel->set(3, 2, std::string("VORNA_000007"));

@@ -8,13 +8,6 @@
 namespace parvello::testing {
 namespace {
 
-// A PDF of `pages` empty pages.
-void write_pdf(const std::string& path, int pages) {
-  TestPdf layout;
-  layout.pages.resize(static_cast<std::size_t>(pages));
-  write_test_pdf(path, layout);
-}
-
 struct Outcome {
   std::string location;
   std::string text;
@@ -46,7 +39,7 @@ class OutcomeTest : public LinkerTest {
 };
 
 TEST_F(OutcomeTest, APageIsCheckedAgainstItsPdf) {
-  write_pdf(folder.file("Ex. 7.pdf"), 20);
+  write_blank_pdf(folder.file("Ex. 7.pdf"), 20);
   folder.touch("Ex. 8.pdf");  // empty: cannot be read
   ASSERT_TRUE(linker.set_page_automation(true, "Ex. 5 at p. 12", 12).ok());
   choose_document({"P Ex. 7 at p. 20.", "P Ex. 7 at p. 21.", "P Ex. 8 at p. 5.",
@@ -73,8 +66,8 @@ TEST_F(OutcomeTest, APageIsCheckedAgainstItsPdf) {
 }
 
 TEST_F(OutcomeTest, BatesNumbersOutsideTheProductionGetNoLink) {
-  write_pdf(folder.file("VORNA_000001.pdf"), 5);
-  write_pdf(folder.file("VORNA_000011-VORNA_000015.pdf"), 5);
+  write_blank_pdf(folder.file("VORNA_000001.pdf"), 5);
+  write_blank_pdf(folder.file("VORNA_000011-VORNA_000015.pdf"), 5);
   linker.set_bates_mode(true, "VORNA_");
   choose_document({"P VORNA_000003, VORNA_000007, VORNA_000015 and VORNA_000040."});
   EXPECT_EQ(linker.process_document(nullptr), 2);

@@ -112,4 +112,10 @@ std::string first_page_content(const std::filesystem::path& path) {
   return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
 }
 
+void write_blank_pdf(const std::filesystem::path& path, int pages) {
+  TestPdf layout;
+  layout.pages.resize(static_cast<std::size_t>(pages));
+  write_test_pdf(path, layout);
+}
+
 }  // namespace parvello::testing

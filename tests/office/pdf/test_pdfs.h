@@ -33,6 +33,9 @@ struct TestPdf {
 
 void write_test_pdf(const std::filesystem::path& path, const TestPdf& layout);
 
+// A PDF of `pages` empty pages.
+void write_blank_pdf(const std::filesystem::path& path, int pages);
+
 // A PDF of these objects, numbered from 1 (the first is the catalog), with
 // a correct cross-reference table: for objects QPDF would never write.
 std::string pdf_of_objects(const std::vector<std::string>& objects);
