@@ -224,6 +224,7 @@ Status WordAutoLinkerCOM::write_pdf(const std::string& word_pdf_path) {
     trace("  Target folder: " + folder);
     if (!folder.empty()) fs::create_directories(fs::path(folder));
 
+    if (Status retargeted = retarget_links(target); !retargeted.ok()) return retargeted;
     if (Status exported = export_pdf(target); !exported.ok()) return exported;
     Status settled;
     try {

@@ -34,6 +34,7 @@ Status WordAutoLinkerCOM::write_word_output(const std::string& word_path) {
   if (original_doc_path_ && same_file(word_path, *original_doc_path_)) {
     return Status::refused("the chosen document is never overwritten: " + word_path);
   }
+  if (Status retargeted = retarget_links(word_path); !retargeted.ok()) return retargeted;
   try {
     doc_->save_as2(word_path);
   } catch (const std::exception& e) {

@@ -295,6 +295,7 @@ Status WordAutoLinkerCOM::open_document(const std::string& path) {
     original_doc_ = word_app_->documents().open(absolute, true);
 
     doc_folder_ = folder_of(absolute, native_path_style().flavour);
+    links_folder_ = doc_folder_;
     original_doc_path_ = absolute;
     working_copy_path_ = copy_path;
     return Status();
