@@ -21,16 +21,6 @@ namespace fs = std::filesystem;
 
 namespace parvello {
 
-// Where a cell's link goes and what it says about itself.
-struct ExcelAutoLinker::CellLink {
-  std::string display_text;  // what the cell shows
-  std::string target_file;   // full path of the linked file
-  std::string link_target;   // the address written into the link
-  std::string screen_tip;
-  std::optional<long long> page;
-  std::optional<long long> bates_number;
-};
-
 namespace {
 
 // Rows looked at below the used range for data Excel does not count in it
@@ -124,6 +114,7 @@ CitationRecord ExcelAutoLinker::make_link(long row, excel::Range& cell, const st
     error = e.what();
   }
   if (error.empty()) {
+    linked_cells_.emplace_back(row, link);
     record.outcome = CitationOutcome::linked;
     trace("  ✓ Row " + std::to_string(row) + ": linked to " + link.link_target + " (" + *record.method + ")");
   } else {
@@ -246,6 +237,8 @@ void ExcelAutoLinker::trace_summary(int count) const {
 int ExcelAutoLinker::process_excel_column() {
   outcome_ = RunOutcome{};
   outcome_.mode = link_mode();
+  linked_cells_.clear();
+  links_folder_.reset();
   if (!worksheet_ || !selected_column_index_) return 0;
   const long column = *selected_column_index_;
   try {

@@ -52,6 +52,10 @@ office::PrivateFolder private_folder_for(const std::string& purpose) {
   return std::move(folder).value();
 }
 
+void throw_if_failed(const Status& status) {
+  if (!status.ok()) throw std::runtime_error(status.message());
+}
+
 void copy_into_place(const std::string& from, const std::string& to) {
   const Status copied = office::copy_file_atomically(from, to);
   if (!copied.ok()) throw std::runtime_error(copied.message());
@@ -125,6 +129,7 @@ std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
 Status ExcelAutoLinker::save_workbook_to(const std::string& path) {
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
+    throw_if_failed(retarget_links(path));
     const office::PrivateFolder folder = private_folder_for("excel-save");
     const std::string temporary = temporary_path(folder, "excel_temp_", ".xlsx");
     trace("Saving workbook to temporary file: " + temporary);
@@ -147,6 +152,7 @@ Status ExcelAutoLinker::export_pdf_to(const std::string& path) {
   outcome_.pdf_status = Status();
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
+    throw_if_failed(retarget_links(path));
     create_parent_folder(path);
     const office::PrivateFolder folder = private_folder_for("excel-pdf");
     const std::string temporary = temporary_path(folder, "excel_pdf_", ".pdf");

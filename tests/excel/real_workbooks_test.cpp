@@ -178,17 +178,18 @@ TEST_F(RealWorkbookTest, SavedWorkbookAndPdfWithOneLinkAnnotationPerLinkedCell) 
 
   const json saved = openpyxl_view(folder.file("out/Linked.xlsx"));
   EXPECT_EQ(saved["sheets"]["Data"]["orientation"], nullptr) << "the saved workbook keeps its own page setup";
-  EXPECT_EQ(saved["sheets"]["Data"]["hyperlinks"].value("A5", ""), "ex/Ex.%2013%20" + std::string(244, 'x') + ".pdf");
+  // Saved in out/, the workbook links from there.
+  EXPECT_EQ(saved["sheets"]["Data"]["hyperlinks"].value("A5", ""), "../ex/Ex.%2013%20" + std::string(244, 'x') + ".pdf");
 
   const office::LinkCensus census = office::census_pdf_links(folder.file("out/Linked.pdf"));
   EXPECT_EQ(census.link_count, count);
   std::vector<std::string> uris = census.uris;
   std::sort(uris.begin(), uris.end());
   ASSERT_EQ(uris.size(), 4u);
-  EXPECT_THAT(uris[0], HasSubstr("ex/Ex.%2013%20xxx"));
-  EXPECT_THAT(uris[1], HasSubstr("ex/Ex.%205.pdf"));
-  EXPECT_THAT(uris[2], HasSubstr("ex/Ex.%206.pdf"));
-  EXPECT_THAT(uris[3], HasSubstr("ex/Ex.%207.pdf"));
+  EXPECT_THAT(uris[0], StartsWith("../ex/Ex.%2013%20xxx"));
+  EXPECT_THAT(uris[1], StartsWith("../ex/Ex.%205.pdf"));
+  EXPECT_THAT(uris[2], StartsWith("../ex/Ex.%206.pdf"));
+  EXPECT_THAT(uris[3], StartsWith("../ex/Ex.%207.pdf"));
   for (const std::string& uri : uris) EXPECT_THAT(uri, Not(HasSubstr("/tmp"))) << "links stay relative";
   for (auto [width, height] : page_sizes(folder.file("out/Linked.pdf"))) EXPECT_GT(width, height) << "landscape";
 }
