@@ -64,8 +64,9 @@ int run_excel(const ExcelOptions& options) {
 
   // The outputs, all checked before anything is written.
   const ExcelAutoLinker::SaveDefaults defaults = ExcelAutoLinker::save_defaults_for(input, settings.mode);
-  const OutputPaths paths = plan_outputs(
-      options, input, (fs::path(defaults.folder) / defaults.workbook_name).string(), defaults.pdf_name);
+  const OutputPaths paths =
+      plan_outputs(options, input, (fs::path(defaults.folder) / defaults.workbook_name).string());
+  throw_if_failed(ExcelAutoLinker::check_workbook_name(paths.output));
 
   ScriptedPrompts prompts;
   ExcelAutoLinker linker(prompts);
@@ -80,6 +81,7 @@ int run_excel(const ExcelOptions& options) {
   linker.process_excel_column();
   if (bar) std::cerr << "\n";
   throw_if_failed(linker.outcome().status);
+  check_outputs_against_links(input, paths, linker.outcome());
 
   throw_if_failed(linker.save_workbook_to(paths.output));
   if (paths.pdf) linker.export_pdf_to(*paths.pdf);

@@ -32,9 +32,8 @@ int run_word(const LinkingOptions& options) {
   const std::string input = absolute(options.input);
 
   // The outputs, all checked before anything is written.
-  auto [word_name, pdf_name] = WordAutoLinkerCOM::output_names_for(input, settings.mode);
-  const OutputPaths paths =
-      plan_outputs(options, input, (fs::path(input).parent_path() / word_name).string(), pdf_name);
+  const std::string word_name = WordAutoLinkerCOM::output_names_for(input, settings.mode).first;
+  const OutputPaths paths = plan_outputs(options, input, (fs::path(input).parent_path() / word_name).string());
 
   ScriptedPrompts prompts;
   WordAutoLinkerCOM linker(prompts);
@@ -47,6 +46,7 @@ int run_word(const LinkingOptions& options) {
   linker.process_document(bar);
   if (bar) std::cerr << "\n";
   throw_if_failed(linker.outcome().status);
+  check_outputs_against_links(input, paths, linker.outcome());
 
   fs::path output_folder = fs::path(paths.output).parent_path();
   if (!output_folder.empty()) fs::create_directories(output_folder);

@@ -130,6 +130,9 @@ class ExcelAutoLinker : public CitationEngine {
     std::string extension;
   };
   SaveDefaults save_defaults() const;
+  // The linked workbook is an Open XML workbook without macros, so its name
+  // ends in ".xlsx" (letter case aside); refused otherwise, with the reason.
+  static Status check_workbook_name(const std::string& path);
   static SaveDefaults save_defaults_for(const std::string& chosen_path, LinkMode mode);
 
   // --- Outcome ---------------------------------------------------------------

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/text.h"
 #include "core/trace.h"
 #include "excel/excel_linker.h"
 #include "office/files/atomic_file.h"
+#include "office/files/output_plan.h"
 #include "office/files/private_folder.h"
 
 namespace fs = std::filesystem;
@@ -36,8 +38,10 @@ void create_parent_folder(const std::string& path) {
   if (ec) throw std::runtime_error("Could not create folder " + parent.string() + ": " + ec.message());
 }
 
-// SaveAs's FileFormat for an Open XML workbook without macros.
+// SaveAs's FileFormat for an Open XML workbook without macros, and the only
+// extension Excel opens such a workbook under without complaint.
 constexpr int kOpenXmlWorkbook = 51;
+constexpr const char* kWorkbookExtension = ".xlsx";
 // ExportAsFixedFormat's Type for PDF, and its standard quality.
 constexpr int kPdfType = 0;
 constexpr int kStandardQuality = 0;
@@ -85,8 +89,16 @@ ExcelAutoLinker::SaveDefaults ExcelAutoLinker::save_defaults_for(const std::stri
   const fs::path chosen(chosen_path);
   const std::string suffix = mode == LinkMode::bates ? "_with_bates_links" : "_with_exhibit_links";
   const std::string stem = chosen.stem().string();
-  const std::string extension = chosen.extension().string();
-  return {chosen.parent_path().string(), stem + suffix + extension, stem + suffix + ".pdf", extension};
+  // Whatever the chosen workbook was (.xls, .xlsm), the output is written
+  // as an Open XML workbook without macros, which Excel opens only as .xlsx.
+  return {chosen.parent_path().string(), stem + suffix + kWorkbookExtension, stem + suffix + ".pdf",
+          kWorkbookExtension};
+}
+
+Status ExcelAutoLinker::check_workbook_name(const std::string& path) {
+  if (to_lower_ascii(fs::path(path).extension().string()) == kWorkbookExtension) return Status();
+  return Status::refused("The linked workbook must be named .xlsx: it is written as an Open XML workbook without "
+                         "macros, which Excel refuses under another extension: " + path);
 }
 
 ExcelAutoLinker::SaveDefaults ExcelAutoLinker::save_defaults() const {
@@ -108,11 +120,22 @@ std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
       trace("User cancelled Excel save");
       return {false, false};
     }
+    // The PDF is proposed under the workbook output's own name.
     const std::optional<std::string> pdf_path = prompts_->save_file(
         "Save PDF Export", ".pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}},
-        fs::absolute(*workbook_path).parent_path().string(), defaults.pdf_name);
+        fs::absolute(*workbook_path).parent_path().string(),
+        fs::path(*workbook_path).stem().string() + ".pdf");
     if (!pdf_path) {
       trace("User cancelled PDF save");
+      return {false, false};
+    }
+    office::OutputPlan plan{original_excel_path_.value_or(""), {}, {{"workbook", *workbook_path}, {"PDF", *pdf_path}}};
+    for (const CitationRecord& record : outcome_.citations) {
+      if (record.file) plan.linked_files.push_back(*record.file);
+    }
+    if (Status refused = office::check_output_plan(plan); !refused.ok()) {
+      trace("Save refused: " + refused.message());
+      outcome_.fail(refused);
       return {false, false};
     }
     const Status workbook_saved = save_workbook_to(*workbook_path);
@@ -127,6 +150,7 @@ std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
 }
 
 Status ExcelAutoLinker::save_workbook_to(const std::string& path) {
+  if (Status named = check_workbook_name(path); !named.ok()) return named.with_context("Could not save the workbook");
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
     throw_if_failed(retarget_links(path));

@@ -34,31 +34,32 @@ TEST_F(SaveTest, ChoosersProposeNamesBesideTheChosenWorkbook) {
     std::string chosen;
     std::string mode;
     std::string workbook_name;
-    std::string extension;
-    std::string pdf_name;
   };
+  // The output is an Open XML workbook without macros whatever the input
+  // was, so it is proposed as .xlsx.
   const Case cases[] = {
-      {"Book.xlsx", "exhibit", "Book_with_exhibit_links.xlsx", ".xlsx", "Book_with_exhibit_links.pdf"},
-      {"Book.xlsx", "bates", "Book_with_bates_links.xlsx", ".xlsx", "Book_with_bates_links.pdf"},
-      {"Book.xlsm", "exhibit", "Book_with_exhibit_links.xlsm", ".xlsm", "Book_with_exhibit_links.pdf"},
+      {"Book.xlsx", "exhibit", "Book_with_exhibit_links.xlsx"},
+      {"Book.xlsx", "bates", "Book_with_bates_links.xlsx"},
+      {"Book.xlsm", "exhibit", "Book_with_exhibit_links.xlsx"},
+      {"Book.xls", "exhibit", "Book_with_exhibit_links.xlsx"},
   };
   for (const Case& c : cases) {
     choose(c.chosen);
     prompts.questions.clear();
     linker.set_mode(c.mode);
-    answer("Saved" + c.extension, "Saved.pdf");
+    answer("Saved.xlsx", "Saved.pdf");
     linker.save_excel_with_links();
     ASSERT_EQ(prompts.questions.size(), 2u);
     const auto& workbook_question = prompts.questions[0];
     EXPECT_EQ(workbook_question.title, "Save Excel File with Links");
     EXPECT_EQ(workbook_question.initial_dir, folder.str());
     EXPECT_EQ(workbook_question.initial_file, c.workbook_name);
-    EXPECT_EQ(workbook_question.default_extension, c.extension);
+    EXPECT_EQ(workbook_question.default_extension, ".xlsx");
     EXPECT_EQ(workbook_question.filters[0].patterns, "*.xlsx *.xls *.xlsm");
     const auto& pdf_question = prompts.questions[1];
     EXPECT_EQ(pdf_question.title, "Save PDF Export");
     EXPECT_EQ(pdf_question.initial_dir, out.str()) << "the PDF goes beside the chosen workbook path";
-    EXPECT_EQ(pdf_question.initial_file, c.pdf_name);
+    EXPECT_EQ(pdf_question.initial_file, "Saved.pdf") << "the PDF is named after the chosen workbook";
     EXPECT_EQ(pdf_question.default_extension, ".pdf");
     EXPECT_EQ(pdf_question.filters[0].patterns, "*.pdf");
     EXPECT_EQ(excel->saved_formats.back(), 51);

@@ -61,7 +61,7 @@ TEST_F(SaveTest, DefaultNamesFollowTheChosenDocumentAndMode) {
   EXPECT_EQ(p.title, "Save PDF Export");
   EXPECT_EQ(p.default_extension, ".pdf");
   EXPECT_EQ(p.initial_dir, folder.file("out"));
-  EXPECT_EQ(p.initial_file, "Brief_with_bates_links.pdf");
+  EXPECT_EQ(p.initial_file, "Linked.pdf") << "the PDF is named after the chosen Word output";
   EXPECT_EQ(p.filters[0].label, "PDF files");
   EXPECT_EQ(p.filters[0].patterns, "*.pdf");
   other.cleanup();
@@ -153,9 +153,13 @@ TEST_F(SaveTest, FailuresWhileSaving) {
       {"SaveAs2 refused", [](FakeWord::Switches& s) { s.fail_save_as = true; }, "Out.docx", "Out.pdf",
        "SaveAs2 failed"},
       {"output over the chosen document", [](FakeWord::Switches&) {}, "Brief.docx", "Out.pdf",
-       "the chosen document is never overwritten: <folder>/Brief.docx"},
+       "Refusing to overwrite the input file with the Word document: <folder>/Brief.docx"},
       {"PDF over the Word output", [](FakeWord::Switches&) {}, "Out.docx", "Out.docx",
-       "the PDF would replace the Word document: <folder>/Out.docx"},
+       "The Word document and the PDF cannot be the same file: <folder>/Out.docx"},
+      {"PDF over the exhibit the document links to", [](FakeWord::Switches&) {}, "Out.docx", "Ex. 5.pdf",
+       "Refusing to overwrite a file the document links to with the PDF: <folder>/Ex. 5.pdf"},
+      {"output given as a folder", [](FakeWord::Switches&) {}, ".", "Out.pdf",
+       "Cannot write the Word document: <folder>/. is a folder"},
   };
   std::string chosen = read_file(folder.file("Brief.docx"));
   for (const Case& c : cases) {
