@@ -153,6 +153,7 @@ Status ExcelAutoLinker::save_workbook_to(const std::string& path) {
   if (Status named = check_workbook_name(path); !named.ok()) return named.with_context("Could not save the workbook");
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
+    if (Status place = office::check_may_create(path); !place.ok()) throw std::runtime_error(path + ": " + place.message());
     throw_if_failed(retarget_links(path));
     const office::PrivateFolder folder = private_folder_for("excel-save");
     const std::string temporary = temporary_path(folder, "excel_temp_", ".xlsx");
@@ -176,6 +177,10 @@ Status ExcelAutoLinker::export_pdf_to(const std::string& path) {
   outcome_.pdf_status = Status();
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
+    if (Status place = office::check_may_create(path); !place.ok()) {
+      outcome_.pdf_status = place;
+      return place;
+    }
     throw_if_failed(retarget_links(path));
     create_parent_folder(path);
     const office::PrivateFolder folder = private_folder_for("excel-pdf");

@@ -24,6 +24,9 @@ Status WordAutoLinkerCOM::write_word_output(const std::string& word_path) {
   if (original_doc_path_ && office::same_file(word_path, *original_doc_path_)) {
     return Status::refused("the chosen document is never overwritten: " + word_path);
   }
+  if (Status place = office::check_may_create(word_path); !place.ok()) {
+    return Status::io_error("Could not write " + word_path + ": " + place.message());
+  }
   if (Status retargeted = retarget_links(word_path); !retargeted.ok()) return retargeted;
   try {
     doc_->save_as2(word_path);

@@ -1,5 +1,9 @@
 #include "office/files/output_plan.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -71,6 +75,14 @@ Status check_output_plan(const OutputPlan& plan) {
       }
     }
   }
+  return Status();
+}
+
+Status check_may_create(const std::string& path) {
+  fs::path folder = fs::absolute(fs::path(path)).lexically_normal().parent_path();
+  std::error_code ec;
+  while (!fs::exists(folder, ec) && folder != folder.root_path()) folder = folder.parent_path();
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return Status::io_error(std::strerror(errno));
   return Status();
 }
 

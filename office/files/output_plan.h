@@ -16,6 +16,9 @@
 // Entry points:
 //   check_output_plan(plan)      refused, naming the file and why
 //   first_existing_output(plan)  the first planned output that exists
+//   check_may_create(path)       io_error with the system's reason alone
+//                                ("Permission denied") when this process may
+//                                not create a file at `path`
 #pragma once
 
 #include <optional>
@@ -39,6 +42,11 @@ struct OutputPlan {
 
 Status check_output_plan(const OutputPlan& plan);
 std::optional<PlannedOutput> first_existing_output(const OutputPlan& plan);
+
+// Looks at the nearest existing folder on the way to `path` (folders still
+// to be made are made there): a file can be created only where that folder
+// may be written and entered.
+Status check_may_create(const std::string& path);
 
 // Whether two paths name the same file: the same normalised absolute path,
 // or, for files that exist, the same file on disk.
