@@ -24,6 +24,13 @@ Status WordAutoLinkerCOM::write_word_output(const std::string& word_path) {
   if (original_doc_path_ && office::same_file(word_path, *original_doc_path_)) {
     return Status::refused("the chosen document is never overwritten: " + word_path);
   }
+  // The working copy's folder goes at clean-up, with whatever is in it.
+  if (working_folder_ && office::same_file(folder_of(absolute_path(word_path, native_path_style()),
+                                                     native_path_style().flavour),
+                                           working_folder_->path())) {
+    return Status::refused("the working copy's temporary folder is removed at clean-up; choose another place: " +
+                           word_path);
+  }
   if (Status place = office::check_may_create(word_path); !place.ok()) {
     return Status::io_error("Could not write " + word_path + ": " + place.message());
   }

@@ -32,6 +32,7 @@
 #include "core/link_settings.h"
 #include "core/run_outcome.h"
 #include "core/status.h"
+#include "office/files/private_folder.h"
 #include "office/prompts/user_prompts.h"
 #include "word/automation.h"
 #include "word/progress_reporter.h"
@@ -204,6 +205,7 @@ class WordAutoLinkerCOM : public CitationEngine {
   std::optional<std::string> doc_folder_;
   std::optional<std::string> original_doc_path_;
   std::optional<std::string> working_copy_path_;
+  std::optional<office::PrivateFolder> working_folder_;  // holds the working copy
   std::optional<std::string> links_folder_;  // what the open document's relative links resolve against
   std::vector<std::pair<std::string, bool>> original_word_settings_;
   bool use_black_hyperlinks_ = false;

@@ -216,16 +216,22 @@ TEST_F(SaveTest, WithoutADocumentNothingIsAsked) {
   EXPECT_TRUE(progress.events.empty());
 }
 
-// The default Word name is the working copy's own name, so a user who keeps
-// it saves over the working copy; clean-up must leave that file alone.
-TEST_F(SaveTest, OutputSavedOverTheWorkingCopySurvivesCleanUp) {
+// The working copy's folder goes at clean-up, so an output there would go
+// with it: it is refused, and the default name beside the chosen document
+// is saved as any other.
+TEST_F(SaveTest, OutputsNeverGoWhereCleanUpRemovesThem) {
   std::string working_copy = *linker.working_copy_path();
-  ASSERT_EQ(fs::path(working_copy).filename(), linker.default_output_names().first);
   prompts.save_file_answers = {working_copy, folder.file("Brief_with_links.pdf")};
+  EXPECT_FALSE(linker.save_document(nullptr));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_NE(prompts.messages[0].text.find("removed at clean-up"), std::string::npos) << prompts.messages[0].text;
+
+  const std::string output = folder.file(linker.default_output_names().first);
+  prompts.save_file_answers = {output, folder.file("Brief_with_links.pdf")};
   ASSERT_TRUE(linker.save_document(nullptr));
   linker.cleanup();
-  ASSERT_TRUE(fs::exists(working_copy));
-  EXPECT_EQ(FakeWord::load_state(working_copy)->links.size(), 1u);
+  EXPECT_FALSE(fs::exists(working_copy));
+  EXPECT_EQ(FakeWord::load_state(output)->links.size(), 1u);
   EXPECT_TRUE(fs::exists(folder.file("Brief_with_links.pdf")));
 }
 
