@@ -33,6 +33,7 @@
 #include "core/run_outcome.h"
 #include "core/status.h"
 #include "excel/automation.h"
+#include "office/files/private_folder.h"
 #include "office/prompts/user_prompts.h"
 
 namespace parvello {
@@ -176,6 +177,7 @@ class ExcelAutoLinker : public CitationEngine {
   std::optional<std::string> excel_file_path_;
   std::optional<std::string> original_excel_path_;
   std::optional<std::string> working_copy_path_;
+  std::optional<office::PrivateFolder> working_folder_;  // holds the working copy
   bool use_black_hyperlinks_ = false;
   std::function<void(long, long)> row_progress_;
   // Files the user chose as outputs, which clean-up must never delete.

@@ -151,6 +151,11 @@ std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
 
 Status ExcelAutoLinker::save_workbook_to(const std::string& path) {
   if (Status named = check_workbook_name(path); !named.ok()) return named.with_context("Could not save the workbook");
+  // The working copy's folder goes at clean-up, with whatever is in it.
+  if (working_folder_ && office::same_file(fs::absolute(path).parent_path().string(), working_folder_->path())) {
+    return Status::refused("Could not save the workbook: the working copy's temporary folder is removed at clean-up; "
+                           "choose another place: " + path);
+  }
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
     if (Status place = office::check_may_create(path); !place.ok()) throw std::runtime_error(path + ": " + place.message());

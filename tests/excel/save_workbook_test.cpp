@@ -140,14 +140,17 @@ TEST_F(SaveTest, EachFailureAndWhatItGives) {
   }
 }
 
-TEST_F(SaveTest, AWorkbookSavedOntoTheWorkingCopySurvivesTheCleanUp) {
+// The working copy's private folder goes at clean-up, so a workbook saved
+// there would go with it: that save is refused, with the reason.
+TEST_F(SaveTest, AWorkbookIsNeverSavedWhereTheCleanUpRemovesIt) {
   choose();
   const std::string copy = *linker.working_copy_path();
   prompts.save_file_answers.push_back(copy);
   prompts.save_file_answers.push_back(folder.file("Book_with_exhibit_links.pdf"));
-  EXPECT_EQ(linker.save_excel_with_links(), std::make_pair(true, true));
+  EXPECT_EQ(linker.save_excel_with_links(), std::make_pair(false, true));
+  EXPECT_THAT(linker.outcome().status.message(), HasSubstr("removed at clean-up"));
   linker.cleanup();
-  EXPECT_EQ(read(copy), "fake workbook");
+  EXPECT_FALSE(fs::exists(fs::path(copy).parent_path()));
   EXPECT_TRUE(fs::exists(folder.file("Book_with_exhibit_links.pdf")));
 }
 
