@@ -132,11 +132,27 @@ void check_outputs_against_links(const std::string& input, const OutputPaths& pa
 
 bool progress_bar_wanted() { return isatty(STDERR_FILENO); }
 
+namespace {
+
+// The status fits the rest of an 80-column line; a longer one is cut at a
+// word boundary, with "…" for what was left out.
+constexpr std::size_t kStatusColumns = 40;
+
+std::string fitted_status(const std::string& status) {
+  if (utf8_length(status) <= kStatusColumns) return status;
+  std::string cut = utf8_substr(status, 0, kStatusColumns - 1);
+  const std::size_t space = cut.rfind(' ');
+  if (space != std::string::npos && space > 0) cut.erase(space);
+  return cut + "…";
+}
+
+}  // namespace
+
 void draw_progress_bar(int percent, const std::string& status) {
   constexpr int kWidth = 30;
   int filled = percent * kWidth / 100;
   std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << percent << "% "
-            << utf8_substr(status, 0, 40) << "\033[K" << std::flush;
+            << fitted_status(status) << "\033[K" << std::flush;
 }
 
 void throw_if_failed(const Status& status, std::string_view context) {
