@@ -66,8 +66,9 @@ int run_excel(const ExcelOptions& options) {
 
   // The outputs, all checked before anything is written.
   const ExcelAutoLinker::SaveDefaults defaults = ExcelAutoLinker::save_defaults_for(input, settings.mode);
-  const OutputPaths paths = plan_outputs(
-      options, input, (fs::path(defaults.folder) / defaults.workbook_name).string(), defaults.pdf_name);
+  const OutputPaths paths =
+      plan_outputs(options, input, (fs::path(defaults.folder) / defaults.workbook_name).string());
+  throw_if_failed(ExcelAutoLinker::check_workbook_name(paths.output));
   const std::optional<std::string> filing_path = plan_filing_output(options.filing, input, paths);
 
   ScriptedPrompts prompts;
@@ -84,6 +85,7 @@ int run_excel(const ExcelOptions& options) {
   if (bar) std::cerr << "\n";
   throw_if_failed(linker.outcome().status);
   for (const std::string& warning : linker.page_warnings()) std::cerr << "Warning: " << warning << "\n";
+  check_outputs_against_links(input, paths, linker.outcome());
 
   throw_if_failed(linker.save_workbook_to(paths.output));
   if (paths.pdf) linker.export_pdf_to(*paths.pdf);

@@ -11,6 +11,7 @@
 #include "core/page_pattern.h"
 #include "core/text.h"
 #include "office/files/atomic_file.h"
+#include "office/files/output_plan.h"
 #include "office/pdf/pdf_links.h"
 
 namespace fs = std::filesystem;
@@ -19,12 +20,6 @@ using nlohmann::json;
 namespace parvello::cli {
 
 namespace {
-
-bool same_file(const std::string& a, const std::string& b) {
-  if (absolute(a) == absolute(b)) return true;
-  std::error_code ec;
-  return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
-}
 
 // Writes a file whole or not at all, through a new temporary file beside it.
 void write_atomically(const std::string& path, const std::string& content) {
@@ -51,6 +46,7 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
   pdf->excludes(no_pdf);
   sub->add_option("--report", options.report, "Write a JSON report of the links and the missing exhibits");
   add_filing_options(sub, options.filing, no_pdf);
+  sub->add_flag("--force", options.force, "Replace outputs that already exist");
 }
 
 namespace {
@@ -97,7 +93,11 @@ LinkSettings check_settings(const LinkingOptions& options) {
     check_page_settings(options, settings);
   }
   std::error_code ec;
+  if (fs::is_directory(options.input, ec)) throw std::runtime_error(options.input + " is a folder, not a document");
   if (!fs::is_regular_file(options.input, ec)) throw std::runtime_error("File does not exist: " + options.input);
+  if (fs::exists(options.folder, ec) && !fs::is_directory(options.folder, ec)) {
+    throw std::runtime_error(options.folder + " is not a folder");
+  }
   if (!fs::is_directory(options.folder, ec)) throw std::runtime_error("Folder does not exist: " + options.folder);
   settings.exhibit_folder = absolute(options.folder);
   return settings;
@@ -105,40 +105,70 @@ LinkSettings check_settings(const LinkingOptions& options) {
 
 std::string absolute(const std::string& path) { return fs::absolute(fs::path(path)).lexically_normal().string(); }
 
-OutputPaths plan_outputs(const LinkingOptions& options, const std::string& input,
-                         const std::string& default_output, const std::string& default_pdf_name) {
+namespace {
+
+office::OutputPlan output_plan(const std::string& input, const OutputPaths& paths) {
+  office::OutputPlan plan{input, {}, {{"output", paths.output}}};
+  if (paths.pdf) plan.outputs.push_back({"PDF", *paths.pdf});
+  if (paths.report) plan.outputs.push_back({"report", *paths.report});
+  return plan;
+}
+
+}  // namespace
+
+OutputPaths plan_outputs(const LinkingOptions& options, const std::string& input, const std::string& default_output) {
   OutputPaths paths;
   paths.output = options.output.empty() ? default_output : absolute(options.output);
   if (!options.no_pdf) {
-    paths.pdf = options.pdf.empty() ? (fs::path(paths.output).parent_path() / default_pdf_name).string()
-                                    : absolute(options.pdf);
+    // Named after the output, so that runs with different outputs never
+    // share a PDF.
+    paths.pdf = options.pdf.empty() ? fs::path(paths.output).replace_extension(".pdf").string() : absolute(options.pdf);
   }
   if (!options.report.empty()) paths.report = absolute(options.report);
 
-  std::vector<std::pair<std::string, std::string>> outputs = {{"output", paths.output}};
-  if (paths.pdf) outputs.emplace_back("PDF", *paths.pdf);
-  if (paths.report) outputs.emplace_back("report", *paths.report);
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (same_file(outputs[i].second, input)) {
-      throw std::runtime_error("Refusing to overwrite the input file with the " + outputs[i].first + ": " + input);
-    }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (same_file(outputs[i].second, outputs[j].second)) {
-        throw std::runtime_error("The " + outputs[j].first + " and the " + outputs[i].first +
-                                 " cannot be the same file: " + outputs[i].second);
-      }
+  const office::OutputPlan plan = output_plan(input, paths);
+  throw_if_failed(office::check_output_plan(plan));
+  if (!options.force) {
+    if (auto existing = office::first_existing_output(plan)) {
+      throw std::runtime_error(existing->path + " exists; use --force to replace it");
     }
   }
   return paths;
 }
 
+void check_outputs_against_links(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome) {
+  office::OutputPlan plan = output_plan(input, paths);
+  for (const CitationRecord& record : outcome.citations) {
+    if (record.file && (record.outcome == CitationOutcome::linked || record.outcome == CitationOutcome::page_past_end)) {
+      plan.linked_files.push_back(*record.file);
+    }
+  }
+  throw_if_failed(office::check_output_plan(plan));
+}
+
 bool progress_bar_wanted() { return isatty(STDERR_FILENO); }
+
+namespace {
+
+// The status fits the rest of an 80-column line; a longer one is cut at a
+// word boundary, with "…" for what was left out.
+constexpr std::size_t kStatusColumns = 40;
+
+std::string fitted_status(const std::string& status) {
+  if (utf8_length(status) <= kStatusColumns) return status;
+  std::string cut = utf8_substr(status, 0, kStatusColumns - 1);
+  const std::size_t space = cut.rfind(' ');
+  if (space != std::string::npos && space > 0) cut.erase(space);
+  return cut + "…";
+}
+
+}  // namespace
 
 void draw_progress_bar(int percent, const std::string& status) {
   constexpr int kWidth = 30;
   int filled = percent * kWidth / 100;
   std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << percent << "% "
-            << utf8_substr(status, 0, 40) << "\033[K" << std::flush;
+            << fitted_status(status) << "\033[K" << std::flush;
 }
 
 void throw_if_failed(const Status& status, std::string_view context) {
@@ -217,15 +247,15 @@ json run_report(const std::string& input, const OutputPaths& paths, const RunOut
 
 int finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome, const json& filing) {
   for (const std::string& warning : outcome.warnings) std::cerr << "Warning: " << warning << "\n";
-  if (paths.pdf && !outcome.pdf_output) {
-    std::cerr << "Warning: the PDF could not be written (" << outcome.pdf_status.message()
-              << "); the document was saved: " << paths.output << "\n";
-  }
   if (paths.report) {
     json report = run_report(input, paths, outcome, filing);
     write_atomically(*paths.report, report.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
   }
   std::cout << outcome.summary() << "; output: " << paths.output << filing_summary(filing) << std::endl;
+  if (paths.pdf && !outcome.pdf_output) {
+    throw std::runtime_error("Could not write PDF " + *paths.pdf + ": " + outcome.pdf_status.message() +
+                             "\nThe linked document was kept: " + paths.output);
+  }
   return filing.contains("error") ? 1 : 0;
 }
 

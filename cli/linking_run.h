@@ -31,6 +31,7 @@ struct LinkingOptions {
   bool no_pdf = false;
   std::string report;
   FilingOptions filing;
+  bool force = false;  // outputs that exist may be replaced
 };
 
 // Adds INPUT and the options both runs take to `sub`.
@@ -56,9 +57,13 @@ struct OutputPaths {
 };
 
 // Fills in the defaults (the output beside the input, the PDF beside the
-// output) and refuses an output that is the input or another output.
-OutputPaths plan_outputs(const LinkingOptions& options, const std::string& input,
-                         const std::string& default_output, const std::string& default_pdf_name);
+// output and named after it) and refuses what check_output_plan refuses, and
+// an output that exists unless --force was given.
+OutputPaths plan_outputs(const LinkingOptions& options, const std::string& input, const std::string& default_output);
+
+// After the scan: refuses an output that would replace a file the document
+// now links to.
+void check_outputs_against_links(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome);
 
 // Draws "[####    ] 40% <status>" over the current line of standard error.
 void draw_progress_bar(int percent, const std::string& status);
@@ -67,11 +72,12 @@ bool progress_bar_wanted();  // standard error is a terminal
 // Throws the run's failure, if it has one, as the message of the error line.
 void throw_if_failed(const Status& status, std::string_view context = "");
 
-// Warns on standard error of the run's warnings and of a PDF that was asked
-// for but not written, with the reason; writes the report when one was asked
-// for (atomically); then prints the outcome's summary line with the output
-// (and what became of the filing PDF). Returns the run's exit code: 1 when
-// the filing PDF asked for could not be built, else 0.
+// Warns on standard error of the run's warnings; writes the report when one
+// was asked for (atomically); prints the outcome's summary line with the
+// output (and what became of the filing PDF); then throws "Could not write
+// PDF PATH: REASON" (saying the document was kept) when a PDF was asked for
+// and not written. Returns the run's exit code otherwise: 1 when the filing
+// PDF asked for could not be built, else 0.
 int finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome,
                const nlohmann::json& filing = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "core/trace.h"
+#include "office/files/private_folder.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Parvello: turns exhibit and Bates citations into working links.", "parvello-cli"};
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
   parvello::set_trace_enabled(verbose);
+  // An interrupted run leaves no working copy or export behind.
+  parvello::office::remove_private_folders_on_signals();
   for (const auto& command : commands) {
     if (!command.sub->parsed()) continue;
     try {

@@ -166,6 +166,29 @@ std::optional<std::string> relative_path(std::string_view from_folder, std::stri
   return out.empty() ? "." : out;
 }
 
+std::optional<std::string> rebase_link_path(std::string_view link_path, std::string_view from_folder,
+                                            std::string_view to_folder, const PathStyle& style) {
+  std::string target(from_folder);
+  target += style.flavour == PathFlavour::windows ? "\\" : "/";
+  target += link_path;
+  return relative_path(to_folder, absolute_path(target, style), style);
+}
+
+bool is_relative_link(std::string_view address, PathFlavour flavour) {
+  if (address.empty() || address[0] == '#' || is_separator(address[0], flavour)) return false;
+  // A scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
+  // On Windows a one-letter scheme is a drive ("C:").
+  std::size_t colon = address.find(':');
+  std::size_t slash = address.find_first_of(flavour == PathFlavour::windows ? "/\\" : "/");
+  if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon)) return true;
+  if (!is_drive_letter(address[0])) return true;
+  for (std::size_t i = 1; i < colon; ++i) {
+    char c = address[i];
+    if (!is_drive_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return true;
+  }
+  return false;
+}
+
 std::string word_link_path(const std::optional<std::string>& original_doc_path,
                            const std::optional<std::string>& doc_folder, std::string_view target,
                            const PathStyle& style) {

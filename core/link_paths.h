@@ -52,6 +52,18 @@ std::string folder_of(std::string_view path, PathFlavour flavour);
 std::optional<std::string> relative_path(std::string_view from_folder, std::string_view target,
                                          const PathStyle& style);
 
+// A link path written relative to `from_folder` ("Exhibits/Ex. 5.pdf"), made
+// relative to `to_folder` instead: what a document's relative links become
+// when it is saved in another folder. No value when the target cannot be
+// reached from `to_folder` by a relative path (another drive or share).
+std::optional<std::string> rebase_link_path(std::string_view link_path, std::string_view from_folder,
+                                            std::string_view to_folder, const PathStyle& style);
+
+// Whether a link's address is a path relative to its document: not a URL
+// ("https:", "file:", "mailto:"), not absolute ("/x", "C:\x", "\\server"),
+// not a bookmark ("#intro") and not empty.
+bool is_relative_link(std::string_view address, PathFlavour flavour);
+
 // The Word linker's link path: relative to the chosen document's folder
 // (`original_doc_path`'s folder, else `doc_folder`); the bare file name when
 // there is no reference or the target lies on another drive.

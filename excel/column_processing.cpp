@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 
 namespace parvello {
 
-// Where a cell's link goes and what it says about itself.
-struct ExcelAutoLinker::CellLink {
-  std::string display_text;  // what the cell shows
-  std::string target_file;   // full path of the linked file
-  std::string link_target;   // the address written into the link
-  std::string screen_tip;
-  std::optional<long long> page;
-};
-
 namespace {
 
 // Rows looked at below the used range for data Excel does not count in it
@@ -119,6 +110,7 @@ CitationRecord ExcelAutoLinker::make_link(long row, excel::Range& cell, const st
     error = e.what();
   }
   if (error.empty()) {
+    linked_cells_.emplace_back(row, link);
     trace("  ✓ Row " + std::to_string(row) + ": linked to " + link.link_target + " (" + *record.method + ")");
   } else {
     record.outcome = CitationOutcome::skipped;
@@ -282,6 +274,8 @@ void ExcelAutoLinker::trace_summary(int count) const {
 int ExcelAutoLinker::process_excel_column() {
   outcome_ = RunOutcome{};
   outcome_.mode = link_mode();
+  linked_cells_.clear();
+  links_folder_.reset();
   if (!worksheet_ || !selected_column_index_) return 0;
   if (page_automation_enabled() && !page_pattern_regex()) {
     trace("✗ Page citations are on, but no page-citation style was learned; nothing is linked");

@@ -33,6 +33,7 @@
 #include "core/run_outcome.h"
 #include "core/status.h"
 #include "excel/automation.h"
+#include "office/files/private_folder.h"
 #include "office/prompts/user_prompts.h"
 
 namespace parvello {
@@ -117,6 +118,11 @@ class ExcelAutoLinker : public CitationEngine {
   // of a temporary file, and the PDF export with the page setup.
   Status save_workbook_to(const std::string& path);
   Status export_pdf_to(const std::string& path);
+  // Rewrites the links of the scanned column so that they resolve from the
+  // folder of `output_path` (both halves of the save call it before
+  // writing). A target no relative path reaches is linked by its absolute
+  // address, with a warning in outcome(). Fails when a cell refuses its link.
+  Status retarget_links(const std::string& output_path);
   // The names the save choosers propose: (folder, workbook name, PDF name).
   struct SaveDefaults {
     std::string folder;
@@ -125,6 +131,9 @@ class ExcelAutoLinker : public CitationEngine {
     std::string extension;
   };
   SaveDefaults save_defaults() const;
+  // The linked workbook is an Open XML workbook without macros, so its name
+  // ends in ".xlsx" (letter case aside); refused otherwise, with the reason.
+  static Status check_workbook_name(const std::string& path);
   static SaveDefaults save_defaults_for(const std::string& chosen_path, LinkMode mode);
 
   // --- Outcome ---------------------------------------------------------------
@@ -133,7 +142,14 @@ class ExcelAutoLinker : public CitationEngine {
   const RunOutcome& outcome() const { return outcome_; }
 
  private:
-  struct CellLink;
+  // Where a cell's link goes and what it says about itself.
+  struct CellLink {
+    std::string display_text;  // what the cell shows
+    std::string target_file;   // full path of the linked file
+    std::string link_target;   // the address written into the link
+    std::string screen_tip;
+    std::optional<long long> page;
+  };
 
   // excel_workbook_choice.cpp
   void quit_excel();
@@ -162,10 +178,15 @@ class ExcelAutoLinker : public CitationEngine {
   std::optional<std::string> excel_file_path_;
   std::optional<std::string> original_excel_path_;
   std::optional<std::string> working_copy_path_;
+  std::optional<office::PrivateFolder> working_folder_;  // holds the working copy
   bool use_black_hyperlinks_ = false;
   std::function<void(long, long)> row_progress_;
   // Files the user chose as outputs, which clean-up must never delete.
   std::vector<std::string> saved_outputs_;
+  // The links the scan made, by sheet row, and the folder their relative
+  // targets resolve against now (the chosen workbook's when unset).
+  std::vector<std::pair<long, CellLink>> linked_cells_;
+  std::optional<std::string> links_folder_;
   RunOutcome outcome_;
 };
 

@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/text.h"
 #include "core/trace.h"
 #include "excel/excel_linker.h"
 #include "excel/value_text.h"
 #include "office/xlsx/xlsx_cells.h"
 #include "office/files/atomic_file.h"
+#include "office/files/private_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +29,12 @@ constexpr std::chrono::seconds kReleaseDelay{1};
 bool same_file_path(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+office::PrivateFolder private_copy_folder() {
+  Result<office::PrivateFolder> folder = office::PrivateFolder::create("excel-copy");
+  if (!folder.ok()) throw std::runtime_error(folder.status().message());
+  return std::move(folder).value();
 }
 
 }  // namespace
@@ -99,27 +107,32 @@ Status ExcelAutoLinker::open_workbook(const std::string& path) {
       }
       workbook_ = nullptr;
     }
-    copy = working_copy_name_for(*original_excel_path_);
-    // The copy keeps the chosen file's modification time, appears whole or
-    // not at all, and never replaces a file that took its name meanwhile.
+    // The copy lives in a folder of our own, so that a read-only folder or a
+    // run that dies leaves nothing beside the user's workbook.
+    office::PrivateFolder copy_folder = private_copy_folder();
+    const fs::path chosen(*original_excel_path_);
+    copy = copy_folder.file(chosen.stem().string() + (in_bates_mode() ? "_with_bates_links" : "_with_exhibit_links") +
+                            chosen.extension().string());
+    // The copy keeps the chosen file's modification time and appears whole
+    // or not at all.
     const Status copied = office::copy_to_new_file(*original_excel_path_, copy);
-    if (!copied.ok()) throw std::runtime_error(copied.message());
+    if (!copied.ok()) throw std::runtime_error(replace_all(copied.message(), copy, *original_excel_path_));
     workbook_ = excel_app_->workbooks().open(copy);
     worksheet_ = workbook_->active_sheet();
     excel_file_path_ = copy;
     working_copy_path_ = copy;
+    working_folder_ = std::move(copy_folder);  // the earlier workbook's copy goes with its folder
     trace("Working on sheet: " + worksheet_->name());
     trace("Original file remains untouched at: " + *original_excel_path_);
     trace("Working on copy at: " + copy);
     return Status();
   } catch (const std::exception& e) {
     trace(std::string("Error opening Excel file: ") + e.what());
-    // A copy that could not be opened is of no use to anyone.
-    if (!copy.empty() && !workbook_) {
-      std::error_code ec;
-      fs::remove(copy, ec);
-    }
-    return Status::failed(std::string("Could not open Excel file: ") + e.what());
+    workbook_ = nullptr;
+    // The working copy is ours; the user knows the file they chose.
+    std::string error = e.what();
+    if (!copy.empty()) error = replace_all(error, copy, original_excel_path_.value_or(path));
+    return Status::failed("Could not open Excel file: " + error);
   }
 }
 
@@ -213,6 +226,7 @@ void ExcelAutoLinker::cleanup() {
     if (excel_app_) quit_excel();
     trace("COM uninitialized");
     delete_working_copy(file_to_delete);
+    working_folder_.reset();
     trace("Excel cleanup completed");
   } catch (const std::exception& e) {
     trace(std::string("Error during cleanup: ") + e.what());

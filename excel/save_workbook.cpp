@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/text.h"
 #include "core/trace.h"
 #include "excel/excel_linker.h"
 #include "office/files/atomic_file.h"
+#include "office/files/output_plan.h"
 #include "office/files/private_folder.h"
 #include "office/pdf/pdf_link_repair.h"
 
@@ -39,8 +41,10 @@ void create_parent_folder(const std::string& path) {
   if (ec) throw std::runtime_error("Could not create folder " + parent.string() + ": " + ec.message());
 }
 
-// SaveAs's FileFormat for an Open XML workbook without macros.
+// SaveAs's FileFormat for an Open XML workbook without macros, and the only
+// extension Excel opens such a workbook under without complaint.
 constexpr int kOpenXmlWorkbook = 51;
+constexpr const char* kWorkbookExtension = ".xlsx";
 // ExportAsFixedFormat's Type for PDF, and its standard quality.
 constexpr int kPdfType = 0;
 constexpr int kStandardQuality = 0;
@@ -53,6 +57,10 @@ office::PrivateFolder private_folder_for(const std::string& purpose) {
   Result<office::PrivateFolder> folder = office::PrivateFolder::create(purpose);
   if (!folder.ok()) throw std::runtime_error(folder.status().message());
   return std::move(folder).value();
+}
+
+void throw_if_failed(const Status& status) {
+  if (!status.ok()) throw std::runtime_error(status.message());
 }
 
 void copy_into_place(const std::string& from, const std::string& to) {
@@ -98,8 +106,16 @@ ExcelAutoLinker::SaveDefaults ExcelAutoLinker::save_defaults_for(const std::stri
   const fs::path chosen(chosen_path);
   const std::string suffix = mode == LinkMode::bates ? "_with_bates_links" : "_with_exhibit_links";
   const std::string stem = chosen.stem().string();
-  const std::string extension = chosen.extension().string();
-  return {chosen.parent_path().string(), stem + suffix + extension, stem + suffix + ".pdf", extension};
+  // Whatever the chosen workbook was (.xls, .xlsm), the output is written
+  // as an Open XML workbook without macros, which Excel opens only as .xlsx.
+  return {chosen.parent_path().string(), stem + suffix + kWorkbookExtension, stem + suffix + ".pdf",
+          kWorkbookExtension};
+}
+
+Status ExcelAutoLinker::check_workbook_name(const std::string& path) {
+  if (to_lower_ascii(fs::path(path).extension().string()) == kWorkbookExtension) return Status();
+  return Status::refused("The linked workbook must be named .xlsx: it is written as an Open XML workbook without "
+                         "macros, which Excel refuses under another extension: " + path);
 }
 
 ExcelAutoLinker::SaveDefaults ExcelAutoLinker::save_defaults() const {
@@ -121,11 +137,22 @@ std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
       trace("User cancelled Excel save");
       return {false, false};
     }
+    // The PDF is proposed under the workbook output's own name.
     const std::optional<std::string> pdf_path = prompts_->save_file(
         "Save PDF Export", ".pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}},
-        fs::absolute(*workbook_path).parent_path().string(), defaults.pdf_name);
+        fs::absolute(*workbook_path).parent_path().string(),
+        fs::path(*workbook_path).stem().string() + ".pdf");
     if (!pdf_path) {
       trace("User cancelled PDF save");
+      return {false, false};
+    }
+    office::OutputPlan plan{original_excel_path_.value_or(""), {}, {{"workbook", *workbook_path}, {"PDF", *pdf_path}}};
+    for (const CitationRecord& record : outcome_.citations) {
+      if (record.file) plan.linked_files.push_back(*record.file);
+    }
+    if (Status refused = office::check_output_plan(plan); !refused.ok()) {
+      trace("Save refused: " + refused.message());
+      outcome_.fail(refused);
       return {false, false};
     }
     const Status workbook_saved = save_workbook_to(*workbook_path);
@@ -140,8 +167,16 @@ std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
 }
 
 Status ExcelAutoLinker::save_workbook_to(const std::string& path) {
+  if (Status named = check_workbook_name(path); !named.ok()) return named.with_context("Could not save the workbook");
+  // The working copy's folder goes at clean-up, with whatever is in it.
+  if (working_folder_ && office::same_file(fs::absolute(path).parent_path().string(), working_folder_->path())) {
+    return Status::refused("Could not save the workbook: the working copy's temporary folder is removed at clean-up; "
+                           "choose another place: " + path);
+  }
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
+    if (Status place = office::check_may_create(path); !place.ok()) throw std::runtime_error(path + ": " + place.message());
+    throw_if_failed(retarget_links(path));
     const office::PrivateFolder folder = private_folder_for("excel-save");
     const std::string temporary = temporary_path(folder, "excel_temp_", ".xlsx");
     trace("Saving workbook to temporary file: " + temporary);
@@ -164,6 +199,11 @@ Status ExcelAutoLinker::export_pdf_to(const std::string& path) {
   outcome_.pdf_status = Status();
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
+    if (Status place = office::check_may_create(path); !place.ok()) {
+      outcome_.pdf_status = place;
+      return place;
+    }
+    throw_if_failed(retarget_links(path));
     create_parent_folder(path);
     const office::PrivateFolder folder = private_folder_for("excel-pdf");
     const std::string temporary = temporary_path(folder, "excel_pdf_", ".pdf");

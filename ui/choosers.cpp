@@ -146,7 +146,8 @@ void ParvelloApp::browse_folder() {
     // The mode is set before the folder, so a Bates map built here still
     // comes from the earlier folder; the run rebuilds it.
     configure_linker_mode();
-    folder = prompts_.choose_folder("Select Files Folder", folder_of(*linker->excel_file_path()).toStdString());
+    folder = prompts_.choose_folder("Select Files Folder",
+                                    folder_of(linker->original_excel_path().value_or(*linker->excel_file_path())).toStdString());
     if (folder) linker->set_target_folder(*folder);
   }
   if (!folder) return;
@@ -171,9 +172,8 @@ void ParvelloApp::use_document_folder() {
       prompts_.show_message(MessageKind::warning, "Warning", "Please select an Excel file first");
       return;
     }
-    // The working copy lies beside the chosen workbook: its folder is the
-    // workbook's folder.
-    folder = folder_of(*linker->excel_file_path());
+    // The chosen workbook's folder (the working copy lies in a private one).
+    folder = folder_of(linker->original_excel_path().value_or(*linker->excel_file_path()));
     linker->set_target_folder(folder.toStdString());
   }
   configure_linker_mode();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace parvello::word {
 
@@ -33,6 +34,9 @@ class Hyperlink {
   virtual ~Hyperlink() = default;
   // The address as stored; a "#" may come back encoded as "%23".
   virtual std::string address() = 0;
+  // Address = value: the link then points at `address` (a path as
+  // Hyperlinks.Add takes it), its sub-address kept.
+  virtual void set_address(const std::string& address) = 0;
   virtual void remove() = 0;  // Delete(): the text stays, the link goes
   virtual std::unique_ptr<Range> range() = 0;
 };
@@ -82,6 +86,8 @@ class Document {
   virtual StoryItems& paragraphs() = 0;
   virtual StoryItems& footnotes() = 0;
   virtual StoryItems& endnotes() = 0;
+  // The Hyperlinks of every story (main text, footnotes, endnotes), in order.
+  virtual std::vector<std::unique_ptr<Hyperlink>> every_hyperlink() = 0;
   // BuiltInDocumentProperties(name).Value = value.
   virtual void set_builtin_property(const std::string& name, const std::string& value) = 0;
   // ExportAsFixedFormat(OutputFileName, ExportFormat): 17 is PDF.

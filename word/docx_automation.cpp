@@ -132,6 +132,7 @@ class DocxHyperlink : public Hyperlink {
  public:
   DocxHyperlink(SharedHandle handle, HyperlinkRef link) : handle_(std::move(handle)), link_(std::move(link)) {}
   std::string address() override { return handle_->get().hyperlink_address(link_); }
+  void set_address(const std::string& address) override { handle_->get().set_hyperlink_address(link_, address); }
   void remove() override { handle_->get().remove_hyperlink(link_); }
   std::unique_ptr<Range> range() override {
     return std::make_unique<DocxRange>(handle_, link_.story, handle_->get().hyperlink_span(link_));
@@ -198,6 +199,13 @@ class DocxWordDocument : public Document {
   StoryItems& paragraphs() override { return paragraphs_; }
   StoryItems& footnotes() override { return footnotes_; }
   StoryItems& endnotes() override { return endnotes_; }
+  std::vector<std::unique_ptr<Hyperlink>> every_hyperlink() override {
+    std::vector<std::unique_ptr<Hyperlink>> links;
+    for (HyperlinkRef& link : handle_->get().hyperlinks()) {
+      links.push_back(std::make_unique<DocxHyperlink>(handle_, std::move(link)));
+    }
+    return links;
+  }
   void set_builtin_property(const std::string& name, const std::string& value) override {
     if (!equals_ignore_case_ascii(name, kHyperlinkBaseProperty)) {
       throw OfficeError("Document property not supported: " + name);

@@ -24,6 +24,7 @@
 #include "core/trace.h"
 #include "office/convert/libreoffice.h"
 #include "office/files/atomic_file.h"
+#include "office/files/output_plan.h"
 #include "office/files/private_folder.h"
 #include "office/pdf/pdf_link_repair.h"
 #include "office/pdf/pdf_links.h"
@@ -253,8 +254,11 @@ Status WordAutoLinkerCOM::write_pdf(const std::string& word_pdf_path) {
     trace("  Chosen path: " + word_pdf_path);
     trace("  Target path: " + target);
     trace("  Target folder: " + folder);
+    // Said plainly, before any export route fails on it in its own words.
+    if (Status place = office::check_may_create(target); !place.ok()) return place;
     if (!folder.empty()) fs::create_directories(fs::path(folder));
 
+    if (Status retargeted = retarget_links(target); !retargeted.ok()) return retargeted;
     if (Status exported = export_pdf(target); !exported.ok()) return exported;
     Status settled;
     try {

@@ -12,28 +12,29 @@
 #include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "office/files/output_plan.h"
 #include "word/word_linker.h"
 
 namespace fs = std::filesystem;
 
 namespace parvello {
 
-namespace {
-
-bool same_file(const std::string& a, const std::string& b) {
-  const PathStyle style = native_path_style();
-  if (absolute_path(a, style) == absolute_path(b, style)) return true;
-  std::error_code ec;
-  return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
-}
-
-}  // namespace
-
 Status WordAutoLinkerCOM::write_word_output(const std::string& word_path) {
   if (!doc_) return Status::invalid_argument("no document is open");
-  if (original_doc_path_ && same_file(word_path, *original_doc_path_)) {
+  if (original_doc_path_ && office::same_file(word_path, *original_doc_path_)) {
     return Status::refused("the chosen document is never overwritten: " + word_path);
   }
+  // The working copy's folder goes at clean-up, with whatever is in it.
+  if (working_folder_ && office::same_file(folder_of(absolute_path(word_path, native_path_style()),
+                                                     native_path_style().flavour),
+                                           working_folder_->path())) {
+    return Status::refused("the working copy's temporary folder is removed at clean-up; choose another place: " +
+                           word_path);
+  }
+  if (Status place = office::check_may_create(word_path); !place.ok()) {
+    return Status::io_error("Could not write " + word_path + ": " + place.message());
+  }
+  if (Status retargeted = retarget_links(word_path); !retargeted.ok()) return retargeted;
   try {
     doc_->save_as2(word_path);
   } catch (const std::exception& e) {
@@ -69,22 +70,25 @@ OutputChoice ask_for_outputs(UserPrompts& prompts, const std::optional<std::stri
                                        doc_folder.value_or("."), names.first);
   if (!choice.word_path) return choice;
   const PathStyle style = native_path_style();
+  // The PDF is proposed under the Word output's own name.
+  const std::string word_name = file_name_of(*choice.word_path, style.flavour);
+  const std::size_t dot = word_name.rfind('.');
+  const std::string pdf_name =
+      dot == std::string::npos || dot == 0 ? names.second : word_name.substr(0, dot) + ".pdf";
   choice.pdf_path = prompts.save_file("Save PDF Export", ".pdf", {{"PDF files", "*.pdf"}, {"All files", "*.*"}},
-                                      folder_of(absolute_path(*choice.word_path, style), style.flavour),
-                                      names.second);
+                                      folder_of(absolute_path(*choice.word_path, style), style.flavour), pdf_name);
   return choice;
 }
 
-// The PDF may replace neither the Word output nor the chosen document.
-Status check_pdf_path(const std::string& word_path, const std::string& pdf_path,
-                      const std::optional<std::string>& original_doc_path) {
-  if (same_file(word_path, pdf_path)) {
-    return Status::refused("the PDF would replace the Word document: " + pdf_path);
+// Neither output may replace the chosen document, a file the document links
+// to, or the other output.
+Status check_outputs(const std::string& word_path, const std::string& pdf_path,
+                     const std::optional<std::string>& original_doc_path, const RunOutcome& outcome) {
+  office::OutputPlan plan{original_doc_path.value_or(""), {}, {{"Word document", word_path}, {"PDF", pdf_path}}};
+  for (const CitationRecord& record : outcome.citations) {
+    if (record.file) plan.linked_files.push_back(*record.file);
   }
-  if (original_doc_path && same_file(pdf_path, *original_doc_path)) {
-    return Status::refused("the chosen document is never overwritten: " + pdf_path);
-  }
-  return Status();
+  return office::check_output_plan(plan);
 }
 
 constexpr const char* kManualPdfAdvice =
@@ -132,7 +136,7 @@ bool WordAutoLinkerCOM::save_document(word::ProgressReporter* progress_dialog) {
   remember_output(word_path);
   remember_output(pdf_path);
 
-  Status saved = check_pdf_path(word_path, pdf_path, original_doc_path_);
+  Status saved = check_outputs(word_path, pdf_path, original_doc_path_, outcome_);
   if (saved.ok()) {
     progress("Saving Word document...");
     saved = write_word_output(word_path);

@@ -19,6 +19,7 @@
 #include "office/pdf/pdf_links.h"
 #include "office/files/new_file.h"
 #include "office/pdf/pdf_link_list.h"
+#include "office/files/office_error.h"
 
 namespace fs = std::filesystem;
 
@@ -277,15 +278,23 @@ Status WordAutoLinkerCOM::open_document(const std::string& path) {
     return Status::failed(e.what());
   }
   std::string new_copy;  // set once the working copy file has been written
+  std::string new_copy_name;
+  std::string chosen_name;
   std::shared_ptr<word::Document> source;
   try {
     std::string absolute = absolute_path(path, native_path_style());
+    chosen_name = absolute;
     close_documents_quietly();
 
     trace("");
     trace("=== OPENING DOCUMENT ===");
     trace("  Chosen: " + absolute);
-    std::string copy_path = working_copy_name_for(absolute);
+    // The copy lives in a folder of our own, so that a read-only folder or
+    // a run that dies leaves nothing beside the user's document.
+    office::PrivateFolder copy_folder = office::value_or_throw(office::PrivateFolder::create("word-copy"));
+    auto [stem, extension] = split_extension(file_name_of(absolute, native_path_style().flavour));
+    std::string copy_path = copy_folder.file(stem + (in_bates_mode() ? "_with_bates_links" : "_with_links") + extension);
+    new_copy_name = copy_path;
 
     source = word_app_->documents().open(absolute, true);
     source->save_as2(copy_path);
@@ -298,8 +307,10 @@ Status WordAutoLinkerCOM::open_document(const std::string& path) {
     original_doc_ = word_app_->documents().open(absolute, true);
 
     doc_folder_ = folder_of(absolute, native_path_style().flavour);
+    links_folder_ = doc_folder_;
     original_doc_path_ = absolute;
     working_copy_path_ = copy_path;
+    working_folder_ = std::move(copy_folder);  // the earlier document's copy goes with its folder
     return Status();
   } catch (const std::exception& e) {
     trace(std::string("Error opening document: ") + e.what());
@@ -315,7 +326,10 @@ Status WordAutoLinkerCOM::open_document(const std::string& path) {
       std::error_code ec;
       fs::remove(fs::path(new_copy), ec);
     }
-    return Status::failed(std::string("Could not open document: ") + e.what());
+    // The working copy is ours; the user knows the file they chose.
+    std::string error = e.what();
+    if (!new_copy_name.empty()) error = replace_all(error, new_copy_name, chosen_name);
+    return Status::failed("Could not open document: " + error);
   }
 }
 
@@ -394,6 +408,7 @@ void WordAutoLinkerCOM::cleanup() {
     }
 
     delete_working_copy(working_copy_path_);
+    working_folder_.reset();
     if (original_doc_path_) trace("  Original document untouched: " + *original_doc_path_);
   } catch (const std::exception& e) {
     trace(std::string("Error during cleanup: ") + e.what());

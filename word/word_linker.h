@@ -32,6 +32,7 @@
 #include "core/link_settings.h"
 #include "core/run_outcome.h"
 #include "core/status.h"
+#include "office/files/private_folder.h"
 #include "office/prompts/user_prompts.h"
 #include "word/automation.h"
 #include "word/progress_reporter.h"
@@ -128,6 +129,12 @@ class WordAutoLinkerCOM : public CitationEngine {
   // again (best effort). Fails when the path is the chosen document or Word
   // cannot save there.
   Status write_word_output(const std::string& word_path);
+  // Rewrites every relative link of the open document so that it resolves
+  // from the folder of `output_path` (write_word_output and the PDF export
+  // call it before writing). A link no relative path can reach is written
+  // absolute, with a warning in outcome(). Fails when the links cannot be
+  // read or written.
+  Status retarget_links(const std::string& output_path);
   // The output names proposed for the chosen document: {Word, PDF}.
   std::pair<std::string, std::string> default_output_names() const;
   static std::pair<std::string, std::string> output_names_for(const std::optional<std::string>& chosen_path,
@@ -201,6 +208,8 @@ class WordAutoLinkerCOM : public CitationEngine {
   std::optional<std::string> doc_folder_;
   std::optional<std::string> original_doc_path_;
   std::optional<std::string> working_copy_path_;
+  std::optional<office::PrivateFolder> working_folder_;  // holds the working copy
+  std::optional<std::string> links_folder_;  // what the open document's relative links resolve against
   std::vector<std::pair<std::string, bool>> original_word_settings_;
   bool use_black_hyperlinks_ = false;
   std::vector<std::string> chosen_outputs_;  // absolute paths, never deleted

@@ -97,6 +97,12 @@ class DocxDocument {
   // The whole stored target.
   std::string hyperlink_target(const HyperlinkRef& link);
   Span hyperlink_span(const HyperlinkRef& link) const;
+  // Every hyperlink of the three stories that has a target, in story and
+  // text order.
+  std::vector<HyperlinkRef> hyperlinks() const;
+  // Points the hyperlink at `address` (a path or URL, escaped as
+  // add_hyperlink escapes it), keeping its sub-address.
+  void set_hyperlink_address(const HyperlinkRef& link, const std::string& address);
   // Removes the hyperlink and keeps its text.
   void remove_hyperlink(const HyperlinkRef& link);
 

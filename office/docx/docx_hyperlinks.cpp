@@ -186,6 +186,45 @@ Span DocxDocument::hyperlink_span(const HyperlinkRef& link) const {
   return {p.start + static_cast<long>(first->first), p.start + end};
 }
 
+namespace {
+
+// The relationship id a hyperlink element names ("r:id"), or "".
+std::string relationship_id_of(pugi::xml_node hyperlink) {
+  for (pugi::xml_attribute attribute : hyperlink.attributes()) {
+    const std::string_view name = attribute.name();
+    if (name.size() > 3 && name.substr(name.size() - 3) == ":id") return attribute.value();
+  }
+  return "";
+}
+
+}  // namespace
+
+std::vector<HyperlinkRef> DocxDocument::hyperlinks() const {
+  std::vector<HyperlinkRef> links;
+  for (Story which : {Story::main, Story::footnotes, Story::endnotes}) {
+    const StoryModel& s = story(which);
+    for (std::size_t index = 0; index < s.paragraphs.size(); ++index) {
+      pugi::xml_node previous;
+      for (const auto& [offset, piece] : s.paragraphs[index].text.pieces) {
+        if (!piece.hyperlink || piece.hyperlink == previous) continue;
+        previous = piece.hyperlink;
+        std::string id = relationship_id_of(piece.hyperlink);
+        if (!id.empty()) links.push_back({which, index, std::move(id)});
+      }
+    }
+  }
+  return links;
+}
+
+void DocxDocument::set_hyperlink_address(const HyperlinkRef& link, const std::string& address) {
+  const std::string target = hyperlink_target(link);
+  const std::size_t hash = target.find('#');
+  std::optional<std::string> sub_address;
+  if (hash != std::string::npos) sub_address = target.substr(hash + 1);
+  relationships(story(link.story).part_name)
+      .set_target(link.relationship_id, office::hyperlink_target(address, sub_address));
+}
+
 void DocxDocument::remove_hyperlink(const HyperlinkRef& link) {
   pugi::xml_node node = hyperlink_node(link);
   StoryModel& s = story(link.story);

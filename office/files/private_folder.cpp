@@ -2,7 +2,9 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +42,59 @@ pid_t owner_process_of(const std::string& name) {
 
 std::once_flag stale_folders_removed;
 
+// The live folders, where a signal handler can read them: fixed slots, each
+// marked used only once its path is complete. A run holds a handful at a
+// time (LibreOffice's profile, an export, a converted document); a folder
+// made while every slot is taken is still removed by its object, only not
+// on a signal.
+constexpr int kSignalSlots = 32;
+struct SignalSlot {
+  char path[PATH_MAX];
+  volatile sig_atomic_t used;
+};
+SignalSlot signal_slots[kSignalSlots];
+std::mutex signal_slots_mutex;
+
+void remember_for_signals(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  std::lock_guard<std::mutex> lock(signal_slots_mutex);
+  for (SignalSlot& slot : signal_slots) {
+    if (slot.used) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used = 1;
+    return;
+  }
+}
+
+void forget_for_signals(const std::string& path) {
+  std::lock_guard<std::mutex> lock(signal_slots_mutex);
+  for (SignalSlot& slot : signal_slots) {
+    if (slot.used && path == slot.path) slot.used = 0;
+  }
+}
+
+constexpr const char* kRemover = "/bin/rm";
+
+extern "C" void remove_folders_and_reraise(int signal_number) {
+  for (SignalSlot& slot : signal_slots) {
+    if (!slot.used) continue;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      char* const argv[] = {const_cast<char*>("rm"), const_cast<char*>("-rf"), const_cast<char*>("--"), slot.path,
+                            nullptr};
+      ::execv(kRemover, argv);
+      ::_exit(127);
+    }
+    if (child > 0) {
+      int status = 0;
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
 }  // namespace
 
 Result<PrivateFolder> PrivateFolder::create(const std::string& purpose) {
@@ -55,6 +110,7 @@ Result<PrivateFolder> PrivateFolder::create(const std::string& purpose) {
     return Status::io_error("Could not create a temporary folder in " + base.string() + ": " +
                             std::strerror(errno));
   }
+  remember_for_signals(pattern);
   return PrivateFolder(pattern);
 }
 
@@ -74,7 +130,15 @@ void PrivateFolder::remove() {
   if (path_.empty()) return;
   std::error_code ec;
   fs::remove_all(path_, ec);
+  forget_for_signals(path_);
   path_.clear();
+}
+
+void remove_private_folders_on_signals() {
+  struct sigaction action {};
+  action.sa_handler = remove_folders_and_reraise;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
 }
 
 int remove_stale_private_folders(const std::string& temporary_folder) {

@@ -12,9 +12,16 @@
 // folders of that form whose process is no longer alive and that belong to
 // this user.
 //
+// A run stopped by SIGINT, SIGTERM or SIGHUP removes its folders on the way
+// out, once remove_private_folders_on_signals has been called (the programs
+// call it at start-up): the handler removes every live folder with a child
+// "rm -rf" (fork and exec are what a signal handler may call), then lets the
+// signal end the process as it would have.
+//
 // Entry points:
-//   PrivateFolder::create(purpose)   io_error when no folder can be made
-//   remove_stale_private_folders(t)  the number of folders removed from `t`
+//   PrivateFolder::create(purpose)      io_error when no folder can be made
+//   remove_stale_private_folders(t)     the number of folders removed from `t`
+//   remove_private_folders_on_signals() installs the handlers
 #pragma once
 
 #include <string>
@@ -49,5 +56,7 @@ class PrivateFolder {
 // this user that are no longer alive; a symbolic link or a file of such a
 // name, another user's folder and a live process's folder stay.
 int remove_stale_private_folders(const std::string& temporary_folder);
+
+void remove_private_folders_on_signals();
 
 }  // namespace parvello::office

@@ -42,6 +42,21 @@ bool starts_with_bytes(const std::string& path, const char* magic, std::size_t n
   return in.gcount() == static_cast<std::streamsize>(n) && std::memcmp(head.data(), magic, n) == 0;
 }
 
+// Office keeps a password-protected document as a compound file holding an
+// "EncryptedPackage" stream; its name is in the file's directory, in UTF-16.
+// The directory of a document this size lies within the first few
+// megabytes read here.
+constexpr std::size_t kEncryptionSearchBytes = 64u << 20;
+
+bool holds_encrypted_package(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(kEncryptionSearchBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  static const std::string kName("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+  return bytes.find(kName) != std::string::npos;
+}
+
 }  // namespace
 
 namespace {
@@ -55,6 +70,9 @@ Package Package::open(const std::string& path) {
   if (!fs::is_regular_file(path, ec)) throw OfficeError("File does not exist: " + path);
   static const char kCompoundFile[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
   if (starts_with_bytes(path, kCompoundFile, 8)) {
+    if (holds_encrypted_package(path)) {
+      throw OfficeError(path + " is password-protected; remove the password in Word or Excel and try again");
+    }
     throw OfficeError("The file is password-protected or in an old binary format: " + path);
   }
   // libzip's own consistency check (ZIP_CHECKCONS) is left off: it refuses

@@ -89,6 +89,13 @@ std::string Relationships::add(const OoxmlName& type, const std::string& target,
   return id;
 }
 
+void Relationships::set_target(const std::string& id, const std::string& target) {
+  auto it = by_id_.find(id);
+  if (it == by_id_.end()) throw OfficeError("No relationship " + id + " in " + part_->name());
+  it->second.attribute("Target").set_value(target.c_str());
+  part_->mark_dirty();
+}
+
 void Relationships::remove(const std::string& id) {
   auto it = by_id_.find(id);
   if (it == by_id_.end()) return;

@@ -52,6 +52,8 @@ class Relationships {
   // Adds a relationship and returns its new, unused id.
   std::string add(const OoxmlName& type, const std::string& target, bool external);
   void remove(const std::string& id);
+  // Points relationship `id` at `target`; throws OfficeError when there is none.
+  void set_target(const std::string& id, const std::string& target);
 
  private:
   XmlPart* part_;

@@ -146,9 +146,13 @@ TEST(CliWord, ExhibitRunWritesOutputAndReport) {
   EXPECT_EQ(entries(c.folder.str()), (std::vector<std::string>{"Brief.docx", "Brief_with_links.docx", "Exhibits",
                                                                "report.json"}));
 
-  // A second run: the working copy needs a counter, the output is replaced,
-  // and the working copy is gone afterwards.
-  auto again = run_cli(c.with({"--no-pdf"}));
+  // A second run refuses to replace the output unless told to; with --force
+  // the working copy needs a counter, the output is replaced, and the
+  // working copy is gone afterwards.
+  auto refused = run_cli(c.with({"--no-pdf"}));
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, output + " exists; use --force to replace it\n");
+  auto again = run_cli(c.with({"--no-pdf", "--force"}));
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(entries(c.folder.str()), (std::vector<std::string>{"Brief.docx", "Brief_with_links.docx", "Exhibits",
                                                                "report.json"}));
@@ -166,7 +170,8 @@ TEST(CliWord, BatesRunWithHiddenLinksIntoANewFolder) {
   auto links = dump["items"][1]["links"];
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0]["text"], "VORNA_000012");
-  EXPECT_EQ(links[0]["target"], "Exhibits/VORNA_000011.pdf#page=2");
+  // Relative to the output's own folder, two levels below the input's.
+  EXPECT_EQ(links[0]["target"], "../../Exhibits/VORNA_000011.pdf#page=2");
   EXPECT_EQ(links[0]["color"], "000000");
   EXPECT_EQ(entries(c.folder.str()), (std::vector<std::string>{"Brief.docx", "Exhibits", "out"}));
 }
@@ -186,9 +191,13 @@ TEST(CliWord, FailedPdfStillSavesTheWordOutput) {
   // Without LibreOffice on the PATH no export route can work.
   auto result = testing::run_command({"/usr/bin/env", "PATH=/nonexistent", PARVELLO_CLI, "word", c.input,
                                       "--folder", c.folder.file("Exhibits"), "--report", c.folder.file("r.json")});
-  ASSERT_EQ(result.exit_code, 0) << result.err;
-  // The reason comes with the warning.
-  EXPECT_NE(result.err.find("Warning: the PDF could not be written (Word could not export the PDF (direct export: "),
+  // A failure, with the reason, and the document kept.
+  ASSERT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_NE(result.err.find("Could not write PDF " + c.folder.file("Brief_with_links.pdf") +
+                            ": Word could not export the PDF (direct export: "),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("The linked document was kept: " + c.folder.file("Brief_with_links.docx")),
             std::string::npos)
       << result.err;
   EXPECT_TRUE(fs::exists(c.folder.file("Brief_with_links.docx")));

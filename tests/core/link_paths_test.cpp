@@ -106,5 +106,40 @@ TEST_F(LinkPathTest, PathPieces) {
   EXPECT_EQ(file_name_of("/a/b\\c.pdf", PathFlavour::posix), "b\\c.pdf");
 }
 
+TEST_F(LinkPathTest, LinksRebasedOntoTheOutputFolder) {
+  struct Rebase {
+    std::string link, from, to;
+    const PathStyle* style;
+    std::optional<std::string> expected;
+  };
+  const Rebase cases[] = {
+      {"Exhibits/Ex. 5.pdf", "/cases/matter", "/cases/matter/Filing", &kPosix, "../Exhibits/Ex. 5.pdf"},
+      {"../Filing/Ex. 5.pdf", "/cases/matter/Other", "/cases/matter/Filing", &kPosix, "Ex. 5.pdf"},
+      {"Ex. 5.pdf", "/cases/matter", "/elsewhere", &kPosix, "../cases/matter/Ex. 5.pdf"},
+      {"Ex. 5.pdf", "/cases/matter", "/cases/matter", &kPosix, "Ex. 5.pdf"},
+      {"Exhibits/Ex. 5.pdf", "C:\\Cases", "c:/cases/Filing", &kWindows, "../Exhibits/Ex. 5.pdf"},
+      {"../Ex. 5.pdf", "C:\\Cases\\Matter", "C:\\Cases\\Matter\\A\\B", &kWindows, "../../../Ex. 5.pdf"},
+      // Another drive: no relative path leads there.
+      {"Exhibits/Ex. 5.pdf", "C:\\Cases", "D:\\Filing", &kWindows, std::nullopt},
+  };
+  for (const Rebase& c : cases) {
+    SCOPED_TRACE(c.link + " from " + c.from + " to " + c.to);
+    EXPECT_EQ(rebase_link_path(c.link, c.from, c.to, *c.style), c.expected);
+  }
+}
+
+TEST_F(LinkPathTest, RelativeLinksAreToldFromAddresses) {
+  for (const char* relative : {"Ex.%205.pdf", "Exhibits/Ex. 5.pdf", "../Ex. 5.pdf", "./a:b.pdf", "Ex 5 (a:b).pdf/x"}) {
+    EXPECT_TRUE(is_relative_link(relative, PathFlavour::windows)) << relative;
+    EXPECT_TRUE(is_relative_link(relative, PathFlavour::posix)) << relative;
+  }
+  for (const char* other : {"", "#intro", "https://example.com/a", "file:///C:/x.pdf", "mailto:a@b.c", "/abs/x.pdf"}) {
+    EXPECT_FALSE(is_relative_link(other, PathFlavour::windows)) << other;
+    EXPECT_FALSE(is_relative_link(other, PathFlavour::posix)) << other;
+  }
+  EXPECT_FALSE(is_relative_link("C:\\x.pdf", PathFlavour::windows));
+  EXPECT_FALSE(is_relative_link("\\\\server\\share\\x.pdf", PathFlavour::windows));
+}
+
 }  // namespace
 }  // namespace parvello

@@ -86,7 +86,7 @@ TEST_F(CliExcelTest, ColumnByLetterOrNumberAndBatesMode) {
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"excel", folder.file("minimal.xlsx"), "--folder", folder.file("ex"),
-                                     "--output", folder.file("out/linked.xlsx"), "--no-pdf"};
+                                     "--output", folder.file("out/linked.xlsx"), "--no-pdf", "--force"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     CommandResult result = run_cli(args);
     EXPECT_EQ(result.exit_code, 0) << result.err;
@@ -121,6 +121,19 @@ TEST_F(CliExcelTest, RefusalsWriteNothing) {
       {{folder.file("broken.xlsx"), "--column", "A", "--folder", ex}, 1,
        "Could not open Excel file: The file is not a valid Office Open XML package"},
       {{folder.file("missing.xlsx"), "--column", "A", "--folder", ex}, 1, "File does not exist"},
+      {{ex, "--column", "A", "--folder", ex}, 1, ex + " is a folder"},
+      {{input, "--column", "A", "--folder", input}, 1, input + " is not a folder"},
+      {{input, "--column", "A", "--folder", ex, "--output", ex}, 1, ex + " is a folder"},
+      {{input, "--column", "A", "--folder", ex, "--output", input + "/x.xlsx"}, 1, input + " is not a folder"},
+      {{input, "--column", "A", "--folder", ex, "--output", folder.file("out.xlsm")}, 1,
+       "The linked workbook must be named .xlsx"},
+      {{input, "--column", "A", "--folder", ex, "--output", folder.file(std::string(256, 'x') + ".xlsx")}, 1,
+       "the name is too long for the file system"},
+      // An exhibit, whether the PDF would replace it by surprise or by --force.
+      {{input, "--column", "A", "--folder", ex, "--pdf", folder.file("ex/Ex. 5.pdf")}, 1,
+       folder.file("ex/Ex. 5.pdf") + " exists; use --force to replace it"},
+      {{input, "--column", "A", "--folder", ex, "--pdf", folder.file("ex/Ex. 5.pdf"), "--force"}, 1,
+       "Refusing to overwrite a file the document links to with the PDF: " + folder.file("ex/Ex. 5.pdf")},
       {{input, "--column", "A", "--folder", ex, "--pdf", "x.pdf", "--no-pdf"}, 2, "excludes"},
       {{input, "--folder", ex}, 2, "--column is required"},
   };

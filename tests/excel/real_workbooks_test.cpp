@@ -111,7 +111,7 @@ TEST_F(RealWorkbookTest, OnlyTheLinkedCellsChangeAndReadersSeeTheFormulas) {
     ExcelAutoLinker linker(prompts);
     linker.set_black_hyperlinks(c.name == "minimal.xlsx");
     link(linker, c.name);
-    const std::string output = folder.file("out-" + c.name);
+    const std::string output = folder.file("out-" + fs::path(c.name).stem().string() + ".xlsx");
     const Status saved = linker.save_workbook_to(output);
     ASSERT_TRUE(saved.ok()) << saved.message();
     linker.cleanup();
@@ -178,33 +178,34 @@ TEST_F(RealWorkbookTest, SavedWorkbookAndPdfWithOneLinkAnnotationPerLinkedCell) 
 
   const json saved = openpyxl_view(folder.file("out/Linked.xlsx"));
   EXPECT_EQ(saved["sheets"]["Data"]["orientation"], nullptr) << "the saved workbook keeps its own page setup";
-  EXPECT_EQ(saved["sheets"]["Data"]["hyperlinks"].value("A5", ""), "ex/Ex.%2013%20" + std::string(244, 'x') + ".pdf");
+  // Saved in out/, the workbook links from there.
+  EXPECT_EQ(saved["sheets"]["Data"]["hyperlinks"].value("A5", ""), "../ex/Ex.%2013%20" + std::string(244, 'x') + ".pdf");
 
   const office::LinkCensus census = office::census_pdf_links(folder.file("out/Linked.pdf"));
   EXPECT_EQ(census.link_count, count);
   std::vector<std::string> uris = census.uris;
   std::sort(uris.begin(), uris.end());
   ASSERT_EQ(uris.size(), 4u);
-  EXPECT_THAT(uris[0], HasSubstr("ex/Ex.%2013%20xxx"));
-  EXPECT_THAT(uris[1], HasSubstr("ex/Ex.%205.pdf"));
-  EXPECT_THAT(uris[2], HasSubstr("ex/Ex.%206.pdf"));
-  EXPECT_THAT(uris[3], HasSubstr("ex/Ex.%207.pdf"));
+  EXPECT_THAT(uris[0], StartsWith("../ex/Ex.%2013%20xxx"));
+  EXPECT_THAT(uris[1], StartsWith("../ex/Ex.%205.pdf"));
+  EXPECT_THAT(uris[2], StartsWith("../ex/Ex.%206.pdf"));
+  EXPECT_THAT(uris[3], StartsWith("../ex/Ex.%207.pdf"));
   for (const std::string& uri : uris) EXPECT_THAT(uri, Not(HasSubstr("/tmp"))) << "links stay relative";
   for (auto [width, height] : page_sizes(folder.file("out/Linked.pdf"))) EXPECT_GT(width, height) << "landscape";
 }
 
 // .xls goes through LibreOffice on the way in; the result is an Open XML
-// workbook whatever the chosen name.
+// workbook, which is refused under any name but .xlsx.
 TEST_F(RealWorkbookTest, OldBinaryWorkbooksAreConvertedOnOpening) {
   office::convert_with_libreoffice({folder.file("minimal.xlsx"), folder.str(), "xls"});
   ASSERT_TRUE(fs::exists(folder.file("minimal.xls")));
   ExcelAutoLinker linker(prompts);
   EXPECT_EQ(link(linker, "minimal.xls"), 3);
-  ASSERT_TRUE(linker.save_workbook_to(folder.file("out.xls")).ok());
+  EXPECT_EQ(linker.save_workbook_to(folder.file("out.xls")).code(), Status::Code::refused);
+  EXPECT_FALSE(fs::exists(folder.file("out.xls")));
+  ASSERT_TRUE(linker.save_workbook_to(folder.file("out.xlsx")).ok());
   linker.cleanup();
-  // openpyxl goes by the extension, and reads Open XML only.
-  fs::copy_file(folder.file("out.xls"), folder.file("out-as.xlsx"));
-  const json after = openpyxl_view(folder.file("out-as.xlsx"));
+  const json after = openpyxl_view(folder.file("out.xlsx"));
   EXPECT_EQ(after["sheets"]["Data"]["cells"]["A2"], "=HYPERLINK(\"ex/Ex. 5.pdf\",\"Ex. 5\")");
   EXPECT_EQ(after["sheets"]["Data"]["cells"]["B2"], 42);
 }

@@ -34,31 +34,32 @@ TEST_F(SaveTest, ChoosersProposeNamesBesideTheChosenWorkbook) {
     std::string chosen;
     std::string mode;
     std::string workbook_name;
-    std::string extension;
-    std::string pdf_name;
   };
+  // The output is an Open XML workbook without macros whatever the input
+  // was, so it is proposed as .xlsx.
   const Case cases[] = {
-      {"Book.xlsx", "exhibit", "Book_with_exhibit_links.xlsx", ".xlsx", "Book_with_exhibit_links.pdf"},
-      {"Book.xlsx", "bates", "Book_with_bates_links.xlsx", ".xlsx", "Book_with_bates_links.pdf"},
-      {"Book.xlsm", "exhibit", "Book_with_exhibit_links.xlsm", ".xlsm", "Book_with_exhibit_links.pdf"},
+      {"Book.xlsx", "exhibit", "Book_with_exhibit_links.xlsx"},
+      {"Book.xlsx", "bates", "Book_with_bates_links.xlsx"},
+      {"Book.xlsm", "exhibit", "Book_with_exhibit_links.xlsx"},
+      {"Book.xls", "exhibit", "Book_with_exhibit_links.xlsx"},
   };
   for (const Case& c : cases) {
     choose(c.chosen);
     prompts.questions.clear();
     linker.set_mode(c.mode);
-    answer("Saved" + c.extension, "Saved.pdf");
+    answer("Saved.xlsx", "Saved.pdf");
     linker.save_excel_with_links();
     ASSERT_EQ(prompts.questions.size(), 2u);
     const auto& workbook_question = prompts.questions[0];
     EXPECT_EQ(workbook_question.title, "Save Excel File with Links");
     EXPECT_EQ(workbook_question.initial_dir, folder.str());
     EXPECT_EQ(workbook_question.initial_file, c.workbook_name);
-    EXPECT_EQ(workbook_question.default_extension, c.extension);
+    EXPECT_EQ(workbook_question.default_extension, ".xlsx");
     EXPECT_EQ(workbook_question.filters[0].patterns, "*.xlsx *.xls *.xlsm");
     const auto& pdf_question = prompts.questions[1];
     EXPECT_EQ(pdf_question.title, "Save PDF Export");
     EXPECT_EQ(pdf_question.initial_dir, out.str()) << "the PDF goes beside the chosen workbook path";
-    EXPECT_EQ(pdf_question.initial_file, c.pdf_name);
+    EXPECT_EQ(pdf_question.initial_file, "Saved.pdf") << "the PDF is named after the chosen workbook";
     EXPECT_EQ(pdf_question.default_extension, ".pdf");
     EXPECT_EQ(pdf_question.filters[0].patterns, "*.pdf");
     EXPECT_EQ(excel->saved_formats.back(), 51);
@@ -139,14 +140,17 @@ TEST_F(SaveTest, EachFailureAndWhatItGives) {
   }
 }
 
-TEST_F(SaveTest, AWorkbookSavedOntoTheWorkingCopySurvivesTheCleanUp) {
+// The working copy's private folder goes at clean-up, so a workbook saved
+// there would go with it: that save is refused, with the reason.
+TEST_F(SaveTest, AWorkbookIsNeverSavedWhereTheCleanUpRemovesIt) {
   choose();
   const std::string copy = *linker.working_copy_path();
   prompts.save_file_answers.push_back(copy);
   prompts.save_file_answers.push_back(folder.file("Book_with_exhibit_links.pdf"));
-  EXPECT_EQ(linker.save_excel_with_links(), std::make_pair(true, true));
+  EXPECT_EQ(linker.save_excel_with_links(), std::make_pair(false, true));
+  EXPECT_THAT(linker.outcome().status.message(), HasSubstr("removed at clean-up"));
   linker.cleanup();
-  EXPECT_EQ(read(copy), "fake workbook");
+  EXPECT_FALSE(fs::exists(fs::path(copy).parent_path()));
   EXPECT_TRUE(fs::exists(folder.file("Book_with_exhibit_links.pdf")));
 }
 

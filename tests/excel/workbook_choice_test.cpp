@@ -101,7 +101,12 @@ TEST_F(ExcelLinkerTest, ChoiceOpensACopyAndLeavesTheOriginalAlone) {
   fs::last_write_time(folder.file("Book.xlsx"), old_time);
 
   std::string trace_text = traced([&] { choose(); });
-  const std::string copy = folder.file("Book_with_exhibit_links.xlsx");
+  // The copy lies in a private temporary folder, nothing new beside the input.
+  ASSERT_TRUE(linker.working_copy_path());
+  const std::string copy = *linker.working_copy_path();
+  EXPECT_EQ(fs::path(copy).filename(), "Book_with_exhibit_links.xlsx");
+  EXPECT_EQ(fs::path(copy).parent_path().filename().string().rfind("parvello-excel-copy-", 0), 0u) << copy;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.str()), fs::directory_iterator{}), 1);
   EXPECT_EQ(linker.original_excel_path(), folder.file("Book.xlsx"));
   EXPECT_EQ(linker.excel_file_path(), copy);
   EXPECT_EQ(linker.working_copy_path(), copy);
@@ -112,12 +117,15 @@ TEST_F(ExcelLinkerTest, ChoiceOpensACopyAndLeavesTheOriginalAlone) {
   EXPECT_THAT(trace_text, HasSubstr("Working on copy at: " + copy));
 }
 
-TEST_F(ExcelLinkerTest, SecondChoiceClosesTheFirstAndKeepsItsCopy) {
+TEST_F(ExcelLinkerTest, SecondChoiceClosesTheFirstAndRemovesItsCopy) {
   choose("One.xlsx");
+  const std::string first_copy = *linker.working_copy_path();
   choose("Two.xlsx");
   EXPECT_EQ(excel->closed, std::vector<std::string>{"One_with_exhibit_links.xlsx"});
-  EXPECT_TRUE(fs::exists(folder.file("One_with_exhibit_links.xlsx")));
-  EXPECT_EQ(linker.working_copy_path(), folder.file("Two_with_exhibit_links.xlsx"));
+  EXPECT_FALSE(fs::exists(first_copy));
+  EXPECT_EQ(fs::path(*linker.working_copy_path()).filename(), "Two_with_exhibit_links.xlsx");
+  linker.cleanup();
+  EXPECT_FALSE(fs::exists(fs::path(*linker.working_copy_path()).parent_path()));
 }
 
 TEST_F(ExcelLinkerTest, AWorkbookThatCannotBeOpenedFailsWithItsMessageAndLeavesNoCopy) {

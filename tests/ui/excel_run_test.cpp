@@ -71,8 +71,8 @@ TEST_F(ExcelRunTest, ChoosingTheWorkbookEnablesTheColumnButtonButSetsNoFolder) {
   EXPECT_EQ(t.app.doc_path.get(), "Index.xlsx");
   EXPECT_EQ(t.app.folder_path.get().toStdString(), folder.str());
   EXPECT_TRUE(t.app.select_column_button->isEnabled());
-  // Two exhibits, the workbook and its working copy.
-  EXPECT_EQ(t.app.status_text.get(), "Excel file opened - 4 files in folder - select column to process");
+  // Two exhibits and the workbook: the working copy lies in a private folder.
+  EXPECT_EQ(t.app.status_text.get(), "Excel file opened - 3 files in folder - select column to process");
   EXPECT_FALSE(t.app.excel_linker->target_folder());
 
   t.app.process_document();
@@ -85,7 +85,7 @@ TEST_F(ExcelRunTest, TheFolderChooserOpensAtTheWorkbook) {
   EXPECT_EQ(t.prompts.questions.back().title, "Select Files Folder");
   EXPECT_EQ(t.prompts.questions.back().initial_dir, folder.str());
   EXPECT_EQ(t.app.excel_linker->target_folder(), folder.str());
-  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (4 total files)");
+  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (3 total files)");
 }
 
 TEST_F(ExcelRunTest, TheColumnDialogSetsOrKeepsTheColumn) {

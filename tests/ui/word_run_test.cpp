@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,9 +55,11 @@ TEST_F(WordRunTest, ChoosingTheDocumentReportsItsWorkingCopyAndFolder) {
   EXPECT_EQ(t.prompts.questions[0].title, "Select Word Document");
   EXPECT_EQ(t.app.doc_path.get(), "Brief_with_links (working copy)");
   EXPECT_EQ(t.app.folder_path.get().toStdString(), folder.str());
-  // Three exhibits, the brief and its working copy.
-  EXPECT_EQ(t.app.status_text.get(), "Working copy created in Exhibit mode - 5 files in folder");
-  EXPECT_TRUE(fs::exists(folder.file("Brief_with_links.docx")));
+  // Three exhibits and the brief: the working copy lies in a private folder.
+  EXPECT_EQ(t.app.status_text.get(), "Working copy created in Exhibit mode - 4 files in folder");
+  EXPECT_FALSE(fs::exists(folder.file("Brief_with_links.docx")));
+  ASSERT_TRUE(t.app.word_linker->working_copy_path());
+  EXPECT_TRUE(fs::exists(*t.app.word_linker->working_copy_path()));
 }
 
 TEST_F(WordRunTest, FolderButtonsSetTheExhibitFolderAndReportIt) {
@@ -72,7 +75,7 @@ TEST_F(WordRunTest, FolderButtonsSetTheExhibitFolderAndReportIt) {
 
   t.app.use_document_folder();
   EXPECT_EQ(t.app.word_linker->target_folder(), folder.str());
-  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (5 total files)");
+  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (4 total files)");
 }
 
 TEST_F(WordRunTest, RenamerWorksOnTheDocumentFolderWithoutAsking) {
@@ -192,9 +195,10 @@ TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
 
   // The Word linker keeps its document until the window closes.
   EXPECT_TRUE(t.app.word_linker->doc());
-  EXPECT_TRUE(fs::exists(folder.file("Brief_with_links.docx")));
+  const std::string working_copy = t.app.word_linker->working_copy_path().value_or("");
+  EXPECT_TRUE(fs::exists(working_copy));
   t.app.root->close();
-  EXPECT_FALSE(fs::exists(folder.file("Brief_with_links.docx")));
+  EXPECT_FALSE(fs::exists(working_copy));
   EXPECT_TRUE(fs::exists(folder.file("Linked Brief.docx")));
   EXPECT_TRUE(fs::exists(folder.file("Linked Brief.pdf")));
 }
@@ -218,10 +222,12 @@ TEST_F(WordRunTest, AnUnreadableExhibitFolderStopsTheRunWithTheReason) {
 }
 
 TEST_F(WordRunTest, AFailedPdfExportIsNotReportedAsSaved) {
-  // A PDF path under a file, not a folder: the export fails at once.
-  t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Ex. 5.pdf") + "/Linked Brief.pdf"};
-
+  // Without LibreOffice on the PATH the export fails at once.
+  t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Linked Brief.pdf")};
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", "/nonexistent", 1);
   t.app.process_document();
+  ::setenv("PATH", path.c_str(), 1);
 
   ASSERT_GE(t.prompts.messages.size(), 2u);
   EXPECT_EQ(t.prompts.messages[t.prompts.messages.size() - 2].title, "Partial Success");

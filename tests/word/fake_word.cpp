@@ -80,6 +80,7 @@ class FakeHyperlink : public word::Hyperlink {
       : word_(word), state_(std::move(state)), index_(index) {}
   std::string address() override;
   void remove() override { state_->links[index_].deleted = true; }
+  void set_address(const std::string& address) override { state_->links[index_].address = address; }
   std::unique_ptr<word::Range> range() override;
 
  private:
@@ -294,6 +295,13 @@ class FakeDocument : public word::Document {
   word::StoryItems& endnotes() override {
     if (word_.switches.fail_notes) fail("Endnotes are not available");
     return endnotes_;
+  }
+  std::vector<std::unique_ptr<word::Hyperlink>> every_hyperlink() override {
+    std::vector<std::unique_ptr<word::Hyperlink>> links;
+    for (std::size_t i = 0; i < state_->links.size(); ++i) {
+      if (!state_->links[i].deleted) links.push_back(std::make_unique<FakeHyperlink>(word_, state_, static_cast<long>(i)));
+    }
+    return links;
   }
   void set_builtin_property(const std::string& name, const std::string& value) override {
     if (word_.switches.fail_set_property) fail("BuiltInDocumentProperties failed");

@@ -61,7 +61,7 @@ TEST_F(SaveTest, DefaultNamesFollowTheChosenDocumentAndMode) {
   EXPECT_EQ(p.title, "Save PDF Export");
   EXPECT_EQ(p.default_extension, ".pdf");
   EXPECT_EQ(p.initial_dir, folder.file("out"));
-  EXPECT_EQ(p.initial_file, "Brief_with_bates_links.pdf");
+  EXPECT_EQ(p.initial_file, "Linked.pdf") << "the PDF is named after the chosen Word output";
   EXPECT_EQ(p.filters[0].label, "PDF files");
   EXPECT_EQ(p.filters[0].patterns, "*.pdf");
   other.cleanup();
@@ -153,9 +153,13 @@ TEST_F(SaveTest, FailuresWhileSaving) {
       {"SaveAs2 refused", [](FakeWord::Switches& s) { s.fail_save_as = true; }, "Out.docx", "Out.pdf",
        "SaveAs2 failed"},
       {"output over the chosen document", [](FakeWord::Switches&) {}, "Brief.docx", "Out.pdf",
-       "the chosen document is never overwritten: <folder>/Brief.docx"},
+       "Refusing to overwrite the input file with the Word document: <folder>/Brief.docx"},
       {"PDF over the Word output", [](FakeWord::Switches&) {}, "Out.docx", "Out.docx",
-       "the PDF would replace the Word document: <folder>/Out.docx"},
+       "The Word document and the PDF cannot be the same file: <folder>/Out.docx"},
+      {"PDF over the exhibit the document links to", [](FakeWord::Switches&) {}, "Out.docx", "Ex. 5.pdf",
+       "Refusing to overwrite a file the document links to with the PDF: <folder>/Ex. 5.pdf"},
+      {"output given as a folder", [](FakeWord::Switches&) {}, ".", "Out.pdf",
+       "Cannot write the Word document: <folder>/. is a folder"},
   };
   std::string chosen = read_file(folder.file("Brief.docx"));
   for (const Case& c : cases) {
@@ -212,16 +216,22 @@ TEST_F(SaveTest, WithoutADocumentNothingIsAsked) {
   EXPECT_TRUE(progress.events.empty());
 }
 
-// The default Word name is the working copy's own name, so a user who keeps
-// it saves over the working copy; clean-up must leave that file alone.
-TEST_F(SaveTest, OutputSavedOverTheWorkingCopySurvivesCleanUp) {
+// The working copy's folder goes at clean-up, so an output there would go
+// with it: it is refused, and the default name beside the chosen document
+// is saved as any other.
+TEST_F(SaveTest, OutputsNeverGoWhereCleanUpRemovesThem) {
   std::string working_copy = *linker.working_copy_path();
-  ASSERT_EQ(fs::path(working_copy).filename(), linker.default_output_names().first);
   prompts.save_file_answers = {working_copy, folder.file("Brief_with_links.pdf")};
+  EXPECT_FALSE(linker.save_document(nullptr));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_NE(prompts.messages[0].text.find("removed at clean-up"), std::string::npos) << prompts.messages[0].text;
+
+  const std::string output = folder.file(linker.default_output_names().first);
+  prompts.save_file_answers = {output, folder.file("Brief_with_links.pdf")};
   ASSERT_TRUE(linker.save_document(nullptr));
   linker.cleanup();
-  ASSERT_TRUE(fs::exists(working_copy));
-  EXPECT_EQ(FakeWord::load_state(working_copy)->links.size(), 1u);
+  EXPECT_FALSE(fs::exists(working_copy));
+  EXPECT_EQ(FakeWord::load_state(output)->links.size(), 1u);
   EXPECT_TRUE(fs::exists(folder.file("Brief_with_links.pdf")));
 }
 

@@ -149,12 +149,18 @@ TEST_F(WordStartUp, RestorationGoesOnPastRefusedSettingsAndBlankDocument) {
 
 using DocumentChoice = LinkerTest;
 
-TEST_F(DocumentChoice, MakesAndOpensAWorkingCopyBesideTheChosenDocument) {
+// The working copy lies in a private temporary folder, never beside the
+// chosen document, and goes with that folder at clean-up.
+TEST_F(DocumentChoice, MakesAndOpensAWorkingCopyInAPrivateFolder) {
   std::string chosen = choose_document({"P See Ex. 5."});
 
-  std::string copy = folder.file("Brief_with_links.docx");
-  ASSERT_EQ(linker.working_copy_path(), copy);
+  ASSERT_TRUE(linker.working_copy_path());
+  const std::string copy = *linker.working_copy_path();
+  EXPECT_EQ(fs::path(copy).filename(), "Brief_with_links.docx");
+  EXPECT_EQ(fs::path(copy).parent_path().filename().string().rfind("parvello-word-copy-", 0), 0u) << copy;
   EXPECT_TRUE(fs::exists(copy));
+  EXPECT_EQ(fs::status(fs::path(copy).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.str()), fs::directory_iterator{}), 1) << "only the brief";
   EXPECT_EQ(linker.original_doc_path(), chosen);
   EXPECT_EQ(linker.doc_folder(), folder.str());
   EXPECT_EQ(linker.target_folder(), folder.str());
@@ -231,19 +237,21 @@ TEST_F(DocumentChoice, OpenFailureIsShownAndLeavesNoWorkingCopy) {
   EXPECT_EQ(linker.select_word_document(), std::nullopt);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].title, "Error");
-  EXPECT_EQ(prompts.messages[0].text, "Could not open document: Could not open " + folder.file("Brief_with_links.docx"));
-  EXPECT_FALSE(fs::exists(folder.file("Brief_with_links.docx")));
+  // The message names the chosen file, not the working copy.
+  EXPECT_EQ(prompts.messages[0].text, "Could not open document: Could not open " + folder.file("Brief.docx"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.str()), fs::directory_iterator{}), 1) << "only the brief";
   EXPECT_TRUE(word.open_documents().empty());
 }
 
-TEST_F(DocumentChoice, SecondChoiceClosesTheFirstAndKeepsItsWorkingCopy) {
+TEST_F(DocumentChoice, SecondChoiceClosesTheFirstAndRemovesItsWorkingCopy) {
   choose_document({"P first"}, "One.docx");
   auto first_docs = word.open_documents();
+  const std::string first_copy = *linker.working_copy_path();
   choose_document({"P second"}, "Two.docx");
 
   for (const auto& state : first_docs) EXPECT_TRUE(state->closed) << state->path;
-  EXPECT_TRUE(fs::exists(folder.file("One_with_links.docx")));
-  EXPECT_EQ(linker.working_copy_path(), folder.file("Two_with_links.docx"));
+  EXPECT_FALSE(fs::exists(first_copy));
+  EXPECT_EQ(fs::path(*linker.working_copy_path()).filename(), "Two_with_links.docx");
   EXPECT_EQ(word.open_documents().size(), 2u);
 }
 
@@ -253,7 +261,7 @@ TEST_F(DocumentChoice, BatesModeBuildsTheMapFromTheDocumentFolder) {
   linker.set_bates_mode(true, "VORNA_");
   choose_document({"P See VORNA_000012."});
   EXPECT_EQ(linker.bates_pdf_map().size(), 2u);
-  EXPECT_EQ(linker.working_copy_path(), folder.file("Brief_with_bates_links.docx"));
+  EXPECT_EQ(fs::path(*linker.working_copy_path()).filename(), "Brief_with_bates_links.docx");
 }
 
 using FolderChoice = LinkerTest;

@@ -95,6 +95,14 @@ TEST(BadInput, OpenFailsWithAClearMessageAndWritesNothing) {
       {"password-protected (an encrypted compound file)",
        [](const std::string& p) { write_file(p, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(1024, '\0')); },
        "password-protected"},
+      {"password-protected, its encrypted stream named in the directory",
+       [](const std::string& p) {
+         std::string utf16;
+         for (char c : std::string("EncryptedPackage")) utf16 += std::string{c, '\0'};
+         write_file(p, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(512, '\0') + utf16 +
+                           std::string(512, '\0'));
+       },
+       " is password-protected; remove the password in Word or Excel and try again"},
       {"a workbook, not a document",
        [](const std::string& p) {
          write_zip(p, {{"[Content_Types].xml", "<Types/>"},

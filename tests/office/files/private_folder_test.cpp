@@ -3,6 +3,7 @@
 #include "office/files/private_folder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +99,43 @@ TEST(PrivateFolderTest, FoldersOfDeadRunsGoEverythingElseStays) {
   EXPECT_EQ(remove_stale_private_folders(temporary.str()), 2);
   EXPECT_EQ(entries(temporary.str()), kept);
   EXPECT_EQ(entries(outside.str()), Names{"precious"});
+}
+
+// A run ended by SIGINT, SIGTERM or SIGHUP removes its folders, and still
+// ends by that signal.
+TEST(PrivateFolderTest, ASignalRemovesTheLiveFoldersAndStillEndsTheRun) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(pipe_ends[0]);
+      remove_private_folders_on_signals();
+      Result<PrivateFolder> first = PrivateFolder::create("signal-test");
+      Result<PrivateFolder> second = PrivateFolder::create("signal-test");
+      if (!first.ok() || !second.ok()) ::_exit(3);
+      std::ofstream(first.value().file("working.docx")) << "a working copy";
+      const std::string paths = first.value().path() + "\n" + second.value().path() + "\n";
+      if (::write(pipe_ends[1], paths.data(), paths.size()) != static_cast<ssize_t>(paths.size())) ::_exit(4);
+      ::close(pipe_ends[1]);
+      ::raise(signal_number);
+      ::_exit(5);  // not reached: the signal ends the process
+    }
+    ::close(pipe_ends[1]);
+    std::string written;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    const std::size_t newline = written.find('\n');
+    ASSERT_NE(newline, std::string::npos);
+    EXPECT_FALSE(fs::exists(written.substr(0, newline)));
+    EXPECT_FALSE(fs::exists(written.substr(newline + 1, written.size() - newline - 2)));
+  }
 }
 
 }  // namespace
