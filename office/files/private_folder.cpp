@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -25,6 +26,12 @@ constexpr char kPrefix[] = "parvello-";
 // mkdtemp replaces exactly six trailing X.
 constexpr std::size_t kRandomLength = 6;
 
+// No run of ours lasts a day (each LibreOffice export has its own time
+// limit): a folder untouched for longer belongs to no run still going, even
+// one whose process this one cannot see (another process-id namespace that
+// shares the temporary folder, as containers and sandboxes do).
+constexpr std::chrono::hours kStaleAge{24};
+
 bool process_alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // The process id in "parvello-{purpose}-{pid}-{random}", or 0 when the name
@@ -38,6 +45,11 @@ pid_t owner_process_of(const std::string& name) {
   const std::string digits = name.substr(pid_dash + 1, last_dash - pid_dash - 1);
   if (!is_ascii_digits(digits) || digits.size() > 9) return 0;
   return static_cast<pid_t>(std::stol(digits));
+}
+
+// True when the folder's entries last changed before `moment`.
+bool untouched_since(const struct stat& info, std::chrono::system_clock::time_point moment) {
+  return std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) < moment;
 }
 
 std::once_flag stale_folders_removed;
@@ -142,6 +154,7 @@ void remove_private_folders_on_signals() {
 }
 
 int remove_stale_private_folders(const std::string& temporary_folder) {
+  const auto stale_before = std::chrono::system_clock::now() - kStaleAge;
   std::error_code ec;
   fs::directory_iterator it(temporary_folder, ec);
   int removed = 0;
@@ -151,6 +164,7 @@ int remove_stale_private_folders(const std::string& temporary_folder) {
     struct stat info {};
     const std::string path = it->path().string();
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (!untouched_since(info, stale_before)) continue;
     std::error_code ignored;
     if (fs::remove_all(path, ignored) > 0 && !ignored) ++removed;
   }

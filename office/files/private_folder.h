@@ -9,8 +9,10 @@
 //
 // A run that ended without its clean-up (killed, crashed) leaves its folders
 // behind. The first folder a process makes therefore first removes the
-// folders of that form whose process is no longer alive and that belong to
-// this user.
+// folders of that form that belong to this user, whose process is no longer
+// alive, and that nothing has changed for longer than any run lasts (a day):
+// a process this one cannot see, in another process-id namespace, may look
+// dead while it still works in its folder.
 //
 // A run stopped by SIGINT, SIGTERM or SIGHUP removes its folders on the way
 // out, once remove_private_folders_on_signals has been called (the programs
@@ -53,8 +55,9 @@ class PrivateFolder {
 };
 
 // Removes the private folders in `temporary_folder` left by processes of
-// this user that are no longer alive; a symbolic link or a file of such a
-// name, another user's folder and a live process's folder stay.
+// this user that are no longer alive, once untouched for a day; a symbolic
+// link or a file of such a name, another user's folder, a live process's
+// folder and a recent folder stay.
 int remove_stale_private_folders(const std::string& temporary_folder);
 
 void remove_private_folders_on_signals();

@@ -224,6 +224,12 @@ TEST_F(LibreOfficeTest, LibreOfficeDiesWithItsParent) {
     return count;
   };
   EXPECT_EQ(left_behind(), 1);
+  // A day later, the next run removes it.
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+    if (entry.path().filename().string().rfind(left, 0) == 0) {
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(48));
+    }
+  }
   parvello::office::remove_stale_private_folders(fs::temp_directory_path().string());
   EXPECT_EQ(left_behind(), 0);
 }

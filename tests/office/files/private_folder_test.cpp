@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +33,11 @@ pid_t dead_process() {
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
   return child;
+}
+
+// Makes `path` look untouched for two days, longer than any run lasts.
+void make_old(const std::string& path) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(48));
 }
 
 Names entries(const std::string& folder) {
@@ -72,15 +78,20 @@ TEST(PrivateFolderTest, FoldersOfDeadRunsGoEverythingElseStays) {
   for (const std::string& name : stale) {
     temporary.mkdir(name + "/profile");
     temporary.touch(name + "/profile/registrymodifications.xcu");
+    make_old(temporary.file(name));
   }
   const Names kept_folders = {
+      "parvello-soffice-" + dead + "-recent",   // may belong to a run we cannot see
       "parvello-soffice-" + alive + "-a1B2c3",  // this process
       "parvello-soffice-1-a1B2c3",              // init, always alive
       "parvello-soffice-" + dead + "-short",    // not a name we make
       "parvello-test-123456",
       "other-" + dead + "-a1B2c3",
   };
-  for (const std::string& name : kept_folders) temporary.mkdir(name);
+  for (const std::string& name : kept_folders) {
+    temporary.mkdir(name);
+    if (name.find("recent") == std::string::npos) make_old(temporary.file(name));
+  }
   const std::string link = "parvello-soffice-" + dead + "-link01";
   fs::create_directory_symlink(outside.str(), temporary.file(link));
   const std::string file = "parvello-soffice-" + dead + "-file01";
@@ -91,6 +102,7 @@ TEST(PrivateFolderTest, FoldersOfDeadRunsGoEverythingElseStays) {
   if (::geteuid() == 0) {
     const std::string others = "parvello-soffice-" + dead + "-nobody";
     temporary.mkdir(others);
+    make_old(temporary.file(others));
     ASSERT_EQ(::chown(temporary.file(others).c_str(), kNobody, kNobody), 0);
     kept.push_back(others);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "office/opc/hyperlink_target.h"
+#include "office/opc/xml_part.h"
 #include "office/pdf/pdf_links.h"
 #include "office/xlsx/xlsx_workbook.h"
 #include "tests/support/run_command.h"
@@ -143,6 +144,42 @@ TEST(StrictWorkbook, IsReadLinkedAndStaysStrict) {
   ASSERT_EQ(uris.size(), 2u);
   EXPECT_THAT(uris[0], HasSubstr("Ex.%205.pdf"));
   EXPECT_THAT(uris[1], HasSubstr("Ex.%206.pdf#page=2"));
+}
+
+// A sheet built to exhaust the stack or memory is refused with a message
+// naming it, and the file stays as it was.
+TEST(HostileWorkbooks, DeepNestingAndMillionsOfElementsAreRefused) {
+  auto repeated = [](const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string sheet_xml;
+    const char* message;
+  } cases[] = {
+      {"40,000 nested elements",
+       "<sheetData/><extLst>" + repeated("<ext>", 40000) + repeated("</ext>", 40000) + "</extLst>",
+       "xl/worksheets/sheet1.xml nests its elements more than 1,000 deep"},
+      {"more tags than a part may hold", "<sheetData>" + repeated("<row/>", office::XmlPart::kMaxMarkupTags) + "</sheetData>",
+       "xl/worksheets/sheet1.xml is larger than a document may hold"},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    const std::string path = folder.file("in.xlsx");
+    write_package(path, one_sheet_package(c.sheet_xml));
+    const std::string before = read_file(path);
+    try {
+      auto book = XlsxWorkbook::open(path);
+      book->active_sheet();
+      ADD_FAILURE() << c.what << ": opened";
+    } catch (const std::exception& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.what;
+    }
+    EXPECT_EQ(read_file(path), before) << c.what;
+  }
 }
 
 }  // namespace
