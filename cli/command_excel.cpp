@@ -48,11 +48,12 @@ long parse_column(const std::string& text) {
   throw std::runtime_error("Not a column: " + text + " (give a letter such as B or a number such as 2)");
 }
 
-// The scan's progress as a bar on standard error, redrawn when the percentage changes.
-std::function<void(long, long)> progress_bar() {
+// The scan's progress as a bar on standard error, redrawn when the
+// percentage changes; the scan fills `scan_share` percent of the bar.
+std::function<void(long, long)> progress_bar(int scan_share) {
   if (!progress_bar_wanted()) return nullptr;
-  return [last = -1](long done, long total) mutable {
-    const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+  return [last = -1, scan_share](long done, long total) mutable {
+    const int percent = (total > 0 ? static_cast<int>(done * 100 / total) : 100) * scan_share / 100;
     if (percent == last) return;
     last = percent;
     draw_progress_bar(percent, "row " + std::to_string(done + 1) + " of " + std::to_string(total + 1));
@@ -79,16 +80,25 @@ int run_excel(const ExcelOptions& options) {
   throw_if_failed(linker.open_workbook(input));
   linker.select_column(column);
 
-  linker.set_row_progress(progress_bar());
+  // With a PDF the bar covers the export too, which takes most of the run.
+  const int scan_share = paths.pdf ? kScanShareWithPdf : 100;
   const bool bar = progress_bar_wanted();
+  linker.set_row_progress(progress_bar(scan_share));
   linker.process_excel_column();
-  if (bar) std::cerr << "\n";
+  if (bar && !linker.outcome().ok()) std::cerr << "\n";
   throw_if_failed(linker.outcome().status);
   for (const std::string& warning : linker.page_warnings()) std::cerr << "Warning: " << warning << "\n";
   check_outputs_against_links(input, paths, linker.outcome());
 
   throw_if_failed(linker.save_workbook_to(paths.output));
-  if (paths.pdf) linker.export_pdf_to(*paths.pdf);
+  if (paths.pdf) {
+    if (bar) draw_progress_bar(scan_share, "Exporting to PDF...");
+    linker.export_pdf_to(*paths.pdf);
+  }
+  if (bar) {
+    draw_progress_bar(100, "Done");
+    std::cerr << "\n";
+  }
   const nlohmann::json filing = filing_path ? build_filing_for_run(options.filing, *filing_path, input,
                                                          settings.bates_prefix, linker.outcome())
                                   : nlohmann::json(nullptr);

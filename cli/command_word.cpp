@@ -29,10 +29,6 @@ namespace parvello::cli {
 
 namespace {
 
-// The part of the bar the scan fills when a PDF follows: the export takes
-// most of a run's time.
-constexpr int kScanShareWithPdf = 20;
-
 int run_word(const LinkingOptions& options) {
   const LinkSettings settings = check_settings(options);
   const std::string input = absolute(options.input);

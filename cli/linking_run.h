@@ -67,6 +67,9 @@ void check_outputs_against_links(const std::string& input, const OutputPaths& pa
 
 // Draws "[####    ] 40% <status>" over the current line of standard error.
 void draw_progress_bar(int percent, const std::string& status);
+// The part of the bar the scan fills when a PDF follows: the export takes
+// most of a run's time.
+constexpr int kScanShareWithPdf = 20;
 bool progress_bar_wanted();  // standard error is a terminal
 
 // Throws the run's failure, if it has one, as the message of the error line.
