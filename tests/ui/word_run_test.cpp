@@ -17,12 +17,13 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "tests/support/run_command.h"
+#include "tests/office/pdf/test_pdfs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/app_fixture.h"
 #include "tests/word/docx_brief.h"
 #include "office/pdf/filing_pdf.h"
+#include "office/pdf/pdf_link_list.h"
 #include "ui/review_window.h"
 #include "ui/toggle_switch.h"
 #include "word/word_linker.h"
@@ -264,10 +265,12 @@ TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   EXPECT_EQ(jobs[0].document_pdf, folder.file("out/Linked Brief.pdf"));
   EXPECT_EQ(jobs[0].links.size(), 3u);
   EXPECT_EQ(jobs[0].bates_prefix, "");
-  // The filing is the command line's: the brief's pages and its three
-  // exhibits, read back by QPDF.
-  const CommandResult check = run_command({"qpdf", "--check", folder.file("out/Filing.pdf")});
-  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+  // The filing is the command line's, read back by `qpdf --check` and by
+  // Parvello's own page counter.
+  EXPECT_EQ(qpdf_check_problems(folder.file("out/Filing.pdf")), "");
+  const Result<long long> pages = office::pdf_page_count(folder.file("out/Filing.pdf"));
+  ASSERT_TRUE(pages.ok()) << pages.status().message();
+  EXPECT_EQ(*pages, filing_pages);
 
   const ScriptedPrompts::Message& summary = t.prompts.messages.back();
   EXPECT_EQ(summary.title, "Processing Complete");
