@@ -6,6 +6,7 @@
 
 #include "cli/linking_run.h"
 #include "office/pdf/filing_pdf.h"
+#include "office/pdf/filing_request.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -74,17 +75,9 @@ json build_filing_for_run(const FilingOptions& options, const std::string& filin
     std::cerr << "Error: the filing PDF could not be built: " << error << "\n";
     return {{"path", filing_path}, {"error", error}};
   }
-  office::FilingRequest request;
-  request.document_pdf = *outcome.pdf_output;
-  request.document_title = fs::path(input).stem().string();
-  for (const CitationRecord& record : outcome.citations) {
-    const bool linked = record.outcome == CitationOutcome::linked || record.outcome == CitationOutcome::page_past_end;
-    if (linked && record.target && record.file) request.links.push_back({*record.target, *record.file});
-  }
-  request.bates_prefix = bates_prefix;
+  office::FilingRequest request = office::filing_request_for_run(outcome, input, bates_prefix, filing_path);
   request.order = options.exhibit_order == "cited" ? office::ExhibitOrder::by_citation : office::ExhibitOrder::by_number;
   request.slip_sheets = options.slip_sheets;
-  request.output = filing_path;
 
   auto result = office::build_filing_pdf(request);
   if (!result.ok()) {

@@ -73,6 +73,9 @@ class ExcelAutoLinker : public CitationEngine {
   // Called after each row of the scan with (rows done, rows in all), for a
   // progress display; the desktop program leaves it unset.
   void set_row_progress(std::function<void(long, long)> row_progress) { row_progress_ = std::move(row_progress); }
+  // Called with a status text before a step whose length cannot be measured
+  // (the PDF export), for a progress display to show as busy; may be unset.
+  void set_busy_step(std::function<void(const std::string&)> busy_step) { busy_step_ = std::move(busy_step); }
 
   // --- Start-up, workbook and columns (excel_workbook_choice.cpp) ---------
   // Attaches to or starts Excel, hidden. Throws std::runtime_error with
@@ -181,6 +184,7 @@ class ExcelAutoLinker : public CitationEngine {
   std::optional<office::PrivateFolder> working_folder_;  // holds the working copy
   bool use_black_hyperlinks_ = false;
   std::function<void(long, long)> row_progress_;
+  std::function<void(const std::string&)> busy_step_;
   // Files the user chose as outputs, which clean-up must never delete.
   std::vector<std::string> saved_outputs_;
   // The links the scan made, by sheet row, and the folder their relative

@@ -157,6 +157,7 @@ std::pair<bool, bool> ExcelAutoLinker::save_excel_with_links() {
     }
     const Status workbook_saved = save_workbook_to(*workbook_path);
     outcome_.fail(workbook_saved);
+    if (busy_step_) busy_step_("Exporting PDF…");
     const Status pdf_saved = export_pdf_to(*pdf_path);
     return {workbook_saved.ok(), pdf_saved.ok()};
   } catch (const std::exception& e) {

@@ -101,13 +101,18 @@ QString help_text() {
           "will automatically convert these into clickable hyperlinks that point to the corresponding files in the "
           "same folder.  For exhibits, this can include longer file names, so, e.g., a cite to Ex. 55 would link to "
           "both Ex. 55.pdf and Ex. 55 Letter to the Court.pdf"),
+      QStringLiteral(
+          "Filing PDF:  Courts and e-filing systems want one PDF that links to nothing outside itself.  With \"Also "
+          "save one filing PDF (brief + exhibits)\" switched on in Step 3, a run also saves the document's PDF "
+          "followed by every exhibit it cites, in one file whose links lead to the exhibit pages inside it, with a "
+          "bookmark for each exhibit.  You choose where it goes after the PDF."),
   };
   return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 QStringList help_bold_terms() {
   return {QStringLiteral("Relative Hyperlinks:"), QStringLiteral("Page Citations:"), QStringLiteral("File Linking:"),
-          QStringLiteral("Filenames:"), QStringLiteral("Word:")};
+          QStringLiteral("Filenames:"), QStringLiteral("Word:"), QStringLiteral("Filing PDF:")};
 }
 
 void ParvelloApp::show_help_popup() {

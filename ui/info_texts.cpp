@@ -25,8 +25,9 @@ QString word_exhibit() {
       QStringLiteral("• Links to files named 'Ex. 1.pdf', 'Exhibit A.docx', etc."),
       QStringLiteral("• Exports Word doc + PDF with relative links that work on any computer"),
       QStringLiteral("• Original Word document remains unchanged"),
+      QStringLiteral("• Optional filing PDF: the brief and every cited exhibit in one file"),
       QString(),
-      QStringLiteral("Requirements: Save output files in same folder as original Word document."),
+      QStringLiteral("Links are made relative to where you save the files."),
   });
 }
 
@@ -41,6 +42,7 @@ QString word_bates() {
                      "page of the relevant PDF)"),
       QStringLiteral("• If VORNA_011 is 5 pages, the script knows that a cite to VORNA_012 is to the 2nd page of "
                      "VORNA_011.pdf"),
+      QStringLiteral("• Optional filing PDF: the brief and the cited Bates PDFs in one file"),
   });
 }
 
@@ -55,6 +57,7 @@ QString excel_exhibit() {
       QStringLiteral("• Citations to Bates numbers bring you to operative PDF (even if Bates number is mid-PDF)"),
       QStringLiteral("• Exports Excel and PDF files with working links "),
       QStringLiteral("• Links in PDF work when files are moved together "),
+      QStringLiteral("• Optional filing PDF: the sheet's PDF and every cited exhibit in one file"),
   });
 }
 
@@ -68,6 +71,7 @@ QString excel_bates() {
       QStringLiteral("• Exports Excel + PDF with working links"),
       QStringLiteral("• Exports to PDF with page-specific links (Chrome opens to exact page, Acrobat to first page of "
                      "the relevant PDF)"),
+      QStringLiteral("• Optional filing PDF: the sheet's PDF and the cited Bates PDFs in one file"),
       QString(),
       QStringLiteral("Requirement: Bates PDFs must be numbered sequentially"),
   });

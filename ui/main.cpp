@@ -1,11 +1,13 @@
 // Parvello's desktop program: prints the start-up banner, builds the main
 // window for the screen it starts on and runs the event loop until the window
-// is closed. It reads no command line.
+// is closed, or until SIGINT, SIGTERM or SIGHUP closes it. It reads no
+// command line.
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 
 #include "ui/banner.h"
+#include "ui/close_on_signals.h"
 #include "ui/parvello_app.h"
 #include "ui/qt_prompts.h"
 #include "ui/theme.h"
@@ -21,6 +23,8 @@ int main(int, char** argv) {
     parvello::print_startup_banner();
     QScreen* screen = QGuiApplication::primaryScreen();
     parvello::ParvelloApp window(prompts, screen ? screen->size() : QSize(1366, 768));
+    // Ending the program by a signal closes the window, with its clean-up.
+    parvello::CloseOnSignals close_on_signals([&window] { window.root->close(); });
     window.show();
     app.exec();
   } catch (const std::exception& e) {

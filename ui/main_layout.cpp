@@ -3,6 +3,8 @@
 // help button. Sizes go through the sizing rules (F, P, W), so small screens
 // get smaller fonts and paddings; the compact layout stacks what the wide
 // layout sets side by side.
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -17,6 +19,7 @@
 
 #include "core/trace.h"
 #include "ui/fit_scroll_area.h"
+#include "ui/info_texts.h"
 #include "ui/layout_helpers.h"
 #include "ui/parvello_app.h"
 #include "ui/striped_progress_bar.h"
@@ -39,6 +42,21 @@ QGroupBox* make_group(QWidget* parent, const QString& title) {
   auto* group = new QGroupBox(title, parent);
   return group;
 }
+
+// The Information panel never shows fewer lines than this, however short
+// the window: enough for a mode's heading and its first features.
+constexpr int kInformationMinimumLines = 6;
+
+// A scroll area that asks for the height of its whole text; it shrinks to
+// its minimum, and then scrolls, only where the window has no room.
+class TextFitScrollArea : public QScrollArea {
+ public:
+  TextFitScrollArea(int text_height, QWidget* parent) : QScrollArea(parent), text_height_(text_height) {}
+  QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), text_height_}; }
+
+ private:
+  int text_height_;
+};
 
 // The header labels: white on the header blue.
 void header_colours(QLabel* label) {
@@ -73,11 +91,17 @@ void ParvelloApp::create_widgets() {
   stack->addWidget(create_steps_row(main_frame));
   stack->addSpacing(15);
 
-  stack->addWidget(create_step3(main_frame));
-  stack->addSpacing(15);
-
-  stack->addWidget(create_information(main_frame), 1);
+  // Step 3 and the Information panel side by side: the panel's text fits
+  // beside the controls, so a short screen keeps every control in view and
+  // a tall one shows no empty panel. Height left over goes below them.
+  auto* run_row = new QWidget(main_frame);
+  auto* run_layout = make_row(run_row);
+  run_layout->addWidget(create_step3(run_row), is_small_screen ? 0 : 1);
+  run_layout->addSpacing(10);
+  run_layout->addWidget(create_information(run_row), 1);
+  stack->addWidget(run_row);
   stack->addSpacing(12);
+  stack->addStretch(1);
 
   // The help button sits at the bottom right, 5 from each edge.
   auto* help_row = new QWidget(main_frame);
@@ -220,50 +244,41 @@ QWidget* ParvelloApp::create_step1(QWidget* parent) {
     column->addWidget(browse_doc_button, 0, Qt::AlignLeft);
   };
 
-  if (is_small_screen) {
-    trace("Using small-screen vertical layout");
-    auto* area_layout = make_stack(document_area);
-    auto* sub_frame = new QWidget(document_area);
-    add_document_widgets(sub_frame, make_stack(sub_frame), get_responsive_font_size(10),
-                         get_responsive_font_size(9), get_responsive_wraplength(400));
-    area_layout->addWidget(sub_frame);
-    excel_column_frame = create_column_area(document_area, get_responsive_font_size(10),
-                                            get_responsive_font_size(9), get_responsive_wraplength(250));
-    excel_column_frame->layout()->setContentsMargins(0, 10, 0, 0);
-    excel_column_frame->hide();
-    area_layout->addWidget(excel_column_frame);
-    excel_separator_frame = nullptr;
-  } else {
-    trace("Using large-screen grid layout");
-    auto* grid = new QGridLayout(document_area);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 0);
-    grid->setColumnStretch(2, 1);
-    // The columns fill their cells (wrapped lines need the cell's width) and
-    // keep their content at the top left.
-    auto* document_column = new QWidget(document_area);
-    QVBoxLayout* document_stack = make_stack(document_column, 0, 0, 10, 0);
-    add_document_widgets(document_column, document_stack, 10, 9, 400);
-    document_stack->addStretch(1);
-    grid->addWidget(document_column, 0, 0);
+  // Both layouts set the column area beside the document lines: stacked, it
+  // would push Step 3 out of a short screen.
+  trace(is_small_screen ? "Using small-screen vertical layout" : "Using large-screen grid layout");
+  const int caption_size = is_small_screen ? get_responsive_font_size(10) : 10;
+  const int line_size = is_small_screen ? get_responsive_font_size(9) : 9;
+  auto* grid = new QGridLayout(document_area);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(1, 0);
+  grid->setColumnStretch(2, 1);
+  // The columns fill their cells (wrapped lines need the cell's width) and
+  // keep their content at the top left.
+  auto* document_column = new QWidget(document_area);
+  QVBoxLayout* document_stack = make_stack(document_column, 0, 0, 10, 0);
+  add_document_widgets(document_column, document_stack, caption_size, line_size,
+                       is_small_screen ? get_responsive_wraplength(400) : 400);
+  document_stack->addStretch(1);
+  grid->addWidget(document_column, 0, 0);
 
-    excel_separator_frame = new QWidget(document_area);
-    auto* separator_layout = make_stack(excel_separator_frame, 10, 0, 10, 0);
-    auto* separator = new QFrame(excel_separator_frame);
-    separator->setFrameShape(QFrame::VLine);
-    separator->setStyleSheet(QStringLiteral("color: %1;").arg(cosmo::border));
-    separator_layout->addWidget(separator);
-    excel_separator_frame->hide();
-    grid->addWidget(excel_separator_frame, 0, 1);
+  excel_separator_frame = new QWidget(document_area);
+  auto* separator_layout = make_stack(excel_separator_frame, 10, 0, 10, 0);
+  auto* separator = new QFrame(excel_separator_frame);
+  separator->setFrameShape(QFrame::VLine);
+  separator->setStyleSheet(QStringLiteral("color: %1;").arg(cosmo::border));
+  separator_layout->addWidget(separator);
+  excel_separator_frame->hide();
+  grid->addWidget(excel_separator_frame, 0, 1);
 
-    excel_column_frame = create_column_area(document_area, 10, 9, 250);
-    excel_column_frame->layout()->setContentsMargins(10, 0, 0, 0);
-    static_cast<QVBoxLayout*>(excel_column_frame->layout())->addStretch(1);
-    excel_column_frame->hide();
-    grid->addWidget(excel_column_frame, 0, 2);
-  }
+  excel_column_frame = create_column_area(document_area, caption_size, line_size,
+                                          is_small_screen ? get_responsive_wraplength(250) : 250);
+  excel_column_frame->layout()->setContentsMargins(10, 0, 0, 0);
+  static_cast<QVBoxLayout*>(excel_column_frame->layout())->addStretch(1);
+  excel_column_frame->hide();
+  grid->addWidget(excel_column_frame, 0, 2);
   return step1_frame;
 }
 
@@ -299,14 +314,24 @@ QWidget* ParvelloApp::create_step2(QWidget* parent) {
   return group;
 }
 
-// The Process button and the two switches above the page-citation fields.
+// The Process and Review buttons, the two switches above the page-citation
+// fields, and the filing PDF switch under them.
 QWidget* ParvelloApp::create_run_controls(QWidget* parent) {
   auto* controls = new QWidget(parent);
   auto* column = make_stack(controls);
-  process_button = make_button(controls, QStringLiteral("Process Document"), QStringLiteral("success"),
+  auto* buttons = new QWidget(controls);
+  auto* button_row = make_row(buttons);
+  process_button = make_button(buttons, QStringLiteral("Process Document"), QStringLiteral("success"),
                                is_small_screen ? 20 : 25,
                                [this] { run_guarded("process_document", [this] { process_document(); }); });
-  column->addWidget(process_button, 0, is_small_screen ? Qt::AlignHCenter : Qt::AlignLeft);
+  button_row->addWidget(process_button);
+  // Shown while the last run's result is kept.
+  review_button = make_button(buttons, QStringLiteral("Review Links"), QStringLiteral("primary-outline"), 14,
+                              [this] { run_guarded("show_review_window", [this] { show_review_window(); }); });
+  review_button->hide();
+  button_row->addSpacing(10);
+  button_row->addWidget(review_button);
+  column->addWidget(buttons, 0, is_small_screen ? Qt::AlignHCenter : Qt::AlignLeft);
   column->addSpacing(5);
 
   column->addSpacing(2);
@@ -325,6 +350,12 @@ QWidget* ParvelloApp::create_run_controls(QWidget* parent) {
   column->addWidget(page_auto_check, 0, Qt::AlignLeft);
 
   column->addWidget(create_page_fields(controls));
+
+  column->addSpacing(2);
+  filing_pdf_switch = new ToggleSwitch(QStringLiteral("Also save one filing PDF (brief + exhibits)"),
+                                       QStringLiteral("success-round-toggle"), controls);
+  bind_check(filing_pdf_switch, filing_pdf_var);
+  column->addWidget(filing_pdf_switch, 0, Qt::AlignLeft);
   column->addStretch(1);
   return controls;
 }
@@ -334,13 +365,26 @@ QWidget* ParvelloApp::create_page_fields(QWidget* parent) {
   page_automation_frame = new QWidget(parent);
   auto* fields = make_stack(page_automation_frame, 0, 5, 0, 0);
   fields->addSpacing(5);
-  fields->addWidget(make_label(page_automation_frame, QStringLiteral("Example Citation:"), helvetica(9, true)));
-  fields->addSpacing(2);
   citation_entry = new QLineEdit(page_automation_frame);
   citation_entry->setFont(helvetica(8));
   set_width_in_chars(citation_entry, is_small_screen ? 25 : 30);
   bind_entry(citation_entry, exemplary_citation_var);
-  fields->addWidget(citation_entry);
+  auto* citation_caption = make_label(page_automation_frame, QStringLiteral("Example Citation:"), helvetica(9, true));
+  if (is_small_screen) {
+    // Caption and entry share a line, which a short screen needs.
+    auto* citation_row = new QWidget(page_automation_frame);
+    auto* citation_layout = make_row(citation_row);
+    citation_caption->setParent(citation_row);
+    citation_entry->setParent(citation_row);
+    citation_layout->addWidget(citation_caption);
+    citation_layout->addSpacing(5);
+    citation_layout->addWidget(citation_entry, 1);
+    fields->addWidget(citation_row);
+  } else {
+    fields->addWidget(citation_caption);
+    fields->addSpacing(2);
+    fields->addWidget(citation_entry);
+  }
   fields->addSpacing(2);
 
   fields->addSpacing(2);
@@ -397,6 +441,14 @@ QWidget* ParvelloApp::create_step3(QWidget* parent) {
     run_layout->addWidget(status_area, 1);
   }
 
+  // The page fields make the controls widest; keeping that width when they
+  // hide keeps the Information panel beside Step 3 from moving.
+  group->setMinimumWidth(group->sizeHint().width());
+
+  // The page fields make the controls widest; keeping that width when they
+  // hide keeps the Information panel beside Step 3 from moving.
+  group->setMinimumWidth(group->sizeHint().width());
+
   // Only the Excel run shows the bar.
   progress = new StripedProgressBar(QStringLiteral("success-striped"), group);
   progress->setRange(0, 0);
@@ -411,20 +463,32 @@ QWidget* ParvelloApp::create_information(QWidget* parent) {
   QGroupBox* group = make_group(parent, QStringLiteral("Information"));
   const int pad = get_responsive_padding(12);
   auto* layout = make_stack(group, pad, pad, pad, pad);
-  // On a short screen the panel keeps what is left of the height and its
-  // text scrolls inside it.
-  auto* scroll = new QScrollArea(group);
+  const QFont font = helvetica(get_responsive_font_size(9));
+  const int margin = get_responsive_padding(8);
+  const int wrap = get_responsive_wraplength(700);
+  // The panel asks for the height of the longest text at its wrap length,
+  // so switching modes never changes its size; where the window is too short
+  // for that, the text scrolls inside it.
+  int text_height = 0;
+  for (const char* mode : {"word", "excel"}) {
+    for (const char* submode : {"exhibit", "bates"}) {
+      const QString text = info_text(QString::fromLatin1(mode), QString::fromLatin1(submode), QString::fromLatin1(submode));
+      const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, wrap, 100000), Qt::TextWordWrap, text);
+      text_height = std::max(text_height, bounds.height());
+    }
+  }
+  auto* scroll = new TextFitScrollArea(text_height + 2 * margin, group);
+  scroll->setObjectName(QStringLiteral("infoScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumHeight(QFontMetrics(helvetica(get_responsive_font_size(9))).lineSpacing() * 2);
+  scroll->setMinimumHeight(QFontMetrics(font).lineSpacing() * kInformationMinimumLines + 2 * margin);
   auto* text_area = new QWidget;
   auto* text_layout = make_stack(text_area);
-  info_label = make_label(text_area, QString(), helvetica(get_responsive_font_size(9)));
+  info_label = make_label(text_area, QString(), font);
   info_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  const int margin = get_responsive_padding(8);
   info_label->setContentsMargins(margin, margin, margin, margin);
-  set_wraplength(info_label, get_responsive_wraplength(700) + 2 * margin);
+  set_wraplength(info_label, wrap + 2 * margin);
   bind_label(info_label, info_text_var);
   update_info_text();
   text_layout->addWidget(info_label);

@@ -52,10 +52,11 @@ QWidget* ParvelloApp::create_mode_row(const QString& caption, StringVar& submode
   }
   radios->addStretch(1);
   layout->addWidget(radio_row);
-  layout->addSpacing(10);
 
+  // The 10 below the sub-mode row belong to the prefix row, so they go when
+  // it hides.
   *bates_frame = new QWidget(frame);
-  auto* prefix_row = make_row(*bates_frame, 0, 5, 0, 0);
+  auto* prefix_row = make_row(*bates_frame, 0, 10 + 5, 0, 0);
   prefix_row->addWidget(make_label(*bates_frame, QStringLiteral("Bates Prefix:"), helvetica(10, true)));
   prefix_row->addSpacing(10);
   *bates_entry = new QLineEdit(*bates_frame);

@@ -12,6 +12,7 @@
 #include "excel/excel_linker.h"
 #include "office/prompts/user_prompts.h"
 #include "ui/app_icon.h"
+#include "ui/handler_depth.h"
 #include "word/word_linker.h"
 
 namespace parvello {
@@ -22,6 +23,7 @@ void RootWindow::closeEvent(QCloseEvent* event) {
 }
 
 void run_guarded(const char* handler_name, const std::function<void()>& handler) {
+  const HandlerScope scope;
   try {
     handler();
   } catch (const std::exception& e) {

@@ -12,6 +12,8 @@
 //   - mode_controls.cpp: the mode and sub-mode rows and what each shows;
 //   - choosers.cpp: the document, folder and column choosers, folder status;
 //   - word_run.cpp, excel_run.cpp: the two processing runs;
+//   - run_review.cpp: the last run's result, its summary box and the review
+//     window; filing_pdf_step.cpp: the filing PDF after a run;
 //   - renamer_dialog.cpp: the file renamer; help_window.cpp: the help window.
 // Every question and message goes through UserPrompts, so the window runs
 // with native dialogs in the program and from a script in the tests.
@@ -21,12 +23,18 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "core/link_settings.h"
 #include "core/run_outcome.h"
+#include "office/pdf/filing_pdf.h"
+#include "ui/filing_pdf_step.h"
+#include "ui/last_run.h"
+#include "ui/review_window.h"
 #include "ui/sizing.h"
 #include "ui/variables.h"
 
@@ -45,6 +53,9 @@ class StripedProgressBar;
 class ToggleSwitch;
 class UserPrompts;
 class WordAutoLinkerCOM;
+namespace word {
+class ProgressReporter;
+}
 
 // The top-level window; it hands the window manager's close request to the
 // application before it closes.
@@ -109,6 +120,20 @@ class ParvelloApp {
   void process_excel_document();
   std::unique_ptr<ProgressDialog> create_progress_dialog(const QString& title);
 
+  // --- The last run's review and filing PDF (run_review.cpp) -----------------
+  // The result of the last run that got as far as its save; kept until the
+  // next run starts.
+  const std::optional<LastRun>& last_run() const { return last_run_; }
+  // Opens the review window of the last run, replacing one already open;
+  // nothing happens while no result is kept.
+  void show_review_window();
+  ReviewWindow* review_window() const { return review_window_; }
+  // What "Open" in the review window starts (the desktop's viewer unless
+  // replaced), and what builds the filing PDF (the command line's builder
+  // unless replaced).
+  void set_url_opener(UrlOpener opener) { open_url_ = std::move(opener); }
+  void set_filing_pdf_builder(FilingPdfBuilder builder) { filing_pdf_builder_ = std::move(builder); }
+
   // --- Dialogs (renamer_dialog.cpp, help_window.cpp) --------------------------
   void show_file_renamer_dialog();
   void show_help_popup();
@@ -121,6 +146,7 @@ class ParvelloApp {
   StringVar bates_prefix_var;
   BoolVar use_black_hyperlinks{false};
   BoolVar page_automation_var{false};
+  BoolVar filing_pdf_var{false};
   StringVar exemplary_citation_var;
   StringVar exemplary_page_var;
   StringVar doc_path{"No document selected"};
@@ -148,7 +174,7 @@ class ParvelloApp {
   QWidget* excel_bates_frame = nullptr;
   QLineEdit* excel_bates_entry = nullptr;
   QWidget* excel_column_frame = nullptr;
-  QWidget* excel_separator_frame = nullptr;  // null in the compact layout
+  QWidget* excel_separator_frame = nullptr;  // shown with the column area
   QPushButton* select_column_button = nullptr;
   ToggleSwitch* page_auto_check = nullptr;
   QWidget* page_automation_frame = nullptr;
@@ -157,6 +183,8 @@ class ParvelloApp {
   StripedProgressBar* progress = nullptr;
   QLabel* info_label = nullptr;
   QPushButton* process_button = nullptr;
+  QPushButton* review_button = nullptr;  // shown while a run's result is kept
+  ToggleSwitch* filing_pdf_switch = nullptr;
   QPushButton* help_button = nullptr;
 
   // Declared last so that they go first, while the window still exists.
@@ -188,11 +216,24 @@ class ParvelloApp {
   // linker keeps the one chosen), or nothing after a validation message.
   std::optional<LinkSettings> checked_run_settings(bool bates_submode);
   void show_run_failure(const std::string& message);
-  void show_word_summary(const RunOutcome& outcome, bool bates);
-  void show_excel_summary(const ExcelAutoLinker& linker, bool pdf_saved, bool bates);
+  void show_word_summary(const RunOutcome& outcome, bool bates, const QString& filing_line);
+  void show_excel_summary(const ExcelAutoLinker& linker, bool pdf_saved, bool bates, const QString& filing_line);
+  // run_review.cpp
+  void keep_run(LastRun run);
+  void forget_run();
+  // The summary box of a run that saved its output, with "Review Links".
+  void show_run_summary(const QStringList& summary);
+  // filing_pdf_step.cpp: asks for the filing PDF's path and has it built,
+  // with `progress` hidden around the chooser and busy while it is built;
+  // the summary line to add, or "" when the switch is off.
+  QString save_filing_pdf(word::ProgressReporter& progress, bool pdf_saved);
 
   UserPrompts& prompts_;
   Sizing sizing_;
+  std::optional<LastRun> last_run_;
+  QPointer<ReviewWindow> review_window_;
+  UrlOpener open_url_ = open_with_desktop_viewer;
+  FilingPdfBuilder filing_pdf_builder_ = office::build_filing_pdf;
 };
 
 // Runs a handler, writing a failure that escapes it to the error output:

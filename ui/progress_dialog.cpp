@@ -84,9 +84,23 @@ ProgressDialog::~ProgressDialog() { close(); }
 void ProgressDialog::update_progress(int percent, const std::string& status_text) {
   try {
     if (!dialog) return;
+    progress_bar->stop();
+    progress_bar->setRange(0, 100);
     progress_bar->setValue(percent);
     status_label->setText(QString::fromStdString(status_text));
     percent_label->setText(QStringLiteral("%1%").arg(percent));
+    QCoreApplication::processEvents();
+  } catch (...) {
+  }
+}
+
+void ProgressDialog::show_busy(const std::string& status_text) {
+  try {
+    if (!dialog) return;
+    progress_bar->setRange(0, 0);
+    progress_bar->start();
+    status_label->setText(QString::fromStdString(status_text));
+    percent_label->clear();
     QCoreApplication::processEvents();
   } catch (...) {
   }

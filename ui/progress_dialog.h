@@ -2,7 +2,9 @@
 //
 // It is shown at once, centred over the main window, always on top and
 // holding the input grab; the window manager's close request does nothing.
-// The save of the Word linker hides it while its file choosers are open.
+// The save of the Word linker hides it while its file choosers are open, and
+// shows the PDF export as a busy phase: a sliding bar without a percentage,
+// since nobody can say how far LibreOffice has got.
 // Every operation swallows its own failures: a progress window never stops
 // a run.
 #pragma once
@@ -16,10 +18,11 @@
 
 class QDialog;
 class QLabel;
-class QProgressBar;
 class QWidget;
 
 namespace parvello {
+
+class StripedProgressBar;
 
 class ProgressDialog : public word::ProgressReporter {
  public:
@@ -32,13 +35,14 @@ class ProgressDialog : public word::ProgressReporter {
   void update_progress(int percent, const std::string& status_text) override;
   void hide_temporarily() override;
   void show_again() override;
+  void show_busy(const std::string& status_text) override;
   void close();
 
   QWidget* parent;
   QPointer<QDialog> dialog;
   QLabel* title_label = nullptr;
   QLabel* status_label = nullptr;
-  QProgressBar* progress_bar = nullptr;
+  StripedProgressBar* progress_bar = nullptr;
   QLabel* percent_label = nullptr;
 };
 

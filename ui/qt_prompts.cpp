@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace parvello {
@@ -53,12 +54,30 @@ std::optional<std::string> QtPrompts::choose_folder(const std::string& title, co
   return chosen(QFileDialog::getExistingDirectory(asking_window(), q(title), q(initial_dir)));
 }
 
+namespace {
+
+QMessageBox::Icon icon_of(MessageKind kind) {
+  if (kind == MessageKind::warning) return QMessageBox::Warning;
+  if (kind == MessageKind::error) return QMessageBox::Critical;
+  return QMessageBox::Information;
+}
+
+}  // namespace
+
 void QtPrompts::show_message(MessageKind kind, const std::string& title, const std::string& text) {
-  QMessageBox::Icon icon = QMessageBox::Information;
-  if (kind == MessageKind::warning) icon = QMessageBox::Warning;
-  if (kind == MessageKind::error) icon = QMessageBox::Critical;
-  QMessageBox box(icon, q(title), q(text), QMessageBox::Ok, asking_window());
+  QMessageBox box(icon_of(kind), q(title), q(text), QMessageBox::Ok, asking_window());
   box.exec();
+}
+
+bool QtPrompts::show_message_offering(MessageKind kind, const std::string& title, const std::string& text,
+                                      const std::string& offer) {
+  QMessageBox box(icon_of(kind), q(title), q(text), QMessageBox::Ok, asking_window());
+  QPushButton* offered = box.addButton(q(offer), QMessageBox::ActionRole);
+  box.setDefaultButton(QMessageBox::Ok);
+  // Closing the box or pressing Escape declines the offer, as OK does.
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
+  return box.clickedButton() == offered;
 }
 
 }  // namespace parvello

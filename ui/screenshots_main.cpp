@@ -1,11 +1,13 @@
 // parvello-screenshots: shows the main window as it first opens and in each
-// combination of mode and sub-mode, then each dialog (column chooser,
-// progress window, renamer preview, help window), and saves a picture of the
-// whole screen for each into the folder given as the only argument. The
-// pictures are named after the screen size: 1366x768-main-word-exhibit.png.
+// combination of mode and sub-mode, after a run, then each dialog (column
+// chooser, progress window, renamer preview, help window, run summary,
+// review window), and saves a picture of each window into the folder given
+// as the only argument: the part of the screen the window covers, frame
+// included, at the size the window manager gave it. The pictures are named
+// after the screen size: 1366x768-main-word-exhibit.png.
 //
-// It runs the real window with scripted answers, so it needs a display
-// (scripts/screenshots starts one under Xvfb) but no document.
+// It runs the real window with scripted answers, so it needs a display with a
+// window manager (scripts/screenshots starts both) but no document.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +26,9 @@
 #include "ui/column_dialog.h"
 #include "ui/parvello_app.h"
 #include "ui/progress_dialog.h"
+#include "ui/qt_prompts.h"
 #include "ui/renamer_dialog.h"
+#include "ui/review_window.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/theme.h"
 
@@ -35,25 +39,43 @@ using parvello::ParvelloApp;
 QString out_dir;
 QString size_tag;
 
-// Lets the window system map and paint everything, then saves the screen,
-// and, for a dialog, the dialog alone as well (without a window manager it
-// has no frame to set it off from the main window).
-void snap(const QString& name, QWidget* dialog = nullptr) {
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 300) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+// Lets the window system map and paint everything for a moment.
+void settle(int milliseconds = 300) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Saves the part of the screen that `window` covers, its frame included:
+// what a user sees of it.
+void snap(const QString& name, QWidget* window) {
+  settle();
+  if (!window) {
+    std::fprintf(stderr, "No window for %s\n", qPrintable(name));
+    return;
   }
+  const QRect frame = window->frameGeometry();
   QScreen* screen = QGuiApplication::primaryScreen();
   const QString path = QDir(out_dir).filePath(size_tag + QStringLiteral("-") + name + QStringLiteral(".png"));
-  if (!screen->grabWindow(0).save(path)) {
+  if (!screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(path)) {
     std::fprintf(stderr, "Could not write %s\n", qPrintable(path));
     return;
   }
-  std::printf("%s\n", qPrintable(path));
-  if (dialog) {
-    const QString alone = QDir(out_dir).filePath(size_tag + QStringLiteral("-") + name + QStringLiteral("-alone.png"));
-    if (dialog->grab().save(alone)) std::printf("%s\n", qPrintable(alone));
+  std::printf("%s (%dx%d at %d,%d)\n", qPrintable(path), frame.width(), frame.height(), frame.x(), frame.y());
+}
+
+// Waits for the window manager to maximise the main window. Without one
+// nobody does, and the window is given the screen's free area instead.
+void wait_until_maximised(QWidget* root) {
+  const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+  QElapsedTimer clock;
+  clock.start();
+  while (root->frameGeometry().size() != available && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  if (root->frameGeometry().size() != available) {
+    std::fprintf(stderr, "No window manager maximised the window; filling the screen by hand\n");
+    root->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
   }
 }
 
@@ -75,7 +97,7 @@ void show_mode(ParvelloApp& app, const QString& mode, const QString& submode) {
   app.status_text.set(submode == QLatin1String("bates")
                           ? QStringLiteral("Folder selected - 4 Bates PDFs found with prefix 'VORNA_' (6 total files)")
                           : QStringLiteral("Folder selected - 12 exhibit files found (14 total files)"));
-  snap(QStringLiteral("main-%1-%2").arg(mode, submode));
+  snap(QStringLiteral("main-%1-%2").arg(mode, submode), app.root.get());
 }
 
 // Runs `grab` once the modal dialog opened by `open` is showing.
@@ -100,6 +122,50 @@ std::string make_sample_folder() {
   return folder.string();
 }
 
+
+// A run's result with every kind of outcome, as the review window shows it.
+parvello::LastRun sample_run() {
+  using parvello::CitationOutcome;
+  parvello::LastRun run;
+  run.document = "/home/counsel/Cases/Smith v. Jones/Opposition Brief/Opposition Brief.docx";
+  const std::string exhibits = "/home/counsel/Cases/Smith v. Jones/Opposition Brief/Exhibits/";
+  struct Row {
+    const char* location;
+    const char* text;
+    CitationOutcome outcome;
+    const char* file;
+    long long page;
+    long long pages;
+  };
+  const Row rows[] = {
+      {"Paragraph 2", "Ex. 1", CitationOutcome::linked, "Ex. 1 Letter to the Court.pdf", 0, 4},
+      {"Paragraph 4", "Ex. 2 at p. 3", CitationOutcome::linked, "Ex. 2 Email Chain.pdf", 3, 12},
+      {"Paragraph 4", "Ex. 3", CitationOutcome::linked, "Ex. 3.pdf", 0, 2},
+      {"Paragraph 7", "Exhibit 4 at p. 88", CitationOutcome::page_past_end, "Exhibit 4 Deposition Transcript.pdf", 0, 61},
+      {"Paragraph 9", "Ex. 5", CitationOutcome::linked, "Ex 5 Contract.docx", 0, 0},
+      {"Paragraph 12", "Ex. 9", CitationOutcome::no_file, "", 0, 0},
+      {"Paragraph 15", "Ex. 6", CitationOutcome::linked, "Ex_6_Invoice.pdf", 0, 1},
+      {"Paragraph 18", "Ex. 12A", CitationOutcome::no_file, "", 0, 0},
+      {"Footnote 1", "Ex. 2 at p. 11", CitationOutcome::linked, "Ex. 2 Email Chain.pdf", 11, 12},
+      {"Footnote 3", "Ex. 1", CitationOutcome::linked, "Ex. 1 Letter to the Court.pdf", 0, 4},
+      {"Footnote 4", "Ex. 7", CitationOutcome::skipped, "", 0, 0},
+  };
+  for (const Row& row : rows) {
+    parvello::CitationRecord record;
+    record.location = row.location;
+    record.text = row.text;
+    record.outcome = row.outcome;
+    if (*row.file) {
+      record.file = exhibits + row.file;
+      record.target = std::string("Exhibits/") + row.file + (row.page ? "#page=" + std::to_string(row.page) : "");
+    }
+    if (row.page) record.page = row.page;
+    if (row.pages) record.page_count = row.pages;
+    if (row.outcome == CitationOutcome::skipped) record.reason = "inside a field code";
+    run.outcome.citations.push_back(record);
+  }
+  return run;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,9 +183,8 @@ int main(int argc, char** argv) {
   parvello::ScriptedPrompts prompts;
   ParvelloApp app(prompts, screen->size());
   app.show();
-  // Without a window manager nobody maximises the window: do it here.
-  if (app.root->geometry() != screen->availableGeometry()) app.root->setGeometry(screen->availableGeometry());
-  snap(QStringLiteral("main-start"));
+  wait_until_maximised(app.root.get());
+  snap(QStringLiteral("main-start"), app.root.get());
 
   show_mode(app, QStringLiteral("word"), QStringLiteral("exhibit"));
   app.bates_prefix_var.set(QStringLiteral("VORNA_"));
@@ -141,6 +206,8 @@ int main(int argc, char** argv) {
     auto progress = app.create_progress_dialog(QStringLiteral("Processing Word Document"));
     progress->update_progress(45, "Processing paragraph 18 of 40...");
     snap(QStringLiteral("dialog-progress"), progress->dialog);
+    progress->show_busy("Exporting PDF…");
+    snap(QStringLiteral("dialog-progress-export"), progress->dialog);
     progress->close();
   }
 
@@ -159,8 +226,34 @@ int main(int argc, char** argv) {
   app.status_text.set(QStringLiteral("Processing Excel file in Excel Bates mode..."));
   app.progress->show();
   app.progress->start();
-  snap(QStringLiteral("main-excel-running"));
+  snap(QStringLiteral("main-excel-running"), app.root.get());
   app.progress->stop();
   app.progress->hide();
+
+  // After a Word run: the summary box, the Review Links button of Step 3
+  // and the review window.
+  show_mode(app, QStringLiteral("word"), QStringLiteral("exhibit"));
+  app.filing_pdf_var.set(true);
+  app.review_button->show();
+  app.status_text.set(QStringLiteral("Success! 8 exhibit links added. Files saved."));
+  snap(QStringLiteral("main-after-run"), app.root.get());
+  parvello::QtPrompts native;
+  while_modal(
+      [&] {
+        native.show_message_offering(parvello::MessageKind::info, "Processing Complete",
+                                     "Word document processed successfully!\n\n"
+                                     "• 8 relative hyperlinks added\n"
+                                     "• Mode: Exhibit mode\n"
+                                     "• PDF and Word files saved with links\n"
+                                     "• Filing PDF saved (212 pages, 6 exhibits)\n"
+                                     "• Original document unchanged",
+                                     "Review Links");
+      },
+      QStringLiteral("dialog-summary"));
+  auto* review = new parvello::ReviewWindow(app.root.get(), sample_run(), prompts, parvello::open_with_desktop_viewer,
+                                            parvello::Sizing(app.is_small_screen, app.window_width), screen->size());
+  review->show();
+  snap(QStringLiteral("dialog-review"), review);
+  review->close();
   return 0;
 }

@@ -85,7 +85,7 @@ void ParvelloApp::show_run_failure(const std::string& message) {
   prompts_.show_message(MessageKind::error, "Error", "Processing failed: " + message);
 }
 
-void ParvelloApp::show_word_summary(const RunOutcome& outcome, bool bates) {
+void ParvelloApp::show_word_summary(const RunOutcome& outcome, bool bates, const QString& filing_line) {
   const int count = outcome.links();
   const QString mode_text = bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode");
   const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
@@ -102,8 +102,9 @@ void ParvelloApp::show_word_summary(const RunOutcome& outcome, bool bates) {
     summary << QStringLiteral("• Word file saved with links")
             << QStringLiteral("• PDF export failed (Word file still has links)");
   }
+  if (!filing_line.isEmpty()) summary << filing_line;
   summary << QStringLiteral("• Original document unchanged");
-  prompts_.show_message(MessageKind::info, "Processing Complete", summary.join(QLatin1Char('\n')).toStdString());
+  show_run_summary(summary);
 }
 
 void ParvelloApp::process_word_document() {
@@ -117,6 +118,7 @@ void ParvelloApp::process_word_document() {
   if (!settings) return;
   linker->configure(*settings);
 
+  forget_run();
   std::unique_ptr<ProgressDialog> dialog = create_progress_dialog(QStringLiteral("Processing Word Document"));
   const ProgressCallback progress_callback = [&dialog](int percent, const std::string& text) {
     try {
@@ -135,13 +137,15 @@ void ParvelloApp::process_word_document() {
     }
     progress_callback(100, "Processing complete! Now saving files...");
     const bool saved = linker->save_document(dialog.get());
+    keep_run({linker->outcome(), linker->original_doc_path().value_or(""), settings->bates_prefix});
+    const QString filing_line = saved ? save_filing_pdf(*dialog, linker->outcome().pdf_output.has_value()) : QString();
     dialog->close();
     if (!saved) {
       status_text.set(QStringLiteral("Document processed but not saved"));
       prompts_.show_message(MessageKind::warning, "Warning", "Document processed but not saved.");
       return;
     }
-    show_word_summary(linker->outcome(), bates);
+    show_word_summary(linker->outcome(), bates, filing_line);
     print_job_complete_banner();
     trace("Word processing complete. " + std::to_string(count) + " links created.");
     trace("");

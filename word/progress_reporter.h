@@ -16,6 +16,9 @@ class ProgressReporter {
   virtual void update_progress(int percent, const std::string& status_text) = 0;
   virtual void hide_temporarily() = 0;
   virtual void show_again() = 0;
+  // A step whose length cannot be measured, such as the PDF export: shown
+  // as busy, without a percentage, until the next update.
+  virtual void show_busy(const std::string& status_text) { update_progress(100, status_text); }
 };
 
 }  // namespace parvello::word

@@ -147,7 +147,7 @@ bool WordAutoLinkerCOM::save_document(word::ProgressReporter* progress_dialog) {
     return false;
   }
 
-  progress("Exporting to PDF...");
+  if (progress_dialog) progress_dialog->show_busy("Exporting PDF…");
   if (export_to_pdf_with_relative_links(pdf_path).ok()) {
     progress("Save complete!");
     return true;

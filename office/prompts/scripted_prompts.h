@@ -1,6 +1,7 @@
 // UserPrompts answered from a script: each chooser takes the next answer
-// queued for it (nothing queued means "cancel"), and every question and
-// message is recorded. The command-line tool answers the choosers with the
+// queued for it (nothing queued means "cancel"), a message box with an offer
+// takes the next queued yes or no (nothing queued means "OK"), and every
+// question and message is recorded. The command-line tool answers the choosers with the
 // paths given on its command line; tests check what was asked.
 #pragma once
 
@@ -24,11 +25,13 @@ class ScriptedPrompts : public UserPrompts {
     MessageKind kind;
     std::string title;
     std::string text;
+    std::string offer;  // the extra button offered, or empty
   };
 
   std::deque<std::optional<std::string>> open_file_answers;
   std::deque<std::optional<std::string>> save_file_answers;
   std::deque<std::optional<std::string>> folder_answers;
+  std::deque<bool> offer_answers;  // true: the offered button was pressed
 
   std::vector<Question> questions;
   std::vector<Message> messages;
@@ -52,7 +55,15 @@ class ScriptedPrompts : public UserPrompts {
     return next(folder_answers);
   }
   void show_message(MessageKind kind, const std::string& title, const std::string& text) override {
-    messages.push_back({kind, title, text});
+    messages.push_back({kind, title, text, ""});
+  }
+  bool show_message_offering(MessageKind kind, const std::string& title, const std::string& text,
+                             const std::string& offer) override {
+    messages.push_back({kind, title, text, offer});
+    if (offer_answers.empty()) return false;
+    const bool taken = offer_answers.front();
+    offer_answers.pop_front();
+    return taken;
   }
 
  private:

@@ -34,6 +34,16 @@ class UserPrompts {
 
   virtual void show_message(MessageKind kind, const std::string& title,
                             const std::string& text) = 0;
+
+  // A message box with one more button besides OK, labelled `offer` (the
+  // run summary's "Review Links"): true when the user pressed it. Prompts
+  // that cannot offer a button show the message plainly and decline.
+  virtual bool show_message_offering(MessageKind kind, const std::string& title,
+                                     const std::string& text, const std::string& offer) {
+    (void)offer;
+    show_message(kind, title, text);
+    return false;
+  }
 };
 
 }  // namespace parvello

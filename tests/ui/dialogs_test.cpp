@@ -17,6 +17,7 @@
 #include "ui/column_dialog.h"
 #include "ui/help_window.h"
 #include "ui/progress_dialog.h"
+#include "ui/striped_progress_bar.h"
 #include "ui/theme.h"
 
 namespace parvello::testing {
@@ -56,9 +57,10 @@ TEST(HelpWindow, OpensCentredAndModalWithTheTableAndText) {
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->isReadOnly());
   EXPECT_EQ(text->toPlainText(), help_text());
-  EXPECT_EQ(help_text().count("\n\n"), 4);
-  EXPECT_EQ(bold_runs(text->document()),
-            QStringList({"Relative Hyperlinks:", "Page Citations:", "Filenames:", "Word:", "File Linking:"}));
+  EXPECT_EQ(help_text().count("\n\n"), 5);
+  EXPECT_EQ(bold_runs(text->document()), QStringList({"Relative Hyperlinks:", "Page Citations:", "Filenames:", "Word:",
+                                                      "File Linking:", "Filing PDF:"}));
+  EXPECT_TRUE(help_text().contains("\"Also save one filing PDF (brief + exhibits)\""));
 
   // Close destroys the window.
   QPointer<QDialog> guard(window);
@@ -114,6 +116,17 @@ TEST(ProgressWindow, ShowsProgressAndIgnoresTheCloseRequest) {
   EXPECT_EQ(progress->progress_bar->value(), 40);
   EXPECT_EQ(progress->status_label->text(), "Processing footnotes...");
   EXPECT_EQ(progress->percent_label->text(), "40%");
+
+  // The PDF export cannot say how far it is: a busy bar, no percentage.
+  progress->show_busy("Exporting PDF…");
+  EXPECT_EQ(progress->progress_bar->maximum(), 0);
+  EXPECT_TRUE(progress->progress_bar->running());
+  EXPECT_EQ(progress->status_label->text(), "Exporting PDF…");
+  EXPECT_EQ(progress->percent_label->text(), "");
+  progress->update_progress(100, "Save complete!");
+  EXPECT_EQ(progress->progress_bar->maximum(), 100);
+  EXPECT_FALSE(progress->progress_bar->running());
+  EXPECT_EQ(progress->percent_label->text(), "100%");
 
   window->close();
   EXPECT_TRUE(window->isVisible());

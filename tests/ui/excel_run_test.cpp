@@ -16,19 +16,22 @@
 #include "tests/support/workbook_files.h"
 #include "tests/ui/app_fixture.h"
 #include "ui/striped_progress_bar.h"
+#include "ui/toggle_switch.h"
 
 namespace fs = std::filesystem;
 
 namespace parvello::testing {
 namespace {
 
-// Column A lists exhibits under the header "Exhibit"; column B holds notes.
+// Column A lists exhibits under the header "Exhibit", one of them missing;
+// column B holds notes.
 const char* kMakeIndex = R"(
 import sys, openpyxl
 wb = openpyxl.Workbook()
 ws = wb.active
 ws.title = "Index"
-for row in [("Exhibit", "Notes"), ("1", "Letter"), ("Ex. 2", "Email"), ("none", "no exhibit")]:
+for row in [("Exhibit", "Notes"), ("1", "Letter"), ("Ex. 2", "Email"), ("none", "no exhibit"),
+            ("Ex. 9", "never produced")]:
     ws.append(row)
 wb.save(sys.argv[1])
 )";
@@ -164,6 +167,54 @@ TEST_F(ExcelRunTest, AWholeRunLinksSavesReportsAndCleansUp) {
   const size_t messages = t.prompts.messages.size();
   t.app.root->close();
   EXPECT_EQ(t.prompts.messages.size(), messages);
+}
+
+TEST_F(ExcelRunTest, AWholeRunKeepsItsCitationsForTheReviewAndTheFilingPdf) {
+  t.app.use_document_folder();
+  choose_in_dialog("Column A: Exhibit");
+  t.app.select_excel_column();
+  std::vector<office::FilingRequest> jobs;
+  t.app.set_filing_pdf_builder([&](const office::FilingRequest& job) -> Result<office::FilingResult> {
+    jobs.push_back(job);
+    office::FilingResult built;
+    built.page_count = 5;
+    built.exhibits.resize(2);
+    return built;
+  });
+  t.app.filing_pdf_switch->click();
+  t.prompts.save_file_answers = {folder.file("Linked Index.xlsx"), folder.file("Linked Index.pdf"),
+                                 folder.file("Index Filing.pdf")};
+
+  t.app.process_document();  // the summary's "Review Links" is not pressed
+
+  EXPECT_EQ(t.prompts.questions.back().title, "Save Filing PDF");
+  EXPECT_EQ(t.prompts.questions.back().initial_file, "Index - Filing.pdf");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].links.size(), 2u);
+  EXPECT_EQ(t.prompts.messages.back().offer, "Review Links");
+  EXPECT_NE(t.prompts.messages.back().text.find("• PDF export completed\n"
+                                                "• Filing PDF saved (5 pages, 2 exhibits)\n"
+                                                "• Links work when files are moved together"),
+            std::string::npos)
+      << t.prompts.messages.back().text;
+  EXPECT_EQ(t.app.review_window(), nullptr);
+  EXPECT_FALSE(t.app.progress->isVisibleTo(t.app.root.get()));
+
+  // The run's citations outlive the Excel linker's clean-up.
+  ASSERT_TRUE(t.app.last_run());
+  const std::vector<CitationRecord>& citations = t.app.last_run()->outcome.citations;
+  ASSERT_EQ(citations.size(), 3u);
+  EXPECT_EQ(citations[0].location, "Row 2");
+  EXPECT_EQ(citations[0].outcome, CitationOutcome::linked);
+  EXPECT_EQ(citations[0].target, "Ex. 1.pdf");
+  EXPECT_EQ(citations[1].text, "Ex. 2");
+  EXPECT_EQ(citations[2].location, "Row 5");
+  EXPECT_EQ(citations[2].text, "Ex. 9");
+  EXPECT_EQ(citations[2].outcome, CitationOutcome::no_file);
+  EXPECT_EQ(t.app.last_run()->document, input);
+  t.app.review_button->click();
+  ASSERT_NE(t.app.review_window(), nullptr);
+  t.app.root->close();
 }
 
 }  // namespace

@@ -206,12 +206,24 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, InfoTextTest,
     ::testing::Values(
         InfoCase{"word", "exhibit", "bates",
-                 "Word/Exhibit Mode: Converts exhibit references to clickable hyperlinks in Word documents.", 9},
-        InfoCase{"word", "bates", "exhibit", "Word/Bates Mode: Links Bates numbers to specific pages in PDF files.", 7},
+                 "Word/Exhibit Mode: Converts exhibit references to clickable hyperlinks in Word documents.", 10},
+        InfoCase{"word", "bates", "exhibit", "Word/Bates Mode: Links Bates numbers to specific pages in PDF files.", 8},
         InfoCase{"excel", "bates", "exhibit",
-                 "Excel/Exhibit Mode: Adds hyperlinks to exhibit references in Excel columns.", 8},
+                 "Excel/Exhibit Mode: Adds hyperlinks to exhibit references in Excel columns.", 9},
         InfoCase{"excel", "exhibit", "bates", "Excel/Bates Mode: Links Bates numbers in Excel to specific documents.",
-                 9}));
+                 10}));
+
+TEST(InfoText, TellsWhereLinksPointAndOffersTheFilingPdf) {
+  const QString word_exhibit = info_text("word", "exhibit", "exhibit");
+  // Links follow the saved files: saving beside the document is no longer required.
+  EXPECT_TRUE(word_exhibit.endsWith("\n\n    Links are made relative to where you save the files."));
+  EXPECT_FALSE(word_exhibit.contains("same folder"));
+  for (const char* mode : {"word", "excel"}) {
+    for (const char* submode : {"exhibit", "bates"}) {
+      EXPECT_TRUE(info_text(mode, submode, submode).contains("filing PDF")) << mode << "/" << submode;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace parvello::testing

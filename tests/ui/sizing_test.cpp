@@ -112,8 +112,6 @@ TEST_P(MainWindowGeometryTest, TakesItsSizeCentredWithAMinimum) {
   EXPECT_EQ(t.app.window_width, c.window_width);
   EXPECT_EQ(t.app.window_height, c.window_height);
   EXPECT_EQ(t.app.is_small_screen, c.small);
-  // The compact layout has no separator before the column area.
-  EXPECT_EQ(t.app.excel_separator_frame == nullptr, c.small);
   EXPECT_EQ(t.app.root->windowTitle(), "Parvello");
 }
 

@@ -10,14 +10,22 @@
 #include <fstream>
 #include <sstream>
 
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
+#include "tests/office/pdf/test_pdfs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/app_fixture.h"
 #include "tests/word/docx_brief.h"
+#include "office/pdf/filing_pdf.h"
+#include "office/pdf/pdf_link_list.h"
+#include "ui/review_window.h"
 #include "ui/toggle_switch.h"
 #include "word/word_linker.h"
 
@@ -29,7 +37,7 @@ namespace {
 const nlohmann::json kBrief = {
     {"paragraphs",
      nlohmann::json::array({"Under the contract (Ex. 5 at p. 12), the buyer paid; see Ex. 7.",
-                            "Exhibit 2 confirms the payment."})},
+                            "Exhibit 2 confirms the payment.", "Ex. 9 was never produced."})},
 };
 
 // A brief beside its exhibits, chosen in the window.
@@ -219,6 +227,93 @@ TEST_F(WordRunTest, AnUnreadableExhibitFolderStopsTheRunWithTheReason) {
             "Error: Could not read the exhibit folder: " + folder.file("Exhibits") + ": No such file or directory");
   EXPECT_EQ(save_questions(), 0u);
   EXPECT_EQ(t.app.root->findChild<QDialog*>("progressDialog"), nullptr);
+}
+
+// The texts of one column of the review window's table, top to bottom.
+QStringList review_column(ReviewWindow* window, int column) {
+  QStringList cells;
+  const QAbstractItemModel* model = window->findChild<QTableView*>("reviewTable")->model();
+  for (int row = 0; row < model->rowCount(); ++row) cells << model->index(row, column).data().toString();
+  return cells;
+}
+
+TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
+  t.app.show();
+  std::vector<office::FilingRequest> jobs;
+  int filing_pages = 0;
+  t.app.set_filing_pdf_builder([&](const office::FilingRequest& job) -> Result<office::FilingResult> {
+    jobs.push_back(job);
+    Result<office::FilingResult> built = office::build_filing_pdf(job);
+    if (built.ok()) filing_pages = built->page_count;
+    return built;
+  });
+  EXPECT_FALSE(t.shown(t.app.review_button));
+  t.app.filing_pdf_switch->click();
+  ASSERT_TRUE(t.app.filing_pdf_var.get());
+  folder.mkdir("out");
+  t.prompts.save_file_answers = {folder.file("out/Linked Brief.docx"), folder.file("out/Linked Brief.pdf"),
+                                 folder.file("out/Filing.pdf")};
+  t.prompts.offer_answers = {true};
+
+  t.app.process_document();
+
+  // The filing PDF's chooser comes after the PDF's, named after the document.
+  ASSERT_EQ(save_questions(), 3u);
+  const ScriptedPrompts::Question& filing = t.prompts.questions.back();
+  EXPECT_EQ(filing.title, "Save Filing PDF");
+  EXPECT_EQ(filing.initial_file, "Brief - Filing.pdf");
+  EXPECT_EQ(filing.default_extension, ".pdf");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].output, folder.file("out/Filing.pdf"));
+  EXPECT_EQ(jobs[0].document_title, "Brief");
+  EXPECT_EQ(jobs[0].document_pdf, folder.file("out/Linked Brief.pdf"));
+  EXPECT_EQ(jobs[0].links.size(), 3u);
+  EXPECT_EQ(jobs[0].bates_prefix, "");
+  // The filing is the command line's, read back by `qpdf --check` and by
+  // Parvello's own page counter.
+  EXPECT_EQ(qpdf_check_problems(folder.file("out/Filing.pdf")), "");
+  const Result<long long> pages = office::pdf_page_count(folder.file("out/Filing.pdf"));
+  ASSERT_TRUE(pages.ok()) << pages.status().message();
+  EXPECT_EQ(*pages, filing_pages);
+
+  const ScriptedPrompts::Message& summary = t.prompts.messages.back();
+  EXPECT_EQ(summary.title, "Processing Complete");
+  EXPECT_EQ(summary.offer, "Review Links");
+  EXPECT_NE(summary.text.find("• PDF and Word files saved with links\n"
+                              "• Filing PDF saved (" + std::to_string(filing_pages) + " pages, 3 exhibits)\n"
+                              "• Original document unchanged"),
+            std::string::npos)
+      << summary.text;
+
+  // "Review Links" on the summary opened the review of this run.
+  ReviewWindow* review = t.app.review_window();
+  ASSERT_NE(review, nullptr);
+  EXPECT_TRUE(review->isVisible());
+  EXPECT_EQ(review_column(review, 1), QStringList({"Ex. 5", "Ex. 7", "Exhibit 2", "Ex. 9"}));
+  EXPECT_EQ(review_column(review, 2), QStringList({"Linked", "Linked", "Linked", "No file"}));
+  AppUnderTest::button(review, "Not linked")->click();
+  EXPECT_EQ(review_column(review, 1), QStringList({"Ex. 9"}));
+
+  // Step 3 offers the review again while the run's result is kept.
+  review->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(t.shown(t.app.review_button));
+  t.app.review_button->click();
+  ASSERT_NE(t.app.review_window(), nullptr);
+  EXPECT_EQ(review_column(t.app.review_window(), 1).size(), 4);
+  t.app.root->close();
+}
+
+TEST_F(WordRunTest, TheFilingPdfIsNotAskedForWithoutTheDocumentsPdf) {
+  t.app.filing_pdf_switch->click();
+  // A PDF path under a file, not a folder: the export fails at once.
+  t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Ex. 5.pdf") + "/Linked Brief.pdf"};
+
+  t.app.process_document();
+
+  EXPECT_EQ(save_questions(), 2u);
+  EXPECT_NE(t.last_message().find("• Filing PDF not saved (the document's PDF was not saved)"), std::string::npos)
+      << t.last_message();
 }
 
 TEST_F(WordRunTest, AFailedPdfExportIsNotReportedAsSaved) {

@@ -22,6 +22,7 @@ class RecordingProgress : public word::ProgressReporter {
   }
   void hide_temporarily() override { events.push_back("hide"); }
   void show_again() override { events.push_back("show"); }
+  void show_busy(const std::string& status) override { events.push_back("busy " + status); }
 };
 
 class SaveTest : public LinkerTest {
@@ -93,7 +94,7 @@ TEST_F(SaveTest, SavesWordWithAnEmptyHyperlinkBaseThenThePdf) {
   EXPECT_TRUE(linker.outcome().pdf_output);
   EXPECT_EQ(progress.events,
             (std::vector<std::string>{"hide", "show", "100 Saving files...", "100 Saving Word document...",
-                                      "100 Exporting to PDF...", "100 Save complete!"}));
+                                      "busy Exporting PDF…", "100 Save complete!"}));
   auto saved = FakeWord::load_state(word_out);
   EXPECT_EQ(saved->hyperlink_base, "");
   EXPECT_EQ(saved->links.size(), 1u);

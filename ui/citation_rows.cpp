@@ -1,0 +1,120 @@
+#include "ui/citation_rows.h"
+
+#include <QSaveFile>
+#include <QString>
+
+namespace parvello {
+
+namespace {
+
+std::string number_text(const std::optional<long long>& number) {
+  return number ? std::to_string(*number) : std::string();
+}
+
+bool is_number_column(CitationColumn column) {
+  return column == CitationColumn::page || column == CitationColumn::page_count;
+}
+
+// A text whose first character makes a spreadsheet read it as a formula.
+bool reads_as_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+void append_row(std::string& csv, const std::vector<std::string>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) csv += ',';
+    csv += fields[i];
+  }
+  csv += "\r\n";
+}
+
+}  // namespace
+
+std::string outcome_label(CitationOutcome outcome) {
+  switch (outcome) {
+    case CitationOutcome::linked: return "Linked";
+    case CitationOutcome::page_past_end: return "Page past end";
+    case CitationOutcome::no_file: return "No file";
+    case CitationOutcome::not_in_production: return "Not in production";
+    case CitationOutcome::skipped: return "Skipped";
+  }
+  return "Skipped";
+}
+
+bool is_linked(CitationOutcome outcome) {
+  return outcome == CitationOutcome::linked || outcome == CitationOutcome::page_past_end;
+}
+
+std::string citation_header(CitationColumn column) {
+  switch (column) {
+    case CitationColumn::location: return "Location";
+    case CitationColumn::text: return "Text";
+    case CitationColumn::outcome: return "Outcome";
+    case CitationColumn::target: return "Target";
+    case CitationColumn::page: return "Page";
+    case CitationColumn::page_count: return "Page Count";
+    case CitationColumn::file: return "File";
+    case CitationColumn::reason: return "Reason";
+  }
+  return "";
+}
+
+std::string citation_cell(const CitationRecord& record, CitationColumn column) {
+  switch (column) {
+    case CitationColumn::location: return record.location;
+    case CitationColumn::text: return record.text;
+    case CitationColumn::outcome: return outcome_label(record.outcome);
+    case CitationColumn::target: return record.target.value_or("");
+    case CitationColumn::page: return number_text(record.page);
+    case CitationColumn::page_count: return number_text(record.page_count);
+    case CitationColumn::file: return record.file.value_or("");
+    case CitationColumn::reason: return record.reason.value_or("");
+  }
+  return "";
+}
+
+std::string csv_field(std::string_view text) {
+  std::string field = reads_as_formula(text) ? "'" + std::string(text) : std::string(text);
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+  std::string quoted = "\"";
+  for (char c : field) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+std::string citations_csv(const std::vector<const CitationRecord*>& records) {
+  std::string csv = "\xEF\xBB\xBF";
+  std::vector<std::string> fields;
+  for (int column = 0; column < kCsvColumns; ++column) {
+    fields.push_back(csv_field(citation_header(static_cast<CitationColumn>(column))));
+  }
+  append_row(csv, fields);
+  for (const CitationRecord* record : records) {
+    fields.clear();
+    for (int column = 0; column < kCsvColumns; ++column) {
+      const auto which = static_cast<CitationColumn>(column);
+      const std::string cell = citation_cell(*record, which);
+      fields.push_back(is_number_column(which) ? cell : csv_field(cell));
+    }
+    append_row(csv, fields);
+  }
+  return csv;
+}
+
+Status save_citations_csv(const std::string& path, const std::vector<const CitationRecord*>& records) {
+  const std::string csv = citations_csv(records);
+  // QSaveFile writes a temporary file beside the target, syncs it and
+  // renames it over the target, keeping a replaced file's permissions.
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) {
+    return Status::io_error("Could not save " + path + ": " + file.errorString().toStdString());
+  }
+  if (file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) || !file.commit()) {
+    return Status::io_error("Could not save " + path + ": " + file.errorString().toStdString());
+  }
+  return Status();
+}
+
+}  // namespace parvello
