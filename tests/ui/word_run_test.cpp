@@ -306,10 +306,12 @@ TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
 
 TEST_F(WordRunTest, TheFilingPdfIsNotAskedForWithoutTheDocumentsPdf) {
   t.app.filing_pdf_switch->click();
-  // A PDF path under a file, not a folder: the export fails at once.
-  t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Ex. 5.pdf") + "/Linked Brief.pdf"};
-
+  // Without LibreOffice on the PATH the export fails at once.
+  t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Linked Brief.pdf")};
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", "/nonexistent", 1);
   t.app.process_document();
+  ::setenv("PATH", path.c_str(), 1);
 
   EXPECT_EQ(save_questions(), 2u);
   EXPECT_NE(t.last_message().find("• Filing PDF not saved (the document's PDF was not saved)"), std::string::npos)
