@@ -8,6 +8,7 @@
 #include "office/prompts/scripted_prompts.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/app_fixture.h"
+#include "tests/word/recording_progress.h"
 #include "ui/filing_pdf_step.h"
 #include "ui/toggle_switch.h"
 #include "word/progress_reporter.h"
@@ -41,18 +42,6 @@ TEST(FilingPdfSwitch, StandsUnderTheTwoSwitchesInEveryMode) {
   }
   t.app.root->close();
 }
-
-// Records what the step does to the progress display.
-class RecordingProgress : public word::ProgressReporter {
- public:
-  std::vector<std::string> events;
-  void update_progress(int percent, const std::string& status) override {
-    events.push_back(std::to_string(percent) + " " + status);
-  }
-  void hide_temporarily() override { events.push_back("hide"); }
-  void show_again() override { events.push_back("show"); }
-  void show_busy(const std::string& status) override { events.push_back("busy " + status); }
-};
 
 struct StepCase {
   const char* name;

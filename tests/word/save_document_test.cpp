@@ -7,23 +7,12 @@
 #include "tests/word/linker_fixture.h"
 #include "tests/word/pdf_fixture.h"
 #include "tests/support/test_files.h"
+#include "tests/word/recording_progress.h"
 
 namespace fs = std::filesystem;
 
 namespace parvello::testing {
 namespace {
-
-// Records what the save does to the progress window.
-class RecordingProgress : public word::ProgressReporter {
- public:
-  std::vector<std::string> events;
-  void update_progress(int percent, const std::string& status) override {
-    events.push_back(std::to_string(percent) + " " + status);
-  }
-  void hide_temporarily() override { events.push_back("hide"); }
-  void show_again() override { events.push_back("show"); }
-  void show_busy(const std::string& status) override { events.push_back("busy " + status); }
-};
 
 class SaveTest : public LinkerTest {
  protected:
