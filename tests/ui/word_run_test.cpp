@@ -25,6 +25,7 @@
 #include "tests/word/docx_brief.h"
 #include "office/pdf/filing_pdf.h"
 #include "office/pdf/pdf_link_list.h"
+#include "office/pdf/pdf_links.h"
 #include "ui/review_window.h"
 #include "ui/toggle_switch.h"
 #include "word/word_linker.h"
@@ -209,6 +210,48 @@ TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
   EXPECT_FALSE(fs::exists(working_copy));
   EXPECT_TRUE(fs::exists(folder.file("Linked Brief.docx")));
   EXPECT_TRUE(fs::exists(folder.file("Linked Brief.pdf")));
+}
+
+// The choosers may point anywhere: each output's links are made relative to
+// the folder it is saved in, and an exhibit is never written over.
+TEST_F(WordRunTest, LinksFollowTheFolderTheChooserPicks) {
+  folder.mkdir("Filing");
+  folder.mkdir("Filing/PDF");
+  t.prompts.save_file_answers = {folder.file("Filing/Linked Brief.docx"), folder.file("Filing/PDF/Linked Brief.pdf")};
+
+  t.app.process_document();
+
+  ASSERT_TRUE(t.app.word_linker->outcome().pdf_output) << t.last_message();
+  const nlohmann::json linked = dump_docx(folder.file("Filing/Linked Brief.docx"));
+  std::vector<std::string> document_targets;
+  for (const auto& item : linked["items"]) {
+    for (const auto& link : item["links"]) document_targets.push_back(percent_decoded(link["target"]));
+  }
+  std::sort(document_targets.begin(), document_targets.end());
+  EXPECT_EQ(document_targets, (std::vector<std::string>{"../Ex. 5.pdf", "../Ex. 7.pdf", "../Exhibit 2.pdf"}));
+  std::vector<std::string> pdf_targets;
+  for (const std::string& uri : office::census_pdf_links(folder.file("Filing/PDF/Linked Brief.pdf")).uris) {
+    pdf_targets.push_back(percent_decoded(uri));
+  }
+  std::sort(pdf_targets.begin(), pdf_targets.end());
+  EXPECT_EQ(pdf_targets, (std::vector<std::string>{"../../Ex. 5.pdf", "../../Ex. 7.pdf", "../../Exhibit 2.pdf"}));
+  t.app.root->close();
+}
+
+TEST_F(WordRunTest, AnExhibitIsNeverChosenAsAnOutput) {
+  const std::string exhibit = read_file(folder.file("Ex. 5.pdf"));
+  t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Ex. 5.pdf")};
+
+  t.app.process_document();
+
+  EXPECT_FALSE(t.app.word_linker->outcome().pdf_output);
+  // The refusal says which file and why, before the run's closing warning.
+  ASSERT_GE(t.prompts.messages.size(), 2u);
+  const std::string refusal = t.prompts.messages[t.prompts.messages.size() - 2].text;
+  EXPECT_EQ(refusal.rfind("Could not save documents: ", 0), 0u) << refusal;
+  EXPECT_NE(refusal.find("Ex. 5.pdf"), std::string::npos) << refusal;
+  EXPECT_EQ(read_file(folder.file("Ex. 5.pdf")), exhibit);
+  t.app.root->close();
 }
 
 // A folder that cannot be read is no folder without exhibits: the run stops
