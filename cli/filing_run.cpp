@@ -1,25 +1,20 @@
 #include "cli/filing_run.h"
 
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
 #include "cli/linking_run.h"
+#include "office/files/output_plan.h"
 #include "office/pdf/filing_pdf.h"
 #include "office/pdf/filing_request.h"
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace parvello::cli {
 
-namespace {
+using office::same_file;
 
-bool same_file(const std::string& a, const std::string& b) {
-  if (absolute(a) == absolute(b)) return true;
-  std::error_code ec;
-  return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
-}
+namespace {
 
 json to_json(const office::FilingResult& result) {
   json exhibits = json::array();
