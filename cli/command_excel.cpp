@@ -70,7 +70,6 @@ int run_excel(const ExcelOptions& options) {
   const OutputPaths paths =
       plan_outputs(options, input, (fs::path(defaults.folder) / defaults.workbook_name).string());
   throw_if_failed(ExcelAutoLinker::check_workbook_name(paths.output));
-  const std::optional<std::string> filing_path = plan_filing_output(options.filing, input, paths);
 
   ScriptedPrompts prompts;
   ExcelAutoLinker linker(prompts);
@@ -81,28 +80,16 @@ int run_excel(const ExcelOptions& options) {
   linker.select_column(column);
 
   // With a PDF the bar covers the export too, which takes most of the run.
-  const int scan_share = paths.pdf ? kScanShareWithPdf : 100;
   const bool bar = progress_bar_wanted();
-  linker.set_row_progress(progress_bar(scan_share));
+  linker.set_row_progress(progress_bar(scan_share_of_bar(paths)));
   linker.process_excel_column();
   if (bar && !linker.outcome().ok()) std::cerr << "\n";
-  throw_if_failed(linker.outcome().status);
-  for (const std::string& warning : linker.page_warnings()) std::cerr << "Warning: " << warning << "\n";
-  check_outputs_against_links(input, paths, linker.outcome());
+  check_scan(linker.outcome(), linker.page_warnings(), input, paths);
 
   throw_if_failed(linker.save_workbook_to(paths.output));
-  if (paths.pdf) {
-    if (bar) draw_progress_bar(scan_share, "Exporting to PDF...");
-    linker.export_pdf_to(*paths.pdf);
-  }
-  if (bar) {
-    draw_progress_bar(100, "Done");
-    std::cerr << "\n";
-  }
-  const nlohmann::json filing = filing_path ? build_filing_for_run(options.filing, *filing_path, input,
-                                                         settings.bates_prefix, linker.outcome())
-                                  : nlohmann::json(nullptr);
-  return finish_run(input, paths, linker.outcome(), filing);
+  return export_and_finish(
+      options, input, paths, settings.bates_prefix, bar,
+      [&linker](const std::string& pdf) { linker.export_pdf_to(pdf); }, linker.outcome());
 }
 
 }  // namespace

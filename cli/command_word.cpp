@@ -36,7 +36,6 @@ int run_word(const LinkingOptions& options) {
   // The outputs, all checked before anything is written.
   const std::string word_name = WordAutoLinkerCOM::output_names_for(input, settings.mode).first;
   const OutputPaths paths = plan_outputs(options, input, (fs::path(input).parent_path() / word_name).string());
-  const std::optional<std::string> filing_path = plan_filing_output(options.filing, input, paths);
 
   ScriptedPrompts prompts;
   WordAutoLinkerCOM linker(prompts);
@@ -46,33 +45,21 @@ int run_word(const LinkingOptions& options) {
   throw_if_failed(linker.open_document(input));
 
   // With a PDF the bar covers the export too, which takes most of the run.
-  const int scan_share = paths.pdf ? kScanShareWithPdf : 100;
+  const int scan_share = scan_share_of_bar(paths);
   ProgressCallback bar = nullptr;
   if (progress_bar_wanted()) {
     bar = [scan_share](int percent, const std::string& status) { draw_progress_bar(percent * scan_share / 100, status); };
   }
   linker.process_document(bar);
   if (bar && !linker.outcome().ok()) std::cerr << "\n";
-  throw_if_failed(linker.outcome().status);
-  for (const std::string& warning : linker.page_warnings()) std::cerr << "Warning: " << warning << "\n";
-  check_outputs_against_links(input, paths, linker.outcome());
+  check_scan(linker.outcome(), linker.page_warnings(), input, paths);
 
   fs::path output_folder = fs::path(paths.output).parent_path();
   if (!output_folder.empty()) fs::create_directories(output_folder);
   throw_if_failed(linker.write_word_output(paths.output), "Could not save documents");
-  if (paths.pdf) {
-    if (bar) draw_progress_bar(scan_share, "Exporting to PDF...");
-    linker.export_to_pdf_with_relative_links(*paths.pdf);
-  }
-  if (bar) {
-    draw_progress_bar(100, "Done");
-    std::cerr << "\n";
-  }
-
-  const nlohmann::json filing = filing_path ? build_filing_for_run(options.filing, *filing_path, input,
-                                                         settings.bates_prefix, linker.outcome())
-                                  : nlohmann::json(nullptr);
-  return finish_run(input, paths, linker.outcome(), filing);
+  return export_and_finish(
+      options, input, paths, settings.bates_prefix, bar != nullptr,
+      [&linker](const std::string& pdf) { linker.export_to_pdf_with_relative_links(pdf); }, linker.outcome());
 }
 
 }  // namespace

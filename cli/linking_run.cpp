@@ -133,15 +133,17 @@ OutputPaths plan_outputs(const LinkingOptions& options, const std::string& input
       throw std::runtime_error(existing->path + " exists; use --force to replace it");
     }
   }
+  paths.filing = plan_filing_output(options.filing, input, paths);
   return paths;
 }
 
-void check_outputs_against_links(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome) {
+void check_scan(const RunOutcome& outcome, const std::vector<std::string>& page_warnings, const std::string& input,
+                const OutputPaths& paths) {
+  throw_if_failed(outcome.status);
+  for (const std::string& warning : page_warnings) std::cerr << "Warning: " << warning << "\n";
   office::OutputPlan plan = output_plan(input, paths);
   for (const CitationRecord& record : outcome.citations) {
-    if (record.file && (record.outcome == CitationOutcome::linked || record.outcome == CitationOutcome::page_past_end)) {
-      plan.linked_files.push_back(*record.file);
-    }
+    if (record.file && record.is_linked()) plan.linked_files.push_back(*record.file);
   }
   throw_if_failed(office::check_output_plan(plan));
 }
@@ -196,10 +198,6 @@ json citation_json(const CitationRecord& record) {
           {"reason", or_null(record.reason)}};
 }
 
-bool is_link(const CitationRecord& record) {
-  return record.outcome == CitationOutcome::linked || record.outcome == CitationOutcome::page_past_end;
-}
-
 bool is_unmatched(const CitationRecord& record) {
   return record.outcome == CitationOutcome::no_file || record.outcome == CitationOutcome::not_in_production;
 }
@@ -222,7 +220,7 @@ json run_report(const std::string& input, const OutputPaths& paths, const RunOut
   json unmatched = json::array();
   json citations = json::array();
   for (const CitationRecord& record : outcome.citations) {
-    if (is_link(record)) {
+    if (record.is_linked()) {
       links.push_back({{"location", record.location},
                        {"text", record.text},
                        {"target", record.target.value_or("")},
@@ -243,6 +241,27 @@ json run_report(const std::string& input, const OutputPaths& paths, const RunOut
           {"warnings", outcome.warnings},
           {"citations", citations},
           {"filing_pdf", filing}};
+}
+
+int scan_share_of_bar(const OutputPaths& paths) {
+  constexpr int kScanShareWithPdf = 20;
+  return paths.pdf ? kScanShareWithPdf : 100;
+}
+
+int export_and_finish(const LinkingOptions& options, const std::string& input, const OutputPaths& paths,
+                      const std::string& bates_prefix, bool bar,
+                      const std::function<void(const std::string& pdf)>& export_pdf, const RunOutcome& outcome) {
+  if (paths.pdf) {
+    if (bar) draw_progress_bar(scan_share_of_bar(paths), "Exporting to PDF...");
+    export_pdf(*paths.pdf);
+  }
+  if (bar) {
+    draw_progress_bar(100, "Done");
+    std::cerr << "\n";
+  }
+  const json filing = paths.filing ? build_filing_for_run(options.filing, *paths.filing, input, bates_prefix, outcome)
+                                   : json(nullptr);
+  return finish_run(input, paths, outcome, filing);
 }
 
 int finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome, const json& filing) {

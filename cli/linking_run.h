@@ -6,10 +6,12 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/link_settings.h"
 #include "core/run_outcome.h"
@@ -54,23 +56,33 @@ struct OutputPaths {
   std::string output;
   std::optional<std::string> pdf;
   std::optional<std::string> report;
+  std::optional<std::string> filing;  // the filing PDF, when asked for
 };
 
 // Fills in the defaults (the output beside the input, the PDF beside the
-// output and named after it) and refuses what check_output_plan refuses, and
-// an output that exists unless --force was given.
+// output and named after it) and refuses what check_output_plan refuses, an
+// output that exists unless --force was given, and a filing PDF over the
+// input or another output.
 OutputPaths plan_outputs(const LinkingOptions& options, const std::string& input, const std::string& default_output);
 
-// After the scan: refuses an output that would replace a file the document
-// now links to.
-void check_outputs_against_links(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome);
+// After the scan: throws its failure, warns of its page warnings, and
+// refuses an output that would replace a file the document now links to.
+void check_scan(const RunOutcome& outcome, const std::vector<std::string>& page_warnings, const std::string& input,
+                const OutputPaths& paths);
 
 // Draws "[####    ] 40% <status>" over the current line of standard error.
 void draw_progress_bar(int percent, const std::string& status);
-// The part of the bar the scan fills when a PDF follows: the export takes
-// most of a run's time.
-constexpr int kScanShareWithPdf = 20;
 bool progress_bar_wanted();  // standard error is a terminal
+// The part of the bar the scan fills: all of it, or a fifth when a PDF
+// follows, for the export takes most of a run's time.
+int scan_share_of_bar(const OutputPaths& paths);
+
+// Once the document is saved: its PDF through `export_pdf` (the bar, when
+// shown, covering the export), the filing PDF when asked for, then
+// finish_run with `outcome`, read after the export.
+int export_and_finish(const LinkingOptions& options, const std::string& input, const OutputPaths& paths,
+                      const std::string& bates_prefix, bool bar,
+                      const std::function<void(const std::string& pdf)>& export_pdf, const RunOutcome& outcome);
 
 // Throws the run's failure, if it has one, as the message of the error line.
 void throw_if_failed(const Status& status, std::string_view context = "");

@@ -229,6 +229,24 @@ BatesLookup CitationEngine::locate_bates_number(long long bates_number) const {
   return parvello::locate_bates_number(bates_pdf_map_, bates_number, page_counts_);
 }
 
+std::optional<BatesMatch> CitationEngine::resolve_bates_number(std::optional<long long> bates_number,
+                                                               CitationRecord& record) const {
+  record.outcome = CitationOutcome::not_in_production;
+  record.bates_number = bates_number;
+  if (!bates_number) {
+    record.reason = "the Bates number is too long";
+    return std::nullopt;
+  }
+  BatesLookup lookup = locate_bates_number(*bates_number);
+  if (!lookup.match) {
+    record.reason = lookup.reason;
+    if (kind_ == LinkerKind::word) trace("  ✗ No Bates PDF for " + record.text + ": " + lookup.reason);
+    return std::nullopt;
+  }
+  record.outcome = CitationOutcome::linked;
+  return lookup.match;
+}
+
 std::optional<std::pair<std::string, long long>> CitationEngine::find_bates_pdf_and_page(
     long long bates_number) const {
   BatesLookup lookup = locate_bates_number(bates_number);

@@ -117,6 +117,10 @@ class CitationEngine {
   std::optional<std::pair<std::string, long long>> find_bates_pdf_and_page(long long bates_number) const;
   // The PDF and page, or why the number is not in the production.
   BatesLookup locate_bates_number(long long bates_number) const;
+  // The PDF and page of a cited number (none when its digits did not fit),
+  // with `record` saying what became of it: linked, or not in the
+  // production with the reason.
+  std::optional<BatesMatch> resolve_bates_number(std::optional<long long> bates_number, CitationRecord& record) const;
   // The Bates citation pattern, or none without a prefix.
   std::vector<Regex> get_bates_patterns() const;
   // The number a Bates citation names, or nothing (no prefix, no number, or

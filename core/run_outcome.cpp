@@ -21,6 +21,14 @@ int RunOutcome::count(CitationOutcome outcome) const {
                                         [&](const CitationRecord& c) { return c.outcome == outcome; }));
 }
 
+std::vector<std::string> RunOutcome::link_targets() const {
+  std::vector<std::string> targets;
+  for (const CitationRecord& record : citations) {
+    if (record.is_linked() && record.target) targets.push_back(*record.target);
+  }
+  return targets;
+}
+
 namespace {
 
 std::string counted(int count, const char* singular, const char* plural) {

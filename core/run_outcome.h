@@ -40,6 +40,11 @@ struct CitationRecord {
   std::optional<long long> page_count;
   std::optional<std::string> reason;  // why a citation was skipped
   std::optional<std::string> method;  // how the link was written, where there are several ways
+
+  // Whether the citation got a link (with or without its page).
+  bool is_linked() const {
+    return outcome == CitationOutcome::linked || outcome == CitationOutcome::page_past_end;
+  }
 };
 
 struct RunOutcome {
@@ -56,6 +61,8 @@ struct RunOutcome {
   int count(CitationOutcome outcome) const;
   // Citations that got a link (with or without a page).
   int links() const { return count(CitationOutcome::linked) + count(CitationOutcome::page_past_end); }
+  // The targets of those links, in document order.
+  std::vector<std::string> link_targets() const;
   // Citations that named no file: no exhibit, or no production PDF.
   int unmatched() const { return count(CitationOutcome::no_file) + count(CitationOutcome::not_in_production); }
   // The first failure of the run is its status; later ones become warnings.

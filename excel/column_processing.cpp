@@ -132,19 +132,9 @@ Result<std::optional<MatchItem>> ExcelAutoLinker::resolve_cell(const std::string
     std::vector<Regex> patterns = get_bates_patterns();
     std::optional<RegexMatch> cited = patterns.empty() ? std::nullopt : patterns.front().search(cell_text);
     if (!cited) return std::optional<MatchItem>();
-    record.outcome = CitationOutcome::not_in_production;
-    record.bates_number = parse_ascii_digits(cited->group(1));
-    if (!record.bates_number) {
-      record.reason = "the Bates number is too long";
-      return std::optional<MatchItem>();
-    }
-    BatesLookup lookup = locate_bates_number(*record.bates_number);
-    if (!lookup.match) {
-      record.reason = lookup.reason;
-      return std::optional<MatchItem>();
-    }
-    record.outcome = CitationOutcome::linked;
-    return std::optional<MatchItem>(*lookup.match);
+    std::optional<BatesMatch> bates = resolve_bates_number(parse_ascii_digits(cited->group(1)), record);
+    if (!bates) return std::optional<MatchItem>();
+    return std::optional<MatchItem>(*bates);
   }
   Result<ExhibitLookup> lookup = look_up_exhibit(cell_text);
   if (!lookup.ok()) return lookup.status();
@@ -255,7 +245,7 @@ void ExcelAutoLinker::trace_summary(int count) const {
   std::vector<const CitationRecord*> linked;
   std::vector<const CitationRecord*> failed;
   for (const CitationRecord& record : outcome_.citations) {
-    if (record.method) linked.push_back(&record);
+    if (record.is_linked()) linked.push_back(&record);
     if (record.outcome == CitationOutcome::skipped && record.target) failed.push_back(&record);
   }
   trace("=== PROCESSING SUMMARY ===");
@@ -302,7 +292,7 @@ int ExcelAutoLinker::process_excel_column() {
       try {
         std::optional<CitationRecord> record = process_cell(row, column, style);
         if (!record) continue;
-        if (record->method) ++count;  // written, with or without its page
+        if (record->is_linked()) ++count;
         outcome_.citations.push_back(std::move(*record));
       } catch (const std::exception& e) {
         trace("Error processing row " + std::to_string(row) + ": " + e.what());

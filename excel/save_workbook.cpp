@@ -17,6 +17,7 @@
 #include "core/trace.h"
 #include "excel/excel_linker.h"
 #include "office/files/atomic_file.h"
+#include "office/files/office_error.h"
 #include "office/files/output_plan.h"
 #include "office/files/private_folder.h"
 #include "office/pdf/pdf_link_repair.h"
@@ -59,10 +60,6 @@ office::PrivateFolder private_folder_for(const std::string& purpose) {
   return std::move(folder).value();
 }
 
-void throw_if_failed(const Status& status) {
-  if (!status.ok()) throw std::runtime_error(status.message());
-}
-
 void copy_into_place(const std::string& from, const std::string& to) {
   const Status copied = office::copy_file_atomically(from, to);
   if (!copied.ok()) throw std::runtime_error(copied.message());
@@ -84,20 +81,6 @@ void set_up_pdf_page(excel::PageSetup& setup) {
   setup.set_right_margin(kSideMarginPoints);
   setup.set_top_margin(kTopBottomMarginPoints);
   setup.set_bottom_margin(kTopBottomMarginPoints);
-}
-
-// Repairs the links the exporter got wrong, before the PDF goes where the
-// user chose; throws with the list of links that cannot be made right.
-void make_pdf_links_right(const std::string& pdf, const RunOutcome& outcome) {
-  std::vector<std::string> targets;
-  for (const CitationRecord& record : outcome.citations) {
-    if (record.method && record.target) targets.push_back(*record.target);
-  }
-  if (targets.empty()) return;
-  auto repair = office::repair_pdf_links(pdf, targets);
-  if (!repair.ok()) throw std::runtime_error(repair.status().message());
-  for (const auto& [before, after] : repair->repaired) trace("  🔧 Link repaired: " + before + " -> " + after);
-  for (const std::string& target : repair->missing) trace("  ⚠️ No link of the PDF goes to " + target);
 }
 
 }  // namespace
@@ -177,7 +160,7 @@ Status ExcelAutoLinker::save_workbook_to(const std::string& path) {
   try {
     if (!workbook_) throw std::runtime_error("No workbook is open");
     if (Status place = office::check_may_create(path); !place.ok()) throw std::runtime_error(path + ": " + place.message());
-    throw_if_failed(retarget_links(path));
+    office::throw_if_failed(retarget_links(path));
     const office::PrivateFolder folder = private_folder_for("excel-save");
     const std::string temporary = temporary_path(folder, "excel_temp_", ".xlsx");
     trace("Saving workbook to temporary file: " + temporary);
@@ -204,7 +187,7 @@ Status ExcelAutoLinker::export_pdf_to(const std::string& path) {
       outcome_.pdf_status = place;
       return place;
     }
-    throw_if_failed(retarget_links(path));
+    office::throw_if_failed(retarget_links(path));
     create_parent_folder(path);
     const office::PrivateFolder folder = private_folder_for("excel-pdf");
     const std::string temporary = temporary_path(folder, "excel_pdf_", ".pdf");
@@ -217,7 +200,9 @@ Status ExcelAutoLinker::export_pdf_to(const std::string& path) {
     }
     workbook_->export_as_fixed_format(kPdfType, temporary, kStandardQuality, true, false, false);
     if (!exists(temporary)) throw std::runtime_error("Temp PDF was not created");
-    make_pdf_links_right(temporary, outcome_);
+    // The links the exporter got wrong are repaired before the PDF goes
+    // where the user chose.
+    office::throw_if_failed(office::make_pdf_links_right(temporary, outcome_.link_targets()));
     copy_into_place(temporary, path);
     if (!exists(path)) throw std::runtime_error("Final PDF was not created");
     saved_outputs_.push_back(fs::absolute(path).string());

@@ -355,7 +355,7 @@ int WordAutoLinkerCOM::process_range_for_hyperlinks(word::Range* range_obj, cons
       record.outcome = CitationOutcome::skipped;
       record.reason = std::string("Word refused the link: ") + e.what();
     }
-    if (record.target) ++count;  // linked, with or without its page
+    if (record.is_linked()) ++count;
     records.emplace_back(read_at, std::move(record));
     text_is_current = false;
   }
@@ -405,19 +405,9 @@ std::optional<MatchItem> WordAutoLinkerCOM::resolve_citation(const std::string& 
                                                              std::optional<long long> bates_number,
                                                              CitationRecord& record, bool written) {
   if (in_bates_mode()) {
-    record.outcome = CitationOutcome::not_in_production;
-    if (!bates_number) {
-      record.reason = "the Bates number is too long";
-      return std::nullopt;
-    }
-    record.bates_number = bates_number;
-    BatesLookup lookup = locate_bates_number(*bates_number);
-    if (!lookup.match) {
-      record.reason = lookup.reason;
-      trace("  ✗ No Bates PDF for " + record.text + ": " + lookup.reason);
-      return std::nullopt;
-    }
-    return MatchItem(*lookup.match);
+    std::optional<BatesMatch> bates = resolve_bates_number(bates_number, record);
+    if (!bates) return std::nullopt;
+    return MatchItem(*bates);
   }
   record.identifier = identifier;
   Result<MatchResult> files = find_files_for_identifier(identifier);

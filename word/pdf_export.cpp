@@ -60,32 +60,16 @@ bool is_pdf_name(const std::string& name) {
          to_lower_ascii(name.substr(name.size() - 4)) == ".pdf";
 }
 
-// The targets of the links the scan wrote into the document.
-std::vector<std::string> link_targets_of(const RunOutcome& outcome) {
-  std::vector<std::string> targets;
-  for (const CitationRecord& record : outcome.citations) {
-    if (record.target && (record.outcome == CitationOutcome::linked ||
-                          record.outcome == CitationOutcome::page_past_end)) {
-      targets.push_back(*record.target);
-    }
-  }
-  return targets;
-}
-
 // Repairs the links the exporter got wrong. A PDF whose links cannot be
 // made right is removed, so that no PDF with wrong links is taken for done.
-Status make_pdf_links_right(const std::string& pdf, const std::vector<std::string>& targets) {
-  if (targets.empty()) return Status();
-  auto repair = office::repair_pdf_links(pdf, targets);
-  if (!repair.ok()) {
-    trace("❌ " + repair.status().message());
+Status repair_or_remove(const std::string& pdf, const std::vector<std::string>& targets) {
+  Status repaired = office::make_pdf_links_right(pdf, targets);
+  if (!repaired.ok()) {
+    trace("❌ " + repaired.message());
     std::error_code ec;
     fs::remove(fs::path(pdf), ec);
-    return repair.status();
   }
-  for (const auto& [before, after] : repair->repaired) trace("  🔧 Link repaired: " + before + " -> " + after);
-  for (const std::string& target : repair->missing) trace("  ⚠️ No link of the PDF goes to " + target);
-  return Status();
+  return repaired;
 }
 
 }  // namespace
@@ -277,7 +261,7 @@ Status WordAutoLinkerCOM::write_pdf(const std::string& word_pdf_path) {
     Status relative = make_links_relative(target);
     if (!relative.ok()) return relative;
     // Every link of the PDF must point where the document's link points.
-    return make_pdf_links_right(target, link_targets_of(outcome_));
+    return repair_or_remove(target, outcome_.link_targets());
   } catch (const std::exception& e) {
     trace(std::string("PDF export completely failed: ") + e.what());
     trace("This might be due to OneDrive sync issues or permissions");

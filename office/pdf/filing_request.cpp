@@ -10,8 +10,7 @@ FilingRequest filing_request_for_run(const RunOutcome& outcome, const std::strin
   request.document_pdf = outcome.pdf_output.value_or("");
   request.document_title = std::filesystem::path(document).stem().string();
   for (const CitationRecord& record : outcome.citations) {
-    const bool linked = record.outcome == CitationOutcome::linked || record.outcome == CitationOutcome::page_past_end;
-    if (linked && record.target && record.file) request.links.push_back({*record.target, *record.file});
+    if (record.is_linked() && record.target && record.file) request.links.push_back({*record.target, *record.file});
   }
   request.bates_prefix = bates_prefix;
   request.output = output;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/link_targets.h"
+#include "core/trace.h"
 #include "office/files/office_error.h"
 #include "office/opc/hyperlink_target.h"
 #include "office/pdf/qpdf_files.h"
@@ -173,6 +174,15 @@ Result<LinkRepair> repair_pdf_links(const std::string& pdf_path, const std::vect
   } catch (const std::exception& error) {
     return Status::corrupt("Could not check the links of PDF " + pdf_path + ": " + error.what());
   }
+}
+
+Status make_pdf_links_right(const std::string& pdf_path, const std::vector<std::string>& document_targets) {
+  if (document_targets.empty()) return Status();
+  Result<LinkRepair> repair = repair_pdf_links(pdf_path, document_targets);
+  if (!repair.ok()) return repair.status();
+  for (const auto& [before, after] : repair->repaired) trace("  🔧 Link repaired: " + before + " -> " + after);
+  for (const std::string& target : repair->missing) trace("  ⚠️ No link of the PDF goes to " + target);
+  return Status();
 }
 
 }  // namespace parvello::office

@@ -20,6 +20,9 @@
 //     corrupt when the links cannot be read; io_error when the repaired file
 //     cannot be written. The file is rewritten (atomically) only when a link
 //     was repaired.
+//   make_pdf_links_right(pdf, targets)
+//     repair_pdf_links with each repaired link and each missing target
+//     traced; ok at once without targets; the repair's failure otherwise.
 #pragma once
 
 #include <string>
@@ -40,5 +43,7 @@ struct LinkRepair {
 // relative to the document, with "#page=N" when a page is named.
 Result<LinkRepair> repair_pdf_links(const std::string& pdf_path,
                                     const std::vector<std::string>& document_targets);
+
+Status make_pdf_links_right(const std::string& pdf_path, const std::vector<std::string>& document_targets);
 
 }  // namespace parvello::office
