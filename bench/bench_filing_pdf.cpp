@@ -12,7 +12,6 @@
 // per citation whose URI is the relative target.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <qpdf/QPDF.hh>
@@ -28,6 +27,7 @@
 namespace fs = std::filesystem;
 using parvello::bench::in_child;
 using parvello::bench::Measure;
+using parvello::bench::median;
 
 namespace {
 
@@ -136,21 +136,6 @@ std::vector<parvello::office::FilingLink> write_brief(const fs::path& path, cons
   return links;
 }
 
-// The median time of several runs (and the largest peak); `runs` is sorted.
-Measure median(std::vector<Measure> runs) {
-  std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
-  Measure result = runs[runs.size() / 2];
-  std::vector<double> cpu;
-  for (const Measure& m : runs) {
-    result.peak_kb = std::max(result.peak_kb, m.peak_kb);
-    result.status = std::max(result.status, m.status);
-    cpu.push_back(m.cpu_seconds);
-  }
-  std::sort(cpu.begin(), cpu.end());
-  result.cpu_seconds = cpu[cpu.size() / 2];
-  return result;
-}
-
 void report(const char* what, const Measure& m) {
   std::printf("  %-22s %8.3f s (cpu %.3f s)   peak %6.1f MB%s\n", what, m.seconds, m.cpu_seconds,
               m.peak_kb / 1024.0, m.status == 0 ? "" : "   (FAILED)");
@@ -175,13 +160,7 @@ int main() {
   for (int n = 1; n <= kExhibits; ++n) merge.push_back((work / "Exhibits" / exhibit_name(n)).string());
   merge.push_back("--");
   merge.push_back((work / "merged.pdf").string());
-  auto merge_once = [&] {
-    std::vector<char*> argv;
-    for (std::string& arg : merge) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execvp("qpdf", argv.data());
-    return 127;
-  };
+  const auto merge_once = parvello::bench::program(merge);
   auto filing_once = [&] {
     parvello::office::FilingRequest request;
     request.document_pdf = brief.string();

@@ -1,5 +1,6 @@
 // What the benchmarks share: running one phase in a child process, so that
-// its peak memory is its own, and writing a generated Office package.
+// its peak memory is its own, the median of several such runs, running a
+// program as a phase, and writing a generated Office package.
 #pragma once
 
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -51,6 +53,36 @@ inline Measure in_child(const std::function<int()>& phase) {
   m.peak_kb = usage.ru_maxrss;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return m;
+}
+
+// The median time of several runs, the median cpu time, and the largest peak;
+// a run that failed makes the result failed.
+inline Measure median(std::vector<Measure> runs) {
+  std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+  Measure result = runs[runs.size() / 2];
+  std::vector<double> cpu;
+  for (const Measure& m : runs) {
+    result.peak_kb = std::max(result.peak_kb, m.peak_kb);
+    result.status = std::max(result.status, m.status);
+    cpu.push_back(m.cpu_seconds);
+  }
+  std::sort(cpu.begin(), cpu.end());
+  result.cpu_seconds = cpu[cpu.size() / 2];
+  return result;
+}
+
+// A phase for in_child that becomes the program `args` (looked up on the
+// PATH), its output sent to `log`. Its measure is the program's.
+inline std::function<int()> program(std::vector<std::string> args, std::string log = "/dev/null") {
+  return [args, log]() mutable {
+    std::FILE* out = std::freopen(log.c_str(), "w", stdout);
+    if (!out || ::dup2(::fileno(stdout), 2) < 0) return 126;
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    return 127;
+  };
 }
 
 // Writes a ZIP package holding `parts` (name, bytes).

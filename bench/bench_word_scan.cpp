@@ -9,7 +9,7 @@
 //   scan + save   Documents.Open of a working document, the scan (which saves
 //                 it once), the output written as the save does it (SaveAs2,
 //                 then the hyperlink base emptied and saved again)
-//   desktop run   the whole run: working copy beside the brief, scan, output
+//   desktop run   the whole run: working copy made, scan, output
 //   PDF export    the linked output exported through LibreOffice, for the record
 #include <unistd.h>
 
@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_brief.h"
 #include "bench/bench_support.h"
 #include "core/trace.h"
 #include "office/prompts/scripted_prompts.h"
@@ -40,110 +41,13 @@ constexpr int kParagraphs = 5000;
 constexpr int kFootnotes = 500;
 constexpr int kExhibits = 2000;
 constexpr int kRepetitions = 3;
+const parvello::bench::BriefShape kShape{kParagraphs, kFootnotes, kExhibits};
 
-const char* const kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-const char* const kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-std::string run(const std::string& text, const char* props = "") {
-  return std::string("<w:r>") + props + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
-}
-
-// Filler prose of a legal brief, about sixty words.
-const std::string kProse =
-    "The record shows that the parties negotiated the agreement over several months, exchanged "
-    "drafts through counsel, and executed the final version only after the board approved the "
-    "transaction; nothing in the correspondence suggests that either side understood the "
-    "indemnity clause to reach claims of the kind now asserted by the plaintiff ";
-
-// Citation forms as briefs write them; some carry a page.
-std::string citation(int n) {
-  int exhibit = n % kExhibits + 1;
-  switch (n % 5) {
-    case 0: return "(Ex. " + std::to_string(exhibit) + " at p. " + std::to_string(n % 40 + 1) + ")";
-    case 1: return "(see Exhibit " + std::to_string(exhibit) + ")";
-    case 2: return "(Ex. " + std::to_string(exhibit) + ", at p. " + std::to_string(n % 30 + 2) + ")";
-    case 3: return "(Ex. " + std::to_string(exhibit) + ")";
-    default: return "(Ex." + std::to_string(exhibit) + ")";
-  }
-}
-
-std::string document_xml() {
-  std::string body;
-  body.reserve(kParagraphs * 600);
-  int footnote = 0;
-  for (int p = 0; p < kParagraphs; ++p) {
-    body += "<w:p>";
-    if (p % 10 == 0) {
-      // A heading every ten paragraphs, without a citation.
-      body += "<w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr>" +
-              run("Argument " + std::to_string(p / 10 + 1), "<w:rPr><w:b/></w:rPr>");
-    } else {
-      body += run(kProse.substr(0, 180)) + run(kProse.substr(180), "<w:rPr><w:i/></w:rPr>") +
-              run(" " + citation(p) + ".");
-      if (p % 10 == 5 && footnote < kFootnotes) {
-        body += "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr><w:footnoteReference w:id=\"" +
-                std::to_string(++footnote) + "\"/></w:r>";
-      }
-    }
-    body += "</w:p>";
-  }
-  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"") + kW +
-         "\" xmlns:r=\"" + kR + "\"><w:body>" + body +
-         "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:body></w:document>";
-}
-
-std::string footnotes_xml() {
-  std::string notes =
-      "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
-      "<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:r><w:continuationSeparator/></w:r></w:p>"
-      "</w:footnote>";
-  for (int f = 1; f <= kFootnotes; ++f) {
-    notes += "<w:footnote w:id=\"" + std::to_string(f) + "\"><w:p>" +
-             run("The same point appears in the deposition " + citation(f * 7 + 3) + ".") + "</w:p></w:footnote>";
-  }
-  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:footnotes xmlns:w=\"") + kW +
-         "\" xmlns:r=\"" + kR + "\">" + notes + "</w:footnotes>";
-}
-
-void write_brief(const std::string& path) {
-  const std::vector<std::pair<std::string, std::string>> parts = {
-      {"[Content_Types].xml",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-       "<Override PartName=\"/word/document.xml\" "
-       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-       "<Override PartName=\"/word/footnotes.xml\" "
-       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/>"
-       "</Types>"},
-      {"_rels/.rels",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-       "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
-      {"word/_rels/document.xml.rels",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-       "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-       "footnotes\" Target=\"footnotes.xml\"/></Relationships>"},
-      {"word/document.xml", document_xml()},
-      {"word/footnotes.xml", footnotes_xml()},
-  };
-  parvello::bench::write_package(path, parts);
-}
-
-// The median time and the largest peak of several runs.
+// The median of several runs of `work`, each in its own process.
 Measure repeated(const std::function<int()>& work) {
   std::vector<Measure> runs;
   for (int i = 0; i < kRepetitions; ++i) runs.push_back(in_child(work));
-  std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
-  Measure result = runs[runs.size() / 2];
-  for (const Measure& m : runs) {
-    result.peak_kb = std::max(result.peak_kb, m.peak_kb);
-    result.status = std::max(result.status, m.status);
-  }
-  return result;
+  return parvello::bench::median(runs);
 }
 
 void report(const char* what, const Measure& m) {
@@ -159,16 +63,15 @@ int main() {
   fs::create_directories(work / "Exhibits");
   const std::string brief = (work / "Brief.docx").string();
   const std::string exhibits = (work / "Exhibits").string();
-  write_brief(brief);
+  parvello::bench::write_brief(brief, kShape);
   for (int n = 1; n <= kExhibits; ++n) {
-    std::string name = "Ex. " + std::to_string(n) + (n % 3 == 0 ? " - Deposition Transcript.pdf" : ".pdf");
-    std::ofstream(work / "Exhibits" / name) << "";
+    std::ofstream(work / "Exhibits" / parvello::bench::exhibit_file_name(n)) << "";
   }
   // An exhibit folder is not written to while a brief is linked; let its
   // time stamps settle as they would have (see core/folder_listing.cpp).
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   std::printf("bench_word_scan: %d paragraphs, %d footnotes, %d citations, %d exhibit files, %.0f KB brief\n",
-              kParagraphs, kFootnotes, kParagraphs - kParagraphs / 10 + kFootnotes, kExhibits,
+              kParagraphs, kFootnotes, parvello::bench::citation_count(kShape), kExhibits,
               fs::file_size(brief) / 1024.0);
   std::fflush(stdout);
 

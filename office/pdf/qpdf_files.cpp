@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFExc.hh>
-#include <random>
 
+#include "office/files/new_file.h"
 #include "office/files/office_error.h"
 
 namespace fs = std::filesystem;
@@ -19,26 +21,30 @@ namespace parvello::office {
 
 namespace {
 
-// Attempts at finding an unused temporary name; a clash is already unlikely.
-constexpr int kTemporaryNameAttempts = 16;
+// QPDF reads a file through a seek and a small read for every object, each a
+// system call; a file up to this size is read whole in one go instead, which
+// makes a page count of a small exhibit several times faster. Larger files
+// (long scans) are read where QPDF needs them, not whole.
+constexpr std::uintmax_t kReadWholeUpTo = 16 * 1024 * 1024;
 
-// Opens a new file beside `target` that nobody else can have opened: created
-// exclusively (a name already taken, even by a symbolic link, is refused).
-// Returns the descriptor and sets `temporary` to its path.
-int create_temporary_beside(const fs::path& target, fs::path& temporary) {
-  std::random_device random;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    const fs::path candidate =
-        target.parent_path() /
-        ("." + target.filename().string() + "." + std::to_string(random()) + ".partial");
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      temporary = candidate;
-      return fd;
-    }
-    if (errno != EEXIST) break;
+// Gives QPDF the file at `path`: its bytes when it is small, else the file.
+void process(QPDF& pdf, const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(fs::path(path), ec);
+  if (ec || size > kReadWholeUpTo) {
+    pdf.processFile(path.c_str());
+    return;
   }
-  throw OfficeError("could not create a temporary file beside it: " + std::string(std::strerror(errno)));
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    pdf.processFile(path.c_str());  // which says why the file cannot be read
+    return;
+  }
+  std::string bytes(size, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (file.bad()) throw OfficeError(std::strerror(errno));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  pdf.processInputSource(std::make_shared<BufferInputSource>(path, bytes));
 }
 
 void write_through(QPDF& pdf, int fd, const std::string& path,
@@ -69,7 +75,7 @@ std::unique_ptr<QPDF> open_pdf(const std::string& path) {
   auto pdf = std::make_unique<QPDF>();
   pdf->setSuppressWarnings(true);
   try {
-    pdf->processFile(path.c_str());
+    process(*pdf, path);
   } catch (const QPDFExc& error) {
     if (error.getErrorCode() == qpdf_e_password) {
       throw OfficeError("Could not read PDF " + path + ": it is encrypted and needs a password");
@@ -88,8 +94,12 @@ void write_pdf_atomically(QPDF& pdf, const std::string& path,
   try {
     struct stat replaced {};
     const bool replacing = ::stat(target.c_str(), &replaced) == 0;
-    const int fd = create_temporary_beside(target, temporary);
-    if (replacing) ::fchmod(fd, replaced.st_mode & 07777);
+    NewFile file = value_or_throw(
+        NewFile::create_temporary(target.parent_path().string(), target.filename().string(), 0666));
+    temporary = file.path();
+    if (replacing) ::fchmod(file.fd(), replaced.st_mode & 07777);
+    const int fd = ::dup(file.fd());
+    if (fd < 0) throw OfficeError(std::strerror(errno));
     write_through(pdf, fd, path, configure);
     fs::rename(temporary, target);
   } catch (const std::exception& error) {

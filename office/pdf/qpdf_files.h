@@ -18,9 +18,9 @@
 
 namespace parvello::office {
 
-// Parses the file at `path`. Objects are read from the file when first used,
-// so the file stays open for as long as the QPDF object lives. Warnings are
-// collected, not printed.
+// Parses the file at `path`. A small file is read whole; from a larger one
+// objects are read when first used, so it stays open for as long as the QPDF
+// object lives. Warnings are collected, not printed.
 std::unique_ptr<QPDF> open_pdf(const std::string& path);
 
 // Writes `pdf` through a new temporary file in the folder of `path`

@@ -311,7 +311,7 @@ TEST_F(FilingPdf, RefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(read_file(request.output), before) << refusal.what;
   }
   for (const auto& entry : fs::recursive_directory_iterator(folder_->str())) {
-    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+    EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left: " << entry.path();
   }
 }
 

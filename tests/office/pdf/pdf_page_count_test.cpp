@@ -23,6 +23,21 @@ TEST(PdfPageCount, CountsThePagesOfAPdf) {
   }
 }
 
+// Small files are read whole, larger ones where the objects lie: both count.
+TEST(PdfPageCount, ALargeFileIsCountedAsASmallOne) {
+  TempFolder folder;
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
+  for (std::size_t padding : {std::size_t{0}, std::size_t{20} << 20}) {
+    const std::string path = folder.file(std::to_string(padding) + ".pdf");
+    testing::write_bytes(path, testing::pdf_of_objects({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page,
+                                                        page, "(" + std::string(padding, 'x') + ")"}));
+    Result<long long> count = pdf_page_count(path);
+    ASSERT_TRUE(count.ok()) << count.status().message();
+    EXPECT_EQ(*count, 2) << padding << " bytes of padding";
+  }
+}
+
 TEST(PdfPageCount, AFileThatIsNoPdfIsAnErrorNamingIt) {
   TempFolder folder{"empty.pdf"};
   testing::write_bytes(folder.file("text.pdf"), "not a PDF at all");
