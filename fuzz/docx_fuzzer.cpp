@@ -189,16 +189,6 @@ void run(const std::string& input, const std::string& output) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string input = parvello::fuzz::scratch_file("input.docx");
-  static const std::string output = parvello::fuzz::scratch_file("output.docx");
-  if (!parvello::fuzz::write_package(input, data, size)) return 0;
-  const std::optional<std::string> original = parvello::fuzz::read_bytes(input);
-  parvello::fuzz::remove_file(output);
-  try {
-    run(input, output);
-  } catch (const std::exception& e) {
-    parvello::fuzz::invariant_broken(std::string("an exception other than OfficeError escaped: ") + e.what());
-  }
-  require(parvello::fuzz::read_bytes(input) == original, "the input document was changed");
+  parvello::fuzz::fuzz_package(data, size, "docx", "document", run);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -126,6 +127,21 @@ void keep_output(const std::string& input, const std::string& output) {
 void invariant_broken(std::string_view what) {
   std::fprintf(stderr, "Invariant broken: %.*s\n", static_cast<int>(what.size()), what.data());
   std::abort();
+}
+
+void fuzz_package(const std::uint8_t* data, std::size_t size, const std::string& extension,
+                  const std::string& what, const PackageRun& run) {
+  const std::string input = scratch_file("input." + extension);
+  const std::string output = scratch_file("output." + extension);
+  if (!write_package(input, data, size)) return;
+  const std::optional<std::string> original = read_bytes(input);
+  remove_file(output);
+  try {
+    run(input, output);
+  } catch (const std::exception& e) {
+    invariant_broken(std::string("an exception other than OfficeError escaped: ") + e.what());
+  }
+  require(read_bytes(input) == original, "the input " + what + " was changed");
 }
 
 }  // namespace parvello::fuzz

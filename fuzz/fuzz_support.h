@@ -28,10 +28,15 @@
 //                        nothing.
 //   invariant_broken(…)  prints what broke and aborts: libFuzzer reports a
 //                        crash and keeps the input, the replay exits non-zero.
+//   fuzz_package(…)      one input of a .docx or .xlsx harness: written as a
+//                        package, handed to the harness's run(input, output),
+//                        which may only fail with OfficeError and must leave
+//                        the input unchanged.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +57,12 @@ void keep_output(const std::string& input, const std::string& output);
 inline void require(bool holds, std::string_view what) {
   if (!holds) invariant_broken(what);
 }
+
+// `extension` names the scratch files ("docx"); `what` the input in messages
+// ("document").
+using PackageRun = std::function<void(const std::string& input, const std::string& output)>;
+void fuzz_package(const std::uint8_t* data, std::size_t size, const std::string& extension,
+                  const std::string& what, const PackageRun& run);
 
 }  // namespace parvello::fuzz
 
