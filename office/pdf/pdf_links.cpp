@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -160,9 +163,81 @@ Occurrences count_in_strings(const std::string& path) {
   return found;
 }
 
+// The /URI strings of one page's link annotations (page /Annots -> /A -> /URI),
+// in order; `where` names the page in errors.
+void collect_page_uris(QPDFObjectHandle page, const std::string& where, std::vector<QPDFObjectHandle>& uris) {
+  QPDFObjectHandle annots = page.getKey("/Annots");
+  if (annots.isNull()) return;
+  if (!annots.isArray()) throw OfficeError("/Annots of " + where + " is not an array");
+  for (QPDFObjectHandle annotation : annots.aitems()) {
+    if (annotation.isNull()) continue;  // a reference to a missing object
+    if (!annotation.isDictionary()) throw OfficeError("An annotation of " + where + " is not a dictionary");
+    QPDFObjectHandle action = annotation.getKey("/A");
+    if (action.isNull()) continue;
+    if (!action.isDictionary()) throw OfficeError("An annotation action of " + where + " is not a dictionary");
+    QPDFObjectHandle uri = action.getKey("/URI");
+    if (uri.isNull()) continue;
+    if (!uri.isString()) throw OfficeError("A link target of " + where + " is not a string");
+    uris.push_back(uri);
+  }
+}
+
+// The /URI string of every link annotation, in page order, each with its
+// page number (from 1). Throws OfficeError when an entry on the way is of an
+// unexpected kind, or QPDF had to drop an object on the way (a link may have
+// been lost).
+std::vector<std::pair<int, QPDFObjectHandle>> link_uris(QPDF& pdf, const std::string& path) {
+  std::vector<std::pair<int, QPDFObjectHandle>> links;
+  try {
+    std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+    // What QPDF repaired in the page tree does not hide links; from here on,
+    // an object it had to drop may have been a link.
+    pdf.getWarnings();
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+      const std::string where = "page " + std::to_string(page + 1);
+      std::vector<QPDFObjectHandle> uris;
+      collect_page_uris(pages[page], where, uris);
+      throw_on_new_warnings(pdf, "Could not read the links of PDF " + path + " (" + where + ")");
+      for (QPDFObjectHandle& uri : uris) links.emplace_back(static_cast<int>(page) + 1, uri);
+    }
+  } catch (const OfficeError&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw OfficeError("Could not read the links of PDF " + path + ": " + error.what());
+  }
+  return links;
+}
+
+// The link targets of the PDF in `bytes` as stored (not decoded), in page order.
+std::vector<std::string> stored_link_targets(const std::string& path, const std::string& bytes) {
+  QPDF pdf;
+  open_pdf(pdf, path, bytes);
+  std::vector<std::string> targets;
+  for (auto& [page, uri] : link_uris(pdf, path)) targets.push_back(uri.getStringValue());
+  return targets;
+}
+
+// A rewrite may change link targets only as relative_link_text does, never
+// which links there are: QPDF reads a damaged file differently depending on
+// which objects are read first, and a rewrite that reads every object can
+// bring back pages (and links) that a reader of the original never sees.
+void check_links_kept(const std::string& path, const std::vector<std::string>& before, const std::string& after,
+                      std::string_view pdf_folder, const PathStyle& style) {
+  const std::vector<std::string> rewritten = stored_link_targets(path, after);
+  bool same = rewritten.size() == before.size();
+  for (std::size_t i = 0; same && i < before.size(); ++i) {
+    same = rewritten[i] == relative_link_text(before[i], pdf_folder, style);
+  }
+  if (!same) {
+    throw OfficeError("The rewrite would change which links PDF " + path + " has (" + std::to_string(before.size()) +
+                      " links before, " + std::to_string(rewritten.size()) + " after); it was left as it is");
+  }
+}
+
 bool rewrite(const std::string& pdf_path, const PathStyle& style) {
   const std::string pdf_folder = folder_of(absolute_path(pdf_path, style), style.flavour);
   const std::string original = read_file(pdf_path);
+  const std::vector<std::string> links_before = stored_link_targets(pdf_path, original);
 
   std::size_t encoded_pages = 0;  // "%23page=" found
   std::size_t file_urls = 0;      // "file:///" left after the conversion
@@ -198,6 +273,9 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
     } catch (const std::exception& error) {
       throw OfficeError("Could not write PDF " + pdf_path + ": " + error.what());
     }
+    const std::string_view rewritten_bytes(reinterpret_cast<const char*>(rewritten->getBuffer()),
+                                           rewritten->getSize());
+    check_links_kept(pdf_path, links_before, std::string(rewritten_bytes), pdf_folder, style);
 
     // A symbolic link keeps pointing at the rewritten file.
     const std::string file = fs::canonical(pdf_path).string();
@@ -209,8 +287,7 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
     const Result<std::string> backup = write_file_at_free_name(
         chosen.parent_path().string(), chosen.filename().string() + ".backup", "", original, 0600);
     if (!backup.ok()) trace("Could not create backup (continuing anyway)");
-    throw_if_failed(replace_file(
-        file, std::string_view(reinterpret_cast<const char*>(rewritten->getBuffer()), rewritten->getSize())));
+    throw_if_failed(replace_file(file, rewritten_bytes));
 
     const Occurrences left = count_in_strings(pdf_path);
     encoded_pages = left.encoded_pages;
@@ -232,35 +309,6 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
   }
   trace("⚠️  Some issues remain");
   return false;
-}
-
-// Counts the links of one page (numbered from 1) into `census`.
-void count_page_links(QPDFObjectHandle page, int number, LinkCensus& census) {
-  const std::string where = "page " + std::to_string(number);
-  QPDFObjectHandle annots = page.getKey("/Annots");
-  if (annots.isNull()) return;
-  if (!annots.isArray()) throw OfficeError("/Annots of " + where + " is not an array");
-  for (QPDFObjectHandle annotation : annots.aitems()) {
-    if (annotation.isNull()) continue;  // a reference to a missing object
-    if (!annotation.isDictionary()) throw OfficeError("An annotation of " + where + " is not a dictionary");
-    QPDFObjectHandle action = annotation.getKey("/A");
-    if (action.isNull()) continue;
-    if (!action.isDictionary()) throw OfficeError("An annotation action of " + where + " is not a dictionary");
-    QPDFObjectHandle uri = action.getKey("/URI");
-    if (uri.isNull()) continue;
-    if (!uri.isString()) throw OfficeError("A link target of " + where + " is not a string");
-
-    std::string text = uri.getUTF8Value();
-    ++census.link_count;
-    trace("  Page " + std::to_string(number) + ": " + text);
-    if (text.find(kEncodedPage) != std::string::npos) {
-      census.needs_fix = true;
-      trace("    ⚠️  Contains %23page= (needs fix)");
-    } else if (text.find(kPage) != std::string::npos) {
-      trace("    ✓ Already has #page=");
-    }
-    census.uris.push_back(std::move(text));
-  }
 }
 
 }  // namespace
@@ -314,22 +362,20 @@ LinkCensus census_pdf_links(const std::string& pdf_path) {
   const std::string bytes = read_file(pdf_path);
   QPDF pdf;
   open_pdf(pdf, pdf_path, bytes);
+  const std::vector<std::pair<int, QPDFObjectHandle>> links = link_uris(pdf, pdf_path);
+  trace("PDF has " + std::to_string(pdf.getAllPages().size()) + " pages");
   LinkCensus census;
-  try {
-    std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
-    trace("PDF has " + std::to_string(pages.size()) + " pages");
-    // What QPDF repaired in the page tree does not hide links; from here on,
-    // an object it had to drop may have been a link.
-    pdf.getWarnings();
-    for (std::size_t page = 0; page < pages.size(); ++page) {
-      const std::string where = "page " + std::to_string(page + 1);
-      count_page_links(pages[page], static_cast<int>(page) + 1, census);
-      throw_on_new_warnings(pdf, "Could not read the links of PDF " + pdf_path + " (" + where + ")");
+  for (auto [page, uri] : links) {
+    std::string text = uri.getUTF8Value();
+    ++census.link_count;
+    trace("  Page " + std::to_string(page) + ": " + text);
+    if (text.find(kEncodedPage) != std::string::npos) {
+      census.needs_fix = true;
+      trace("    ⚠️  Contains %23page= (needs fix)");
+    } else if (text.find(kPage) != std::string::npos) {
+      trace("    ✓ Already has #page=");
     }
-  } catch (const OfficeError&) {
-    throw;
-  } catch (const std::exception& error) {
-    throw OfficeError("Could not read the links of PDF " + pdf_path + ": " + error.what());
+    census.uris.push_back(std::move(text));
   }
   trace("");
   trace("📊 Found " + std::to_string(census.link_count) + " links");

@@ -55,7 +55,9 @@ std::string relative_link_text(std::string_view text, std::string_view pdf_folde
 // needed": "%23page=" absent and some file URL that cannot be made relative);
 // false when some "%23page=" remains or the rewrite failed ("Fix failed: ...",
 // the PDF untouched unless the failure came while reading it back). A file in
-// which no string changes is not written at all. Never throws.
+// which no string changes is not written at all; nor is one whose rewrite
+// would change which links it has, as the repair of a damaged file can. Never
+// throws.
 bool fix_word_pdf_encoding(const std::string& pdf_path, const PathStyle& style);
 bool fix_word_pdf_encoding(const std::string& pdf_path);  // native path style
 

@@ -249,6 +249,31 @@ TEST_F(PdfLinksTest, UnreadableFilesFailWithoutChangingAnything) {
   EXPECT_EQ(trace.rfind("Fix failed: ", 0), 0u) << trace;
 }
 
+// QPDF reads a damaged file differently depending on which objects it reads
+// first: here a reader of the pages sees none (the page tree is listed under
+// another generation), while the rewrite, which reads every object, would
+// repair the file and bring back a page with its link.
+TEST_F(PdfLinksTest, ARewriteThatWouldChangeWhichLinksThereAreIsRefused) {
+  std::string bytes = pdf_of_objects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [<< /Type /Annot /Subtype /Link "
+       "/Rect [72 700 144 720] /A << /S /URI /URI (" + url("Exhibits/Ex.%205.pdf%23page=12") + ") >> >>] >>"});
+  const std::size_t xref = bytes.find("\nxref\n");
+  const std::size_t second_object = bytes.find(" 00000 n", bytes.find(" 00000 n", xref) + 1);
+  bytes.replace(second_object, 6, " 00100");
+  write_bytes(pdf_, bytes);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(census_pdf_links(pdf_.string()).link_count, 0);
+  ::testing::internal::GetCapturedStdout();
+
+  bool result = true;
+  const std::string trace = traced_fix(pdf_.string(), PathStyle{PathFlavour::posix, root_.string()}, result);
+  EXPECT_FALSE(result);
+  EXPECT_NE(trace.find("would change which links"), std::string::npos) << trace;
+  EXPECT_EQ(read_bytes(pdf_), bytes);
+  EXPECT_EQ(names_in(pdf_.parent_path()), std::set<std::string>{"Brief.pdf"});
+}
+
 TEST_F(PdfLinksTest, CensusCountsLinksFlagsEncodedPagesAndLetsGoOfTheFile) {
   TestPdf layout;
   layout.pages = {{{url("Case/Exhibits/Ex.%205.pdf%23page=12")},
