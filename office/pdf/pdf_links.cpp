@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -120,42 +119,15 @@ void edit_all_strings(QPDF& pdf, const StringEdit& edit) {
   }
 }
 
-std::string read_file(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec))
-    throw OfficeError("Could not read PDF (no such file): " + path);
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in.tellg();
-  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in || size < 0) throw OfficeError("Could not read PDF: " + path);
-  return bytes;
-}
-
-// Parses `bytes` (which must outlive `pdf`). QPDF reads objects on demand,
-// jumping around the file; from memory that costs a fraction of what it costs
-// through a file, and no handle on the file stays open.
-void open_pdf(QPDF& pdf, const std::string& path, const std::string& bytes) {
-  pdf.setSuppressWarnings(true);
-  try {
-    pdf.processMemoryFile(path.c_str(), bytes.data(), bytes.size());
-  } catch (const std::exception& error) {
-    throw OfficeError("Could not read PDF " + path + ": " + error.what());
-  }
-}
-
 struct Occurrences {
   std::size_t encoded_pages = 0;
   std::size_t file_urls = 0;
 };
 
 Occurrences count_in_strings(const std::string& path) {
-  const std::string bytes = read_file(path);
-  QPDF pdf;
-  open_pdf(pdf, path, bytes);
+  std::unique_ptr<QPDF> pdf = open_pdf_bytes(path, read_pdf_file(path));
   Occurrences found;
-  edit_all_strings(pdf, [&found](const std::string& text) -> std::optional<std::string> {
+  edit_all_strings(*pdf, [&found](const std::string& text) -> std::optional<std::string> {
     found.encoded_pages += count_of(text, kEncodedPage);
     found.file_urls += count_of(text, kFileUrl);
     return std::nullopt;
@@ -210,10 +182,9 @@ std::vector<std::pair<int, QPDFObjectHandle>> link_uris(QPDF& pdf, const std::st
 
 // The link targets of the PDF in `bytes` as stored (not decoded), in page order.
 std::vector<std::string> stored_link_targets(const std::string& path, const std::string& bytes) {
-  QPDF pdf;
-  open_pdf(pdf, path, bytes);
+  std::unique_ptr<QPDF> pdf = open_pdf_bytes(path, bytes);
   std::vector<std::string> targets;
-  for (auto& [page, uri] : link_uris(pdf, path)) targets.push_back(uri.getStringValue());
+  for (auto& [page, uri] : link_uris(*pdf, path)) targets.push_back(uri.getStringValue());
   return targets;
 }
 
@@ -236,15 +207,14 @@ void check_links_kept(const std::string& path, const std::vector<std::string>& b
 
 bool rewrite(const std::string& pdf_path, const PathStyle& style) {
   const std::string pdf_folder = folder_of(absolute_path(pdf_path, style), style.flavour);
-  const std::string original = read_file(pdf_path);
+  const std::string original = read_pdf_file(pdf_path);
   const std::vector<std::string> links_before = stored_link_targets(pdf_path, original);
 
   std::size_t encoded_pages = 0;  // "%23page=" found
   std::size_t file_urls = 0;      // "file:///" left after the conversion
   bool changed = false;
-  QPDF pdf;
-  open_pdf(pdf, pdf_path, original);
-  edit_all_strings(pdf, [&](const std::string& text) -> std::optional<std::string> {
+  std::unique_ptr<QPDF> pdf = open_pdf_bytes(pdf_path, original);
+  edit_all_strings(*pdf, [&](const std::string& text) -> std::optional<std::string> {
     const std::size_t pages = count_of(text, kEncodedPage);
     if (pages == 0 && text.find(kFileUrl) == std::string::npos) return std::nullopt;
     encoded_pages += pages;
@@ -266,7 +236,7 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
   if (changed) {
     std::shared_ptr<Buffer> rewritten;
     try {
-      QPDFWriter writer(pdf);
+      QPDFWriter writer(*pdf);
       writer.setOutputMemory();
       writer.write();
       rewritten = writer.getBufferSharedPointer();
@@ -359,11 +329,9 @@ std::string relative_link_text(std::string_view text, std::string_view pdf_folde
 }
 
 LinkCensus census_pdf_links(const std::string& pdf_path) {
-  const std::string bytes = read_file(pdf_path);
-  QPDF pdf;
-  open_pdf(pdf, pdf_path, bytes);
-  const std::vector<std::pair<int, QPDFObjectHandle>> links = link_uris(pdf, pdf_path);
-  trace("PDF has " + std::to_string(pdf.getAllPages().size()) + " pages");
+  std::unique_ptr<QPDF> pdf = open_pdf_bytes(pdf_path, read_pdf_file(pdf_path));
+  const std::vector<std::pair<int, QPDFObjectHandle>> links = link_uris(*pdf, pdf_path);
+  trace("PDF has " + std::to_string(pdf->getAllPages().size()) + " pages");
   LinkCensus census;
   for (auto [page, uri] : links) {
     std::string text = uri.getUTF8Value();

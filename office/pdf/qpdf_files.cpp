@@ -27,24 +27,22 @@ namespace {
 // (long scans) are read where QPDF needs them, not whole.
 constexpr std::uintmax_t kReadWholeUpTo = 16 * 1024 * 1024;
 
-// Gives QPDF the file at `path`: its bytes when it is small, else the file.
-void process(QPDF& pdf, const std::string& path) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(fs::path(path), ec);
-  if (ec || size > kReadWholeUpTo) {
-    pdf.processFile(path.c_str());
-    return;
+// A QPDF that has parsed what `parse` gives it, with QPDF's failures as
+// OfficeError naming `path`.
+std::unique_ptr<QPDF> parsed(const std::string& path, const std::function<void(QPDF&)>& parse) {
+  auto pdf = std::make_unique<QPDF>();
+  pdf->setSuppressWarnings(true);
+  try {
+    parse(*pdf);
+  } catch (const QPDFExc& error) {
+    if (error.getErrorCode() == qpdf_e_password) {
+      throw OfficeError("Could not read PDF " + path + ": it is encrypted and needs a password");
+    }
+    throw OfficeError("Could not read PDF " + path + ": " + error.getMessageDetail());
+  } catch (const std::exception& error) {
+    throw OfficeError("Could not read PDF " + path + ": " + error.what());
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    pdf.processFile(path.c_str());  // which says why the file cannot be read
-    return;
-  }
-  std::string bytes(size, '\0');
-  file.read(bytes.data(), static_cast<std::streamsize>(size));
-  if (file.bad()) throw OfficeError(std::strerror(errno));
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
-  pdf.processInputSource(std::make_shared<BufferInputSource>(path, bytes));
+  return pdf;
 }
 
 void write_through(QPDF& pdf, int fd, const std::string& path,
@@ -71,20 +69,27 @@ void write_through(QPDF& pdf, int fd, const std::string& path,
 
 }  // namespace
 
+std::string read_pdf_file(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) throw OfficeError("Could not read PDF (no such file): " + path);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in.tellg();
+  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in || size < 0) throw OfficeError("Could not read PDF: " + path);
+  return bytes;
+}
+
 std::unique_ptr<QPDF> open_pdf(const std::string& path) {
-  auto pdf = std::make_unique<QPDF>();
-  pdf->setSuppressWarnings(true);
-  try {
-    process(*pdf, path);
-  } catch (const QPDFExc& error) {
-    if (error.getErrorCode() == qpdf_e_password) {
-      throw OfficeError("Could not read PDF " + path + ": it is encrypted and needs a password");
-    }
-    throw OfficeError("Could not read PDF " + path + ": " + error.getMessageDetail());
-  } catch (const std::exception& error) {
-    throw OfficeError("Could not read PDF " + path + ": " + error.what());
-  }
-  return pdf;
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(fs::path(path), ec);
+  if (!ec && size <= kReadWholeUpTo) return open_pdf_bytes(path, read_pdf_file(path));
+  return parsed(path, [&path](QPDF& pdf) { pdf.processFile(path.c_str()); });
+}
+
+std::unique_ptr<QPDF> open_pdf_bytes(const std::string& path, const std::string& bytes) {
+  return parsed(path, [&](QPDF& pdf) { pdf.processInputSource(std::make_shared<BufferInputSource>(path, bytes)); });
 }
 
 void write_pdf_atomically(QPDF& pdf, const std::string& path,

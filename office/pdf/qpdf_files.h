@@ -4,6 +4,9 @@
 //   open_pdf(path)              the file parsed, or OfficeError ("Could not read
 //                               PDF <path>: ...", or "... is encrypted" when a
 //                               password is needed to read it)
+//   open_pdf_bytes(path, bytes) the same for a file's bytes in memory
+//   read_pdf_file(path)         the file's bytes, or OfficeError ("Could not
+//                               read PDF ...")
 //   write_pdf_atomically(...)   the file appears whole at its path or not at
 //                               all; OfficeError ("Could not write PDF <path>: ...")
 //   throw_on_new_warnings(...)  OfficeError when QPDF had to drop or repair an
@@ -18,10 +21,16 @@
 
 namespace parvello::office {
 
-// Parses the file at `path`. A small file is read whole; from a larger one
-// objects are read when first used, so it stays open for as long as the QPDF
-// object lives. Warnings are collected, not printed.
+// Parses the file at `path`. A small file is read whole and let go; from a
+// larger one objects are read when first used, so it stays open for as long
+// as the QPDF object lives. Warnings are collected, not printed.
 std::unique_ptr<QPDF> open_pdf(const std::string& path);
+
+// Parses `bytes` (copied: the caller may let go of them), which `path`
+// names in errors.
+std::unique_ptr<QPDF> open_pdf_bytes(const std::string& path, const std::string& bytes);
+
+std::string read_pdf_file(const std::string& path);
 
 // Writes `pdf` through a new temporary file in the folder of `path`
 // (created exclusively under an unpredictable name), flushed to disk and then
