@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -64,7 +63,7 @@ std::vector<FoundLink> pdf_links(const std::string& path, std::optional<long lon
       entry.link.kind = LinkKind::internal;
       entry.internal_page = link.target_page;
     } else if (link.kind != office::PdfLinkKind::uri) {
-      entry.escaped = false;  // a file specification names the file as it is
+      entry.escaped = false;  // a /F entry names the file as it is, not percent-encoded
       if (link.target_page) entry.link.target += "#page=" + std::to_string(*link.target_page);
     }
     found.push_back(std::move(entry));
@@ -76,13 +75,6 @@ bool is_absolute_path(const std::string& path) {
   const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
                      (path[2] == '/' || path[2] == '\\');
   return drive || path.rfind('/', 0) == 0 || path.rfind('\\', 0) == 0;
-}
-
-bool looks_like_pdf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[5] = {};
-  in.read(head, sizeof head);
-  return std::string(head, static_cast<std::size_t>(in.gcount())) == "%PDF-";
 }
 
 // Page counts of the PDFs the links name, each read once.
@@ -109,7 +101,7 @@ void judge_internal(FoundLink& found, const std::optional<long long>& page_count
 }
 
 void judge_page(CheckedLink& link, const std::string& file, PageCounts& counts) {
-  if (!link.page || !looks_like_pdf(file)) return;
+  if (!link.page || !office::looks_like_pdf(file)) return;
   const Result<long long>& count = counts.of(file);
   if (!count.ok()) {
     link.problems.push_back({"unreadable_pdf", count.status().message()});

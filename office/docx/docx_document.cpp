@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/text.h"
 #include "office/opc/content_types.h"
@@ -22,13 +21,6 @@ namespace {
 
 constexpr const char* kMainContentType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-
-bool starts_with_zip_magic(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[4] = {};
-  in.read(head, 4);
-  return in.gcount() == 4 && std::memcmp(head, "PK\x03\x04", 4) == 0;
-}
 
 std::string extension_of(const std::string& path) {
   return to_lower_ascii(fs::path(path).extension().string());
@@ -50,7 +42,7 @@ std::unique_ptr<DocxDocument> DocxDocument::open(const std::string& path, bool r
   if (!fs::is_regular_file(path, ec)) throw OfficeError("File does not exist: " + path);
   document->path_ = fs::absolute(path).string();
   document->read_only_ = read_only;
-  if (!starts_with_zip_magic(path) && extension_of(path) == ".doc") {
+  if (!starts_like_zip(path) && extension_of(path) == ".doc") {
     // A Word 97-2003 file (or an RTF file named .doc): LibreOffice turns it
     // into a package in a folder of our own, which lives as long as the
     // document reads from it.

@@ -65,6 +65,8 @@ std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) 
 
 }  // namespace
 
+bool starts_like_zip(const std::string& path) { return starts_with_bytes(path, "PK\x03\x04", 4); }
+
 Package Package::open(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw OfficeError("File does not exist: " + path);

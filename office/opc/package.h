@@ -59,6 +59,10 @@ class Package {
   std::map<std::string, std::size_t> index_;  // name in small letters -> entry
 };
 
+// Whether the file begins as a ZIP archive with entries does ("PK\3\4"): a
+// .doc or .xls that does is an Office package under an old name.
+bool starts_like_zip(const std::string& path);
+
 // Resolves a relationship target against the part that holds the relationship
 // ("word/document.xml" + "footnotes.xml" -> "word/footnotes.xml"; "/xl/x.xml"
 // is absolute; ".." climbs).

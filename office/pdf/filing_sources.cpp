@@ -2,7 +2,6 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -10,6 +9,7 @@
 #include "core/text.h"
 #include "office/convert/libreoffice.h"
 #include "office/files/office_error.h"
+#include "office/pdf/pdf_link_list.h"
 
 namespace fs = std::filesystem;
 
@@ -20,17 +20,6 @@ namespace {
 // The kinds of file LibreOffice turns into a PDF for a filing.
 constexpr std::array<const char*, 13> kConvertible = {".docx", ".doc", ".xlsx", ".xls",  ".pptx", ".odt", ".txt",
                                                       ".jpg",  ".jpeg", ".png", ".tif", ".tiff", ".rtf"};
-// A PDF's header may follow a little junk; readers look this far for it.
-constexpr std::size_t kPdfHeaderWindow = 1024;
-
-bool looks_like_pdf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(kPdfHeaderWindow, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  return head.find("%PDF-") != std::string::npos;
-}
-
 bool is_convertible(const std::string& path) {
   const std::string extension = to_lower_ascii(fs::path(path).extension().string());
   for (const char* kind : kConvertible) {

@@ -49,11 +49,11 @@ QPDFObjectHandle NamedDestinations::find(QPDFObjectHandle name) const {
   return found.isArray() ? found : QPDFObjectHandle::newNull();
 }
 
-std::string file_named_by(QPDFObjectHandle spec) {
-  if (spec.isString()) return spec.getUTF8Value();
-  if (!spec.isDictionary()) return "";
+std::string file_named_by(QPDFObjectHandle file_entry) {
+  if (file_entry.isString()) return file_entry.getUTF8Value();
+  if (!file_entry.isDictionary()) return "";
   for (const char* key : {"/UF", "/F"}) {
-    QPDFObjectHandle name = spec.getKey(key);
+    QPDFObjectHandle name = file_entry.getKey(key);
     if (name.isString()) return name.getUTF8Value();
   }
   return "";

@@ -6,7 +6,7 @@
 // ("[12 0 R /XYZ 72 720 0]"), or the name of such an array in the document's
 // named destinations (the catalog's /Dests by name, or the /Dests name tree
 // under /Names by string). A link holds its destination as /Dest or as the
-// /D of a /GoTo action; a link to a file holds a file specification.
+// /D of a /GoTo action; a link to a file holds a /F entry naming the file.
 #pragma once
 
 #include <map>
@@ -42,10 +42,10 @@ class NamedDestinations {
   std::unique_ptr<QPDFNameTreeObjectHelper> by_string_;
 };
 
-// The file a file specification names (a link that launches a file or opens
+// The file a link's /F entry names (a link that launches a file or opens
 // another PDF): a string, or a dictionary whose /UF (Unicode) or /F holds
 // it; "" when there is none.
-std::string file_named_by(QPDFObjectHandle spec);
+std::string file_named_by(QPDFObjectHandle file_entry);
 
 // A link annotation's destination as written (/Dest, else a /GoTo action's
 // /D), or null when it has none.

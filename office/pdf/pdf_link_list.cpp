@@ -1,6 +1,7 @@
 #include "office/pdf/pdf_link_list.h"
 
 #include <exception>
+#include <fstream>
 
 #include "office/files/office_error.h"
 #include "office/pdf/pdf_destinations.h"
@@ -99,6 +100,15 @@ Result<long long> pdf_page_count(const std::string& path) {
   } catch (const std::exception& error) {
     return Status::corrupt("Could not read PDF " + path + ": " + error.what());
   }
+}
+
+bool looks_like_pdf(const std::string& path) {
+  constexpr std::size_t kPdfHeaderWindow = 1024;  // how far readers look for the header
+  std::ifstream in(path, std::ios::binary);
+  std::string head(kPdfHeaderWindow, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head.find("%PDF-") != std::string::npos;
 }
 
 }  // namespace parvello::office

@@ -11,6 +11,7 @@
 //                         had to drop an object on the way to a link (so a
 //                         link may be missing)
 //   pdf_page_count(path)  Result: the number of pages; corrupt likewise
+//   looks_like_pdf(path)  whether the file begins as a PDF does
 #pragma once
 
 #include <optional>
@@ -42,5 +43,9 @@ struct PdfLinkList {
 
 Result<PdfLinkList> read_pdf_links(const std::string& path);
 Result<long long> pdf_page_count(const std::string& path);
+
+// Whether "%PDF-" stands within the file's first kilobyte, where readers
+// look for it (a PDF's header may follow a little junk).
+bool looks_like_pdf(const std::string& path);
 
 }  // namespace parvello::office

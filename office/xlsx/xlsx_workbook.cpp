@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "core/text.h"
 #include "office/files/atomic_file.h"
@@ -42,13 +41,6 @@ std::string relationship_id_of(pugi::xml_node element) {
   return "";
 }
 
-bool is_zip_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[2] = {};
-  in.read(head, 2);
-  return in.gcount() == 2 && head[0] == 'P' && head[1] == 'K';
-}
-
 }  // namespace
 
 std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const std::string& path) {
@@ -57,7 +49,7 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const std::string& path) {
   std::string source = book->path_;
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) throw OfficeError("File does not exist: " + path);
-  if (to_lower_ascii(fs::path(source).extension().string()) == ".xls" && !is_zip_file(source)) {
+  if (to_lower_ascii(fs::path(source).extension().string()) == ".xls" && !starts_like_zip(source)) {
     // The old binary format: LibreOffice turns it into an Open XML workbook
     // that we then open as if it were the file.
     source = convert_with_libreoffice({source, book->private_folder(), "xlsx"});
