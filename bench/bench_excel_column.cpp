@@ -29,7 +29,7 @@
 #include "core/trace.h"
 #include "excel/automation.h"
 #include "excel/excel_linker.h"
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 
 namespace fs = std::filesystem;
 using parvello::bench::in_child;

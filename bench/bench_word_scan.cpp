@@ -27,7 +27,7 @@
 #include "bench/bench_brief.h"
 #include "bench/bench_support.h"
 #include "core/trace.h"
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "word/automation.h"
 #include "word/word_linker.h"
 

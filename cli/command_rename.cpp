@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "office/files/system_env.h"
 #include "renamer/file_renamer.h"
 
 namespace parvello::cli {
@@ -39,7 +40,7 @@ void print_preview(const RenameResult& result, bool applied) {
 }
 
 int run_rename(const RenameOptions& options) {
-  RenameResult result = FileRenamer::rename_files_in_folder(options.folder, !options.apply);
+  RenameResult result = FileRenamer::rename_files_in_folder(office::system_env(), options.folder, !options.apply);
   if (options.json) {
     std::cout << to_json(result).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {

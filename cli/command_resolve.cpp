@@ -1,13 +1,15 @@
-// parvello-cli resolve: which files would the linker link these citations to?
+// parvello-cli resolve: which files would a run link these citations to?
 //
 // Prints one JSON object per citation, one per line:
-//   {"text": TEXT, "outcome": OUTCOME,
+//   {"text": TEXT, "kind": KIND, "outcome": OUTCOME,
 //    "matches": [{"path": ABSOLUTE_PATH, "link": LINK_PATH, "page_count": N}]}
-// with "page" and "bates_number" added to a Bates match. OUTCOME is what a
-// run would make of the citation: "linked", "no_file" or (Bates mode)
-// "not_in_production"; "page_count" is null for a file that is no readable
-// PDF.
-#include <filesystem>
+// with "page" and "bates_number" added to the linked match when it has
+// them. The citation of a TEXT is the one a run would link: the first that
+// names a file, else the first found. OUTCOME is what a run would make of
+// it ("linked", "no_file", "not_in_production", ...); "page_count" is null
+// for a file that is no readable PDF. The styles and their resolution are
+// the run's own (link/style_registry.h), so every style a run knows is
+// answered for.
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,15 +17,16 @@
 
 #include "cli/commands.h"
 #include "cli/linking_run.h"
-#include "core/citation_engine.h"
 #include "core/link_paths.h"
+#include "link/style_registry.h"
+#include "office/files/system_env.h"
 #include "office/pdf/pdf_link_list.h"
-
-namespace fs = std::filesystem;
 
 namespace parvello::cli {
 
 namespace {
+
+using nlohmann::json;
 
 struct ResolveOptions {
   bool excel = false;
@@ -33,63 +36,90 @@ struct ResolveOptions {
   std::vector<std::string> texts;
 };
 
-nlohmann::json or_null(const std::optional<long long>& value) {
-  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
+json or_null(const std::optional<long long>& value) { return value ? json(*value) : json(nullptr); }
 
-// The matches of one citation, with the link path the linker would write.
-template <typename LinkPath>
-nlohmann::json resolve_text(const CitationEngine& engine, const std::string& text, LinkPath link_path) {
-  Result<MatchResult> found = engine.match_citation(text);
-  throw_if_failed(found.status());
-  nlohmann::json matches = nlohmann::json::array();
-  for (const MatchItem& item : *found) {
-    nlohmann::json match;
-    if (const auto* bates = std::get_if<BatesMatch>(&item)) {
-      match = {{"path", bates->path},
-               {"link", link_path(bates->path)},
-               {"page", bates->page},
-               {"bates_number", bates->bates_number},
-               {"page_count", or_null(bates->page_count)}};
-    } else {
-      const std::string& path = std::get<std::string>(item);
-      match = {{"path", path}, {"link", link_path(path)}, {"page_count", or_null(engine.page_count(path))}};
+// The citation a run would take from the text, resolved: the first that
+// names a file, else the first that is more than a guess.
+struct Answer {
+  std::optional<Citation> citation;
+  Resolution resolution;
+};
+
+Answer resolve_text(std::vector<std::unique_ptr<CitationStyle>>& styles, const std::string& text) {
+  Answer answer;
+  for (auto& style : styles) {
+    if (!style->may_cite(text)) continue;
+    for (const Citation& citation : style->find(text)) {
+      Result<Resolution> resolved = style->resolve(citation);
+      throw_if_failed(resolved.status());
+      if (!resolved->matches.empty()) return {citation, std::move(resolved).value()};
+      if (!answer.citation && !citation.tentative) answer = {citation, std::move(resolved).value()};
     }
-    matches.push_back(std::move(match));
   }
-  CitationOutcome outcome = CitationOutcome::linked;
-  if (found->empty()) outcome = engine.in_bates_mode() ? CitationOutcome::not_in_production : CitationOutcome::no_file;
-  return {{"text", text}, {"outcome", outcome_name(outcome)}, {"matches", matches}};
+  return answer;
 }
 
-void print_line(const nlohmann::json& object) {
-  std::cout << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+class Resolver {
+ public:
+  Resolver(const ResolveOptions& options, PageCounts& counts) : options_(options), counts_(counts) {
+    if (!options.document.empty()) document_ = absolute(options.document);
+  }
+
+  json answer_json(const std::string& text, const Answer& answer, LinkMode mode) {
+    json matches = json::array();
+    const Resolution& resolution = answer.resolution;
+    for (const std::string& path : resolution.matches) {
+      json match = {{"path", path}, {"link", link_path(path)}, {"page_count", or_null(counts_.pages_of(path))}};
+      if (matches.empty() && resolution.page) match["page"] = *resolution.page;
+      if (matches.empty() && answer.citation && answer.citation->number) {
+        match["bates_number"] = *answer.citation->number;
+      }
+      matches.push_back(std::move(match));
+    }
+    CitationOutcome outcome = resolution.outcome;
+    if (!answer.citation) outcome = mode == LinkMode::bates ? CitationOutcome::not_in_production : CitationOutcome::no_file;
+    return {{"text", text},
+            {"kind", answer.citation ? json(answer.citation->kind) : json(nullptr)},
+            {"outcome", outcome_name(outcome)},
+            {"matches", matches}};
+  }
+
+ private:
+  std::string link_path(const std::string& path) const {
+    const PathStyle style = native_path_style();
+    if (options_.excel) return excel_link_path(document_, document_, path, style);
+    std::optional<std::string> folder;
+    if (document_) folder = folder_of(*document_, style.flavour);
+    return word_link_path(document_, folder, path, style);
+  }
+
+  const ResolveOptions& options_;
+  PageCounts& counts_;
+  std::optional<std::string> document_;
+};
+
+void print_line(const json& object) {
+  std::cout << object.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
 }
 
 int run_resolve(const ResolveOptions& options) {
-  std::error_code ec;
-  if (!fs::is_directory(options.folder, ec)) {
-    throw std::runtime_error("Folder does not exist: " + options.folder);
-  }
-  std::string folder = fs::absolute(options.folder).lexically_normal().string();
-  std::optional<std::string> document;
-  if (!options.document.empty()) document = fs::absolute(options.document).lexically_normal().string();
-  LinkSettings settings;
-  settings.mode = options.bates_prefix.empty() ? LinkMode::exhibit : LinkMode::bates;
-  settings.bates_prefix = options.bates_prefix;
-  settings.exhibit_folder = folder;
-  CitationEngine engine(options.excel ? LinkerKind::excel : LinkerKind::word);
-  engine.set_page_counter(office::pdf_page_count);
-  throw_if_failed(engine.configure(settings));
+  Env& env = office::system_env();
+  LinkOptions link;
+  link.mode = options.bates_prefix.empty() ? LinkMode::exhibit : LinkMode::bates;
+  link.bates_prefix = options.bates_prefix;
+  link.exhibit_folder = options.folder;
+  Result<LinkSettings> settings = LinkSettings::check(link, env);
+  throw_if_failed(settings.status());
 
-  const PathStyle style = native_path_style();
-  std::optional<std::string> document_folder;
-  if (document) document_folder = fs::path(*document).parent_path().string();
-  auto link_path = [&](const std::string& path) {
-    return options.excel ? excel_link_path(document, document, path, style)
-                         : word_link_path(document, document_folder, path, style);
-  };
-  for (const std::string& text : options.texts) print_line(resolve_text(engine, text, link_path));
+  PageCounts counts;
+  counts.set_counter(office::pdf_page_count);
+  const StyleContext context{*settings, options.excel ? LinkerKind::excel : LinkerKind::word, env, counts};
+  Result<std::vector<std::unique_ptr<CitationStyle>>> styles = styles_in_force(context);
+  throw_if_failed(styles.status());
+  Resolver resolver(options, counts);
+  for (const std::string& text : options.texts) {
+    print_line(resolver.answer_json(text, resolve_text(*styles, text), settings->mode()));
+  }
   return 0;
 }
 

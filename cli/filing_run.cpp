@@ -1,22 +1,35 @@
 #include "cli/filing_run.h"
 
 #include <iostream>
-#include <stdexcept>
-
-#include "cli/linking_run.h"
-#include "office/files/output_plan.h"
-#include "office/pdf/filing_pdf.h"
-#include "office/pdf/filing_request.h"
 
 using nlohmann::json;
 
 namespace parvello::cli {
 
-using office::same_file;
+FilingOptions FilingCommandOptions::options() const {
+  return {exhibit_order == "cited" ? office::ExhibitOrder::by_citation : office::ExhibitOrder::by_number,
+          slip_sheets};
+}
 
-namespace {
+void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Option* no_pdf) {
+  sub->add_option("--filing-pdf", options.path,
+                  "One PDF of the document and every exhibit it cites, with internal links")
+      ->excludes(no_pdf);
+  sub->add_option("--exhibit-order", options.exhibit_order,
+                  "Exhibit order in the filing PDF: number (default) or cited (first citation)")
+      ->check(CLI::IsMember({"cited", "number"}));
+  sub->add_flag("--slip-sheets", options.slip_sheets, "A sheet \"EXHIBIT 5\" before each exhibit of the filing PDF");
+}
 
-json to_json(const office::FilingResult& result) {
+json filing_report(const std::string& path, const Result<office::FilingResult>& built) {
+  if (!built.ok()) {
+    std::cerr << "Error: the filing PDF could not be built: " << built.status().message() << "\n";
+    return {{"path", path}, {"error", built.status().message()}};
+  }
+  const office::FilingResult& result = *built;
+  for (const office::FilingProblem& problem : result.problems) {
+    std::cerr << "Warning: filing PDF: " << problem.file << ": " << problem.message << "\n";
+  }
   json exhibits = json::array();
   for (const office::FiledExhibit& exhibit : result.exhibits) {
     exhibits.push_back({{"title", exhibit.title},
@@ -33,56 +46,6 @@ json to_json(const office::FilingResult& result) {
   return {{"path", result.path},         {"pages", result.page_count},   {"size", result.size},
           {"document_pages", result.document_pages}, {"links", result.links_made}, {"exhibits", exhibits},
           {"problems", problems}};
-}
-
-}  // namespace
-
-void add_filing_options(CLI::App* sub, FilingOptions& options, CLI::Option* no_pdf) {
-  sub->add_option("--filing-pdf", options.path,
-                  "One PDF of the document and every exhibit it cites, with internal links")
-      ->excludes(no_pdf);
-  sub->add_option("--exhibit-order", options.exhibit_order,
-                  "Exhibit order in the filing PDF: number (default) or cited (first citation)")
-      ->check(CLI::IsMember({"cited", "number"}));
-  sub->add_flag("--slip-sheets", options.slip_sheets, "A sheet \"EXHIBIT 5\" before each exhibit of the filing PDF");
-}
-
-std::optional<std::string> plan_filing_output(const FilingOptions& options, const std::string& input,
-                                              const OutputPaths& paths) {
-  if (options.path.empty()) return std::nullopt;
-  const std::string filing = absolute(options.path);
-  if (same_file(filing, input)) throw std::runtime_error("Refusing to overwrite the input file with the filing PDF: " + input);
-  std::vector<std::pair<std::string, std::string>> outputs = {{"output", paths.output}};
-  if (paths.pdf) outputs.emplace_back("PDF", *paths.pdf);
-  if (paths.report) outputs.emplace_back("report", *paths.report);
-  for (const auto& [name, path] : outputs) {
-    if (same_file(filing, path)) {
-      throw std::runtime_error("The " + name + " and the filing PDF cannot be the same file: " + filing);
-    }
-  }
-  return filing;
-}
-
-json build_filing_for_run(const FilingOptions& options, const std::string& filing_path, const std::string& input,
-                          const std::string& bates_prefix, const RunOutcome& outcome) {
-  if (!outcome.pdf_output) {
-    const std::string error = "the document's PDF was not written";
-    std::cerr << "Error: the filing PDF could not be built: " << error << "\n";
-    return {{"path", filing_path}, {"error", error}};
-  }
-  office::FilingRequest request = office::filing_request_for_run(outcome, input, bates_prefix, filing_path);
-  request.order = options.exhibit_order == "cited" ? office::ExhibitOrder::by_citation : office::ExhibitOrder::by_number;
-  request.slip_sheets = options.slip_sheets;
-
-  auto result = office::build_filing_pdf(request);
-  if (!result.ok()) {
-    std::cerr << "Error: the filing PDF could not be built: " << result.status().message() << "\n";
-    return {{"path", filing_path}, {"error", result.status().message()}};
-  }
-  for (const office::FilingProblem& problem : result->problems) {
-    std::cerr << "Warning: filing PDF: " << problem.file << ": " << problem.message << "\n";
-  }
-  return to_json(*result);
 }
 
 std::string filing_summary(const json& filing) {

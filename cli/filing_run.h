@@ -1,6 +1,5 @@
 // The filing PDF of a `word` or `excel` run: the options that ask for it,
-// the check of its path with the run's other outputs, and building it once
-// the run's PDF exists.
+// and what the summary line and the report say of it.
 //
 //   --filing-pdf FILE              the document's PDF and every exhibit it cites, in one file
 //   --exhibit-order cited|number   exhibit order (default: number; Bates productions keep Bates order)
@@ -9,36 +8,29 @@
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 
-#include "core/run_outcome.h"
+#include "link/run.h"
+#include "office/pdf/filing_pdf.h"
 
 namespace parvello::cli {
 
-struct OutputPaths;
-
-struct FilingOptions {
+struct FilingCommandOptions {
   std::string path;
   std::string exhibit_order = "number";
   bool slip_sheets = false;
+
+  FilingOptions options() const;
 };
 
 // Adds the options to `sub`; --filing-pdf needs the run's PDF, so it
 // excludes `no_pdf`.
-void add_filing_options(CLI::App* sub, FilingOptions& options, CLI::Option* no_pdf);
+void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Option* no_pdf);
 
-// The filing PDF's absolute path, or none when not asked for. Throws when it
-// is the input or another output of the run.
-std::optional<std::string> plan_filing_output(const FilingOptions& options, const std::string& input,
-                                              const OutputPaths& paths);
-
-// Builds the filing PDF from the run's PDF and links; returns what the
-// report says of it ({"error": ...} when it could not be built) and warns
-// on standard error of every exhibit left out.
-nlohmann::json build_filing_for_run(const FilingOptions& options, const std::string& filing_path,
-                                    const std::string& input, const std::string& bates_prefix,
-                                    const RunOutcome& outcome);
+// What the report says of the filing PDF ({"path", "error"} when it could
+// not be built); warns on standard error of every exhibit left out and of
+// a failure.
+nlohmann::json filing_report(const std::string& path, const Result<office::FilingResult>& built);
 
 // "; filing PDF: PATH (N pages, M exhibits)", or "" when none was asked for;
 // for a failed one, what failed.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/folder_listing.h"
+#include "core/link_paths.h"
 #include "core/text.h"
 #include "core/trace.h"
 

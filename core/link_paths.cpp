@@ -189,6 +189,11 @@ bool is_relative_link(std::string_view address, PathFlavour flavour) {
   return false;
 }
 
+std::string join_path(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 std::string word_link_path(const std::optional<std::string>& original_doc_path,
                            const std::optional<std::string>& doc_folder, std::string_view target,
                            const PathStyle& style) {

@@ -46,6 +46,9 @@ std::string file_name_of(std::string_view path, PathFlavour flavour);
 // The folder part of a path ("" when there is none).
 std::string folder_of(std::string_view path, PathFlavour flavour);
 
+// The folder joined with an entry name by "/" (the native separator here).
+std::string join_path(const std::string& folder, const std::string& name);
+
 // The path of `target` relative to the folder `from_folder`, components joined
 // by "/", "." when both are the same. No value when the two lie on different
 // drives or shares.

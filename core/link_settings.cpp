@@ -1,7 +1,69 @@
 #include "core/link_settings.h"
 
+#include <filesystem>
+
+#include "core/bates_production.h"
+#include "core/text.h"
+
 namespace parvello {
 
+namespace {
+
+// Eighteen digits always fit a long long.
+constexpr std::size_t kMaxPageDigits = 18;
+
+// A page is decimal digits, optionally signed; pages below 1 are the
+// learner's to refuse, with its own reason.
+std::optional<long long> parse_page_number(const std::string& text) {
+  const std::string digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? text.substr(1) : text;
+  if (!is_ascii_digits(digits) || digits.size() > kMaxPageDigits) return std::nullopt;
+  return std::stoll(text);
+}
+
+Result<PagePattern> checked_page_pattern(const LinkOptions& options) {
+  const std::string example = trim(options.page_example);
+  const std::string page = trim(options.page_number);
+  if (example.empty() || page.empty()) {
+    return Status::invalid_argument("Please enter both exemplary citation and page number for page automation");
+  }
+  const std::optional<long long> number = parse_page_number(page);
+  if (!number) return Status::invalid_argument("Page number must be a valid integer");
+  return learn_page_pattern(example, *number);
+}
+
+Result<std::string> checked_folder(const std::string& folder, Env& env) {
+  if (trim(folder).empty()) return Status::invalid_argument("No exhibit folder was chosen");
+  switch (env.kind_of(folder)) {
+    case FileKind::folder:
+      return std::filesystem::absolute(folder).lexically_normal().string();
+    case FileKind::missing:
+      return Status::not_found("Folder does not exist: " + folder);
+    default:
+      return Status::invalid_argument(folder + " is not a folder");
+  }
+}
+
+}  // namespace
+
 std::string_view mode_name(LinkMode mode) { return mode == LinkMode::bates ? "bates" : "exhibit"; }
+
+Result<LinkSettings> LinkSettings::check(const LinkOptions& options, Env& env) {
+  LinkSettings settings;
+  settings.mode_ = options.mode;
+  settings.hidden_links_ = options.hidden_links;
+  if (options.mode == LinkMode::bates) {
+    settings.bates_prefix_ = trim(options.bates_prefix);
+    if (settings.bates_prefix_.empty()) return Status::invalid_argument("Please enter a Bates prefix for Bates mode");
+    if (Status usable = check_bates_prefix(settings.bates_prefix_); !usable.ok()) return usable;
+  } else if (options.page_links) {
+    Result<PagePattern> pattern = checked_page_pattern(options);
+    if (!pattern.ok()) return pattern.status();
+    settings.page_pattern_ = std::move(pattern).value();
+  }
+  Result<std::string> folder = checked_folder(options.exhibit_folder, env);
+  if (!folder.ok()) return folder.status();
+  settings.exhibit_folder_ = std::move(folder).value();
+  return settings;
+}
 
 }  // namespace parvello

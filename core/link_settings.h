@@ -1,15 +1,29 @@
-// LinkSettings: everything the user decides about one linking run, as one
-// value.
+// LinkSettings: everything the user decides about one linking run, checked
+// once.
 //
-// The desktop window collects these from its controls and the command line
-// from its options; either hands them to a linker once (`configure`) before
-// the scan. As they arrive the Bates prefix is trimmed, the Bates map is built
-// from the folder and the page pattern is learned from the example.
+// The desktop window collects LinkOptions from its controls and the command
+// line from its options; LinkSettings::check turns them into settings with
+// the checks and messages both share, or refuses them (invalid_argument)
+// before anything is read or written:
+//   - Bates mode needs a prefix ("Please enter a Bates prefix for Bates
+//     mode"), which must be usable;
+//   - page links need an example and its page ("Please enter both exemplary
+//     citation and page number for page automation"), the page a whole
+//     number ("Page number must be a valid integer"), and an example that
+//     teaches a style ("Could not learn the page-citation style: ...");
+//   - the exhibit folder must be a folder ("Please select a Word document and
+//     files folder first" when none was chosen).
+// The settings then carry the trimmed prefix, the absolute folder and the
+// learned page pattern, and cannot be changed.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/env.h"
+#include "core/page_pattern.h"
+#include "core/status.h"
 
 namespace parvello {
 
@@ -20,20 +34,37 @@ enum class LinkMode { exhibit, bates };
 // "exhibit" or "bates", as the report and the window's variables spell it.
 std::string_view mode_name(LinkMode mode);
 
-struct LinkSettings {
+// The settings as the user gave them; surrounding blanks do not count.
+struct LinkOptions {
   LinkMode mode = LinkMode::exhibit;
-  std::string bates_prefix;  // Bates mode only; surrounding blanks do not count
+  std::string bates_prefix;    // Bates mode only
+  std::string exhibit_folder;  // empty: none chosen
+  bool page_links = false;     // page citations, taught by one example
+  std::string page_example;    // "Ex. 5 at p. 12"
+  std::string page_number;     // "12", as typed
+  bool hidden_links = false;   // black, not underlined, links
+};
 
-  // The folder the citations are looked up in. Unset: the folder chosen
-  // before stays (the chosen document's own folder, for a Word document).
-  std::optional<std::string> exhibit_folder;
+class LinkSettings {
+ public:
+  [[nodiscard]] static Result<LinkSettings> check(const LinkOptions& options, Env& env);
 
-  // Page citations, taught by one example citation and the page it cites.
-  bool page_automation = false;
-  std::string exemplary_citation;
-  std::optional<long long> exemplary_page_number;
+  LinkMode mode() const { return mode_; }
+  const std::string& bates_prefix() const { return bates_prefix_; }  // empty in exhibit mode
+  const std::string& exhibit_folder() const { return exhibit_folder_; }
+  // The learned page style; none when page links are off (and in Bates
+  // mode, whose pages come from the production).
+  const std::optional<PagePattern>& page_pattern() const { return page_pattern_; }
+  bool hidden_links() const { return hidden_links_; }
 
-  bool hidden_links = false;  // black, not underlined, links
+ private:
+  LinkSettings() = default;
+
+  LinkMode mode_ = LinkMode::exhibit;
+  std::string bates_prefix_;
+  std::string exhibit_folder_;
+  std::optional<PagePattern> page_pattern_;
+  bool hidden_links_ = false;
 };
 
 }  // namespace parvello

@@ -29,6 +29,7 @@ std::string_view outcome_name(CitationOutcome outcome);
 
 // One citation found by a scan.
 struct CitationRecord {
+  std::string kind;      // the style that found it: "exhibit", "bates", ...
   std::string location;  // "Paragraph 3", "Footnote 1", "Endnote 2", "Row 7", ...
   std::string text;      // the citation as written
   std::optional<std::string> identifier;  // exhibit citations
@@ -38,8 +39,7 @@ struct CitationRecord {
   std::optional<std::string> file;    // the linked file's absolute path
   std::optional<long long> page;
   std::optional<long long> page_count;
-  std::optional<std::string> reason;  // why a citation was skipped
-  std::optional<std::string> method;  // how the link was written, where there are several ways
+  std::optional<std::string> reason;  // why a citation was skipped, or why its page was left out
 
   // Whether the citation got a link (with or without its page).
   bool is_linked() const {

@@ -19,7 +19,7 @@
 
 namespace parvello {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   enum class Code {
     ok,
@@ -58,7 +58,7 @@ class Status {
 
 // A value, or the Status that says why there is none.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}           // NOLINT: implicit by design
   Result(Status status) : value_(std::move(status)) {}    // NOLINT: must not be ok

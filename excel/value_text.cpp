@@ -40,7 +40,7 @@ std::string float_text(double value) {
   return text + exponent_text;
 }
 
-std::string default_text_form(const CellValue& value) {
+std::string default_text_form(const office::XlsxValue& value) {
   if (std::holds_alternative<std::monostate>(value)) return "None";
   if (const double* number = std::get_if<double>(&value)) return float_text(*number);
   if (const bool* flag = std::get_if<bool>(&value)) return *flag ? "True" : "False";

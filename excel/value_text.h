@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "excel/automation.h"
+#include "office/xlsx/xlsx_sheet.h"
 
 namespace parvello::excel {
 
@@ -17,7 +17,7 @@ namespace parvello::excel {
 std::string float_text(double value);
 
 // The value's default text form; an empty value gives "None".
-std::string default_text_form(const CellValue& value);
+std::string default_text_form(const office::XlsxValue& value);
 
 // A whole number in plain decimal, however large ("10000000000000000").
 std::string whole_number_text(double value);

@@ -9,11 +9,9 @@
 #include <filesystem>
 #include <set>
 
-#include "core/folder_listing.h"
 #include "core/regex.h"
 #include "core/text.h"
 #include "core/trace.h"
-#include "office/files/atomic_file.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +117,7 @@ struct Plan {
 // preview shows exactly this and the real pass carries it out. A new name is
 // taken when an entry has it, or when an earlier entry of the pass is
 // renamed to it.
-Plan plan_renames(const fs::path& folder, const std::vector<std::string>& names) {
+Plan plan_renames(Env& env, const fs::path& folder, const std::vector<std::string>& names) {
   const bool ignore_case = folder_ignores_case(folder, names);
   auto key = [ignore_case](const std::string& name) { return ignore_case ? to_lower_ascii(name) : name; };
   std::set<std::string> taken;
@@ -127,9 +125,8 @@ Plan plan_renames(const fs::path& folder, const std::vector<std::string>& names)
   const RenameRights rights(folder);
 
   Plan plan;
-  std::error_code ec;
   for (const std::string& name : names) {
-    if (fs::is_directory(folder / name, ec)) continue;
+    if (env.kind_of((folder / name).string()) == FileKind::folder) continue;
     const std::string new_name = FileRenamer::normalize_filename(name);
     if (new_name == name) {
       plan.unchanged.push_back(name);
@@ -149,9 +146,8 @@ Plan plan_renames(const fs::path& folder, const std::vector<std::string>& names)
 // Renames one planned entry. A refusal of the file system that the plan
 // could not foresee (a file of the new name appeared meanwhile, say) comes
 // back as the failure's message.
-std::string rename_entry(const fs::path& folder, const Step& step) {
-  const Status status =
-      office::rename_no_replace((folder / step.old_name).string(), (folder / step.new_name).string());
+std::string rename_entry(Env& env, const fs::path& folder, const Step& step) {
+  const Status status = env.rename_no_replace((folder / step.old_name).string(), (folder / step.new_name).string());
   if (status.ok()) {
     trace("  ✓ " + step.old_name + " -> " + step.new_name);
     return "";
@@ -159,11 +155,11 @@ std::string rename_entry(const fs::path& folder, const Step& step) {
   return status.code() == Status::Code::refused ? already_exists(step.new_name) : status.message();
 }
 
-RenameResult carry_out(const fs::path& folder, const Plan& plan, bool dry_run) {
+RenameResult carry_out(Env& env, const fs::path& folder, const Plan& plan, bool dry_run) {
   RenameResult result;
   result.unchanged = plan.unchanged;
   for (const Step& step : plan.steps) {
-    const std::string failure = step.refusal.empty() && !dry_run ? rename_entry(folder, step) : step.refusal;
+    const std::string failure = step.refusal.empty() && !dry_run ? rename_entry(env, folder, step) : step.refusal;
     if (failure.empty()) {
       result.renames.push_back({step.old_name, step.new_name});
     } else {
@@ -195,20 +191,16 @@ std::string FileRenamer::normalize_filename(const std::string& filename) {
   return stem + extension;
 }
 
-RenameResult FileRenamer::rename_files_in_folder(const std::string& folder_path, bool dry_run) {
-  std::error_code ec;
-  if (!fs::is_directory(folder_path, ec)) throw RenameError("Folder does not exist: " + folder_path);
-  std::vector<std::string> names;
-  try {
-    names = list_folder(folder_path);
-  } catch (const std::exception& e) {
-    throw RenameError(std::string("Cannot read folder: ") + e.what());
-  }
+RenameResult FileRenamer::rename_files_in_folder(Env& env, const std::string& folder_path, bool dry_run) {
+  if (env.kind_of(folder_path) != FileKind::folder) throw RenameError("Folder does not exist: " + folder_path);
+  Result<FolderListing> listed = env.list_folder(folder_path);
+  if (!listed.ok()) throw RenameError("Cannot read folder: " + listed.status().message());
+  const std::vector<std::string>& names = **listed;
   trace(std::string(dry_run ? "DRY RUN: " : "") + "Normalising file names in " + folder_path + " (" +
         std::to_string(names.size()) + " entries)");
 
   const fs::path folder(folder_path);
-  const RenameResult result = carry_out(folder, plan_renames(folder, names), dry_run);
+  const RenameResult result = carry_out(env, folder, plan_renames(env, folder, names), dry_run);
   trace("Renamed: " + std::to_string(result.renames.size()) + ", failed: " +
         std::to_string(result.failures.size()) + ", unchanged: " + std::to_string(result.unchanged.size()));
   return result;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/env.h"
+
 namespace parvello {
 
 struct RenameResult {
@@ -45,9 +47,10 @@ class FileRenamer {
   // exhibit name or needs no change.
   static std::string normalize_filename(const std::string& filename);
 
-  // Throws RenameError for the two folder failures; every problem with a
-  // single entry is reported among the failures.
-  static RenameResult rename_files_in_folder(const std::string& folder_path, bool dry_run = true);
+  // Lists and renames through `env`. Throws RenameError for the two folder
+  // failures; every problem with a single entry is reported among the
+  // failures.
+  static RenameResult rename_files_in_folder(Env& env, const std::string& folder_path, bool dry_run = true);
 };
 
 }  // namespace parvello

@@ -7,7 +7,7 @@
 
 #include "core/folder_listing.h"
 #include "excel/excel_linker.h"
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "ui/column_dialog.h"
 #include "ui/folder_counts.h"
 #include "ui/parvello_app.h"

@@ -7,7 +7,7 @@
 
 #include "core/trace.h"
 #include "excel/excel_linker.h"
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
 #include "ui/striped_progress_bar.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "office/pdf/filing_request.h"
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "ui/parvello_app.h"
 #include "word/progress_reporter.h"
 

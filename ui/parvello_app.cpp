@@ -10,7 +10,7 @@
 
 #include "core/trace.h"
 #include "excel/excel_linker.h"
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "ui/app_icon.h"
 #include "ui/handler_depth.h"
 #include "word/word_linker.h"

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 
 namespace parvello {
 

@@ -11,7 +11,7 @@
 
 #include "core/trace.h"
 #include "excel/excel_linker.h"
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "ui/layout_helpers.h"
 #include "ui/parvello_app.h"
 #include "ui/sizing.h"

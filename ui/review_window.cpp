@@ -16,7 +16,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "ui/app_icon.h"
 #include "ui/citation_rows.h"
 #include "ui/layout_helpers.h"

@@ -3,7 +3,7 @@
 // summary box and by the one in Step 3, and shown in the review window.
 #include <QPushButton>
 
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "ui/parvello_app.h"
 #include "ui/review_window.h"
 

@@ -21,7 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "renamer/file_renamer.h"
 #include "ui/column_dialog.h"
 #include "ui/parvello_app.h"

@@ -7,7 +7,7 @@
 
 #include "core/page_pattern.h"
 #include "core/trace.h"
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
 #include "ui/progress_dialog.h"

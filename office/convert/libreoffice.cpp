@@ -20,7 +20,7 @@
 #include "core/text.h"
 #include "core/trace.h"
 #include "office/files/atomic_file.h"
-#include "office/files/private_folder.h"
+#include "office/files/system_env.h"
 
 namespace fs = std::filesystem;
 
@@ -287,7 +287,7 @@ std::string convert(const Conversion& conversion) {
     throw ConversionFailure("the result would replace the file itself");
   }
 
-  Result<PrivateFolder> work = PrivateFolder::create("soffice");
+  Result<PrivateFolder> work = system_env().make_private_folder("soffice");
   if (!work.ok()) throw ConversionFailure(work.status().message());
   const fs::path profile = fs::path(work->path()) / "profile";
   const fs::path out_dir = fs::path(work->path()) / "out";

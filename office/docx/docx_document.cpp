@@ -36,8 +36,8 @@ int blank_documents_made = 0;
 
 }  // namespace
 
-std::unique_ptr<DocxDocument> DocxDocument::open(const std::string& path, bool read_only) {
-  std::unique_ptr<DocxDocument> document(new DocxDocument());
+std::unique_ptr<DocxDocument> DocxDocument::open(Env& env, const std::string& path, bool read_only) {
+  std::unique_ptr<DocxDocument> document(new DocxDocument(env));
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw OfficeError("File does not exist: " + path);
   document->path_ = fs::absolute(path).string();
@@ -46,7 +46,7 @@ std::unique_ptr<DocxDocument> DocxDocument::open(const std::string& path, bool r
     // A Word 97-2003 file (or an RTF file named .doc): LibreOffice turns it
     // into a package in a folder of our own, which lives as long as the
     // document reads from it.
-    document->temp_.emplace(value_or_throw(PrivateFolder::create("doc")));
+    document->temp_.emplace(value_or_throw(env.make_private_folder("doc")));
     Conversion conversion;
     conversion.input = document->path_;
     conversion.output_dir = document->temp_->path();
@@ -59,9 +59,9 @@ std::unique_ptr<DocxDocument> DocxDocument::open(const std::string& path, bool r
   return document;
 }
 
-std::unique_ptr<DocxDocument> DocxDocument::create_blank() {
-  std::unique_ptr<DocxDocument> document(new DocxDocument());
-  document->temp_.emplace(value_or_throw(PrivateFolder::create("blank")));
+std::unique_ptr<DocxDocument> DocxDocument::create_blank(Env& env) {
+  std::unique_ptr<DocxDocument> document(new DocxDocument(env));
+  document->temp_.emplace(value_or_throw(env.make_private_folder("blank")));
   std::string file = document->temp_->file("blank.docx");
   write_blank_docx(file);
   document->load(file);
@@ -197,7 +197,7 @@ void DocxDocument::save() {
   save_as(path_);
 }
 
-void DocxDocument::save_as(const std::string& path) {
+void DocxDocument::save_as(const std::string& path, Replace replace) {
   if (!path_.empty() && same_file(path, path_)) {
     if (read_only_) throw OfficeError("The document was opened read-only: " + path_);
     if (converted_) {
@@ -208,7 +208,7 @@ void DocxDocument::save_as(const std::string& path) {
   // A .docx may not carry macros: saving a .docm under a .docx name leaves
   // its macro project out, as Word does.
   if (extension_of(path) == ".docx") package_->drop_macros(main_part_, kMainContentType);
-  package_->write(path);
+  package_->write(env_, path, replace);
   // From here on the document stands for the file just written.
   std::string absolute = fs::absolute(path).string();
   package_->reopen(absolute);
@@ -219,16 +219,16 @@ void DocxDocument::save_as(const std::string& path) {
 }
 
 void DocxDocument::export_pdf(const std::string& path) {
-  const PrivateFolder folder = value_or_throw(PrivateFolder::create("export"));
+  const PrivateFolder folder = value_or_throw(env_.make_private_folder("export"));
   std::string stem = path_.empty() ? blank_name_ : fs::path(path_).stem().string();
   std::string copy = folder.file(stem + ".docx");
-  package_->write(copy);
+  package_->write(env_, copy, Replace::no);
   Conversion conversion;
   conversion.input = copy;
   conversion.output_dir = folder.path();
   conversion.target = "pdf:writer_pdf_Export";
   std::string pdf = convert_with_libreoffice(conversion);
-  throw_if_failed(move_file(pdf, path));
+  throw_if_failed(env_.publish(pdf, path, Replace::yes));
 }
 
 }  // namespace parvello::office

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "office/docx/docx_text.h"
-#include "office/files/private_folder.h"
+#include "core/env.h"
 #include "office/opc/package_parts.h"
 
 namespace parvello::office {
@@ -53,10 +53,11 @@ class DocxDocument {
 
   // Opens a .docx or .docm (or any Open XML word-processing package); a .doc
   // (or another non-package file named .doc) is converted by LibreOffice
-  // first. Throws OfficeError saying what is wrong with the file.
-  static std::unique_ptr<DocxDocument> open(const std::string& path, bool read_only);
+  // first. Every file the document writes goes through `env`, which must
+  // outlive it. Throws OfficeError saying what is wrong with the file.
+  static std::unique_ptr<DocxDocument> open(Env& env, const std::string& path, bool read_only);
   // A new blank document that has no file of its own until SaveAs.
-  static std::unique_ptr<DocxDocument> create_blank();
+  static std::unique_ptr<DocxDocument> create_blank(Env& env);
 
   ~DocxDocument();
   DocxDocument(const DocxDocument&) = delete;
@@ -117,8 +118,9 @@ class DocxDocument {
   // document, one never saved, and one converted from .doc.
   void save();
   // Writes the document to `path` (always in the Open XML format) and then
-  // stands for that file, writable.
-  void save_as(const std::string& path);
+  // stands for that file, writable. With Replace::no, refused when a file
+  // is at `path` by the time it is written.
+  void save_as(const std::string& path, Replace replace = Replace::yes);
   // Exports the current state to PDF through LibreOffice; the file appears
   // at `path` complete or not at all.
   void export_pdf(const std::string& path);
@@ -142,7 +144,7 @@ class DocxDocument {
     long length = 0;
   };
 
-  DocxDocument() = default;
+  explicit DocxDocument(Env& env) : env_(env) {}
   void load(const std::string& package_path);
   void load_notes(StoryModel& story, const OoxmlName& relationship_type, const char* element);
   void index_paragraph(StoryModel& story, pugi::xml_node node, FieldState& fields);
@@ -164,6 +166,7 @@ class DocxDocument {
   void format_span(Story which, Span span, Apply apply);
 
 
+  Env& env_;
   std::string path_;
   std::string blank_name_;
   bool read_only_ = false;

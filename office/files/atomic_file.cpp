@@ -208,6 +208,20 @@ Status move_file(const std::string& from, const std::string& to) {
   return status;
 }
 
+Status move_to_new_file(const std::string& from, const std::string& to) {
+  Status renamed = rename_no_replace(from, to);
+  if (renamed.ok()) {
+    sync_folder(folder_of(to));
+    return renamed;
+  }
+  if (renamed.code() == Status::Code::refused) return Status::refused(to + " exists");
+  // Across file systems: a copy that never replaces anything, then the
+  // original goes.
+  Status copied = copy_to_new_file(from, to);
+  if (copied.ok()) ::unlink(from.c_str());
+  return copied;
+}
+
 Status rename_no_replace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Status();
   int error = errno;

@@ -13,6 +13,7 @@
 //   copy_file_atomically(from, to)  copies a file, with its modification time
 //   copy_to_new_file(from, to)      the same, but never over an existing `to`
 //   move_file(from, to)             renames, or across file systems copies
+//   move_to_new_file(from, to)      the same, but never over an existing `to`
 //   rename_no_replace(from, to)     renames unless `to` exists (refused)
 //   check_may_replace(path)         refused when we may not write `path` or a
 //                                   replace would change its owner
@@ -70,6 +71,7 @@ Status replace_file(const std::string& path, std::string_view bytes);
 Status copy_file_atomically(const std::string& from, const std::string& to);
 Status copy_to_new_file(const std::string& from, const std::string& to);
 Status move_file(const std::string& from, const std::string& to);
+Status move_to_new_file(const std::string& from, const std::string& to);
 // The message of a failure is the system's own text ("File exists").
 Status rename_no_replace(const std::string& from, const std::string& to);
 Status check_may_replace(const std::string& path);

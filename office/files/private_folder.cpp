@@ -1,6 +1,8 @@
 #include "office/files/private_folder.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <utility>
 
@@ -26,30 +29,36 @@ constexpr char kPrefix[] = "parvello-";
 // mkdtemp replaces exactly six trailing X.
 constexpr std::size_t kRandomLength = 6;
 
-// No run of ours lasts a day (each LibreOffice export has its own time
-// limit): a folder untouched for longer belongs to no run still going, even
-// one whose process this one cannot see (another process-id namespace that
-// shares the temporary folder, as containers and sandboxes do).
-constexpr std::chrono::hours kStaleAge{24};
-
-bool process_alive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
-// The process id in "parvello-{purpose}-{pid}-{random}", or 0 when the name
-// is not of that form.
-pid_t owner_process_of(const std::string& name) {
-  if (name.rfind(kPrefix, 0) != 0) return 0;
+// The name "parvello-{purpose}-{process id}-{random}": our prefix, and
+// mkdtemp's six random characters at the end.
+bool is_private_folder_name(const std::string& name) {
+  if (name.rfind(kPrefix, 0) != 0) return false;
   const std::size_t last_dash = name.rfind('-');
-  if (last_dash == std::string::npos || name.size() - last_dash - 1 != kRandomLength) return 0;
-  const std::size_t pid_dash = name.rfind('-', last_dash - 1);
-  if (pid_dash == std::string::npos || pid_dash < sizeof kPrefix - 1) return 0;
-  const std::string digits = name.substr(pid_dash + 1, last_dash - pid_dash - 1);
-  if (!is_ascii_digits(digits) || digits.size() > 9) return 0;
-  return static_cast<pid_t>(std::stol(digits));
+  return last_dash != std::string::npos && last_dash >= sizeof kPrefix - 1 &&
+         name.size() - last_dash - 1 == kRandomLength;
 }
 
-// True when the folder's entries last changed before `moment`.
-bool untouched_since(const struct stat& info, std::chrono::system_clock::time_point moment) {
-  return std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) < moment;
+// The lock of each live folder: its descriptor, by path. A descriptor opened
+// with O_CLOEXEC is not handed to the programs we start, so the lock lives
+// exactly as long as the folder's process.
+std::map<std::string, int> folder_locks;
+std::mutex folder_locks_mutex;
+
+// Opens and locks the folder; -1 when it cannot be opened or another process
+// holds its lock.
+int lock_folder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void remove_tree(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
 }
 
 std::once_flag stale_folders_removed;
@@ -109,7 +118,7 @@ extern "C" void remove_folders_and_reraise(int signal_number) {
 
 }  // namespace
 
-Result<PrivateFolder> PrivateFolder::create(const std::string& purpose) {
+Result<std::string> create_private_folder(const std::string& purpose) {
   std::error_code ec;
   const fs::path base = fs::temp_directory_path(ec);
   if (ec) return Status::io_error("Could not find the temporary folder: " + ec.message());
@@ -122,28 +131,33 @@ Result<PrivateFolder> PrivateFolder::create(const std::string& purpose) {
     return Status::io_error("Could not create a temporary folder in " + base.string() + ": " +
                             std::strerror(errno));
   }
-  remember_for_signals(pattern);
-  return PrivateFolder(pattern);
-}
-
-PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-
-PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept {
-  if (this != &other) {
-    remove();
-    path_ = std::exchange(other.path_, {});
+  const int lock = lock_folder(pattern);
+  if (lock < 0) {
+    remove_tree(pattern);
+    return Status::io_error("Could not lock the temporary folder " + pattern + ": " + std::strerror(errno));
   }
-  return *this;
+  {
+    std::lock_guard<std::mutex> guard(folder_locks_mutex);
+    folder_locks[pattern] = lock;
+  }
+  remember_for_signals(pattern);
+  return pattern;
 }
 
-PrivateFolder::~PrivateFolder() { remove(); }
-
-void PrivateFolder::remove() {
-  if (path_.empty()) return;
+Status remove_private_folder(const std::string& path) {
   std::error_code ec;
-  fs::remove_all(path_, ec);
-  forget_for_signals(path_);
-  path_.clear();
+  fs::remove_all(path, ec);
+  forget_for_signals(path);
+  {
+    std::lock_guard<std::mutex> guard(folder_locks_mutex);
+    auto lock = folder_locks.find(path);
+    if (lock != folder_locks.end()) {
+      ::close(lock->second);
+      folder_locks.erase(lock);
+    }
+  }
+  if (ec) return Status::io_error("Could not remove the temporary folder " + path + ": " + ec.message());
+  return Status();
 }
 
 void remove_private_folders_on_signals() {
@@ -154,19 +168,21 @@ void remove_private_folders_on_signals() {
 }
 
 int remove_stale_private_folders(const std::string& temporary_folder) {
-  const auto stale_before = std::chrono::system_clock::now() - kStaleAge;
   std::error_code ec;
   fs::directory_iterator it(temporary_folder, ec);
   int removed = 0;
   for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-    const pid_t owner = owner_process_of(it->path().filename().string());
-    if (owner <= 0 || owner == ::getpid() || process_alive(owner)) continue;
+    if (!is_private_folder_name(it->path().filename().string())) continue;
     struct stat info {};
     const std::string path = it->path().string();
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
-    if (!untouched_since(info, stale_before)) continue;
+    // A live run holds the lock, this process's own runs included (a lock
+    // belongs to the descriptor that took it).
+    const int lock = lock_folder(path);
+    if (lock < 0) continue;
     std::error_code ignored;
     if (fs::remove_all(path, ignored) > 0 && !ignored) ++removed;
+    ::close(lock);
   }
   return removed;
 }

@@ -8,11 +8,12 @@
 // predictable as a caller likes, since nobody else can create anything there.
 //
 // A run that ended without its clean-up (killed, crashed) leaves its folders
-// behind. The first folder a process makes therefore first removes the
-// folders of that form that belong to this user, whose process is no longer
-// alive, and that nothing has changed for longer than any run lasts (a day):
-// a process this one cannot see, in another process-id namespace, may look
-// dead while it still works in its folder.
+// behind. Each live folder is therefore locked (flock on the folder itself)
+// by the process that made it, for as long as it lives; the first folder a
+// process makes first removes every folder of that form of this user's whose
+// lock it can take. A lock goes with its process however the process ends,
+// and it is seen from every process-id namespace that shares the temporary
+// folder, so no folder of a run still going is ever taken for stale.
 //
 // A run stopped by SIGINT, SIGTERM or SIGHUP removes its folders on the way
 // out, once remove_private_folders_on_signals has been called (the programs
@@ -20,8 +21,11 @@
 // "rm -rf" (fork and exec are what a signal handler may call), then lets the
 // signal end the process as it would have.
 //
-// Entry points:
-//   PrivateFolder::create(purpose)      io_error when no folder can be made
+// Entry points (the Env of office/files/system_env.h hands these out as
+// PrivateFolder objects):
+//   create_private_folder(purpose)      the new folder's path; io_error when
+//                                       none can be made
+//   remove_private_folder(path)         removes it with its contents
 //   remove_stale_private_folders(t)     the number of folders removed from `t`
 //   remove_private_folders_on_signals() installs the handlers
 #pragma once
@@ -32,32 +36,14 @@
 
 namespace parvello::office {
 
-class PrivateFolder {
- public:
-  // `purpose` is a short word ("soffice", "word-export") that names the
-  // folder for whoever finds it.
-  static Result<PrivateFolder> create(const std::string& purpose);
-
-  PrivateFolder(PrivateFolder&& other) noexcept;
-  PrivateFolder& operator=(PrivateFolder&& other) noexcept;
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  ~PrivateFolder();
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  explicit PrivateFolder(std::string path) : path_(std::move(path)) {}
-  void remove();
-
-  std::string path_;
-};
+// `purpose` is a short word ("soffice", "word-export") that names the folder
+// for whoever finds it.
+Result<std::string> create_private_folder(const std::string& purpose);
+Status remove_private_folder(const std::string& path);
 
 // Removes the private folders in `temporary_folder` left by processes of
-// this user that are no longer alive, once untouched for a day; a symbolic
-// link or a file of such a name, another user's folder, a live process's
-// folder and a recent folder stay.
+// this user that no longer hold their lock; a symbolic link or a file of
+// such a name, another user's folder and a live run's folder stay.
 int remove_stale_private_folders(const std::string& temporary_folder);
 
 void remove_private_folders_on_signals();

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "office/files/atomic_file.h"
+#include "office/files/office_error.h"
 
 #include "core/text.h"
 #include "office/opc/zip_directory.h"
@@ -161,12 +161,12 @@ std::string Package::read_part(const std::string& name) const {
   return bytes;
 }
 
-void Package::save_as(const std::string& target, const std::map<std::string, std::string>& changed,
-                      const std::set<std::string>& removed) const {
+void Package::save_as(Env& env, const std::string& target, Replace replace,
+                      const std::map<std::string, std::string>& changed, const std::set<std::string>& removed) const {
   // libzip writes the archive under the temporary file's name (through a
   // file of its own that it renames there); the commit then puts it in place.
-  AtomicFile file = value_or_throw(AtomicFile::begin(fs::absolute(target).string()));
-  const std::string& temp = file.temporary_path();
+  std::unique_ptr<OutputFile> file = value_or_throw(env.begin_output(fs::absolute(target).string()));
+  const std::string& temp = file->temporary_path();
   auto fail = [&](zip_t* zip, const std::string& why) {
     if (zip != nullptr) zip_discard(zip);
     throw OfficeError("Could not write " + target + ": " + why);
@@ -204,7 +204,7 @@ void Package::save_as(const std::string& target, const std::map<std::string, std
     add(name, zip_source_buffer(zip, bytes.data(), bytes.size(), 0), true);
   }
   if (zip_close(zip) != 0) fail(zip, zip_strerror(zip));
-  throw_if_failed(file.commit());
+  throw_if_failed(file->commit(replace));
 }
 
 std::string resolve_part_target(const std::string& source_part, const std::string& target) {

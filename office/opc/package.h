@@ -12,6 +12,8 @@
 // Packaging Conventions compare them.
 #pragma once
 
+#include "core/env.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,11 +46,12 @@ class Package {
   // The part's bytes. Throws OfficeError when it is missing or unreadable.
   std::string read_part(const std::string& name) const;
 
-  // Writes the package to `target` atomically (a temporary file beside it,
-  // then a rename): parts in `changed` get the new bytes (added when new),
-  // parts in `removed` are left out, every other part is copied unchanged.
-  // `target` may be this package's own path.
-  void save_as(const std::string& target, const std::map<std::string, std::string>& changed,
+  // Writes the package to `target` in one step through `env` (a temporary
+  // file beside it, then a rename; with Replace::no, refused when a file is
+  // there): parts in `changed` get the new bytes (added when new), parts in
+  // `removed` are left out, every other part is copied unchanged. `target`
+  // may be this package's own path.
+  void save_as(Env& env, const std::string& target, Replace replace, const std::map<std::string, std::string>& changed,
                const std::set<std::string>& removed = {}) const;
 
  private:

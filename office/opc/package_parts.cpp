@@ -130,12 +130,12 @@ void PackageParts::drop_macros(const std::string& main_part, const char* plain_m
   }
 }
 
-void PackageParts::write(const std::string& target) const {
+void PackageParts::write(Env& env, const std::string& target, Replace replace) const {
   std::map<std::string, std::string> changed;
   for (const auto& [name, xml] : parts_) {
     if (xml->dirty()) changed.emplace(name, xml->serialize());
   }
-  package_.save_as(target, changed, removed_);
+  package_.save_as(env, target, replace, changed, removed_);
 }
 
 void PackageParts::reopen(const std::string& path) {

@@ -72,7 +72,7 @@ class PackageParts {
   // becomes a plain one).
   void drop_macros(const std::string& main_part, const char* plain_main_type);
 
-  void write(const std::string& target) const;
+  void write(Env& env, const std::string& target, Replace replace) const;
   void reopen(const std::string& path);
 
  private:

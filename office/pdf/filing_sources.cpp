@@ -94,7 +94,7 @@ std::unique_ptr<QPDF> ExhibitSources::open_pdf_file(const std::string& path) {
 }
 
 std::string ExhibitSources::convert(const std::string& file) {
-  if (!conversions_) conversions_.emplace(value_or_throw(PrivateFolder::create("filing")));
+  if (!conversions_) conversions_.emplace(value_or_throw(system_env().make_private_folder("filing")));
   // One folder per conversion: "Ex. 5.docx" and "Ex. 5.xlsx" both become "Ex. 5.pdf".
   const std::string folder = conversions_->file(std::to_string(++conversion_count_));
   fs::create_directory(folder);

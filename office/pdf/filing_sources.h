@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "office/files/private_folder.h"
+#include "office/files/system_env.h"
 
 namespace parvello::office {
 

@@ -43,8 +43,8 @@ std::string relationship_id_of(pugi::xml_node element) {
 
 }  // namespace
 
-std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(const std::string& path) {
-  std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook);
+std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(Env& env, const std::string& path) {
+  std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook(env));
   book->path_ = fs::absolute(path).string();
   std::string source = book->path_;
   std::error_code ec;
@@ -64,7 +64,7 @@ XlsxWorkbook::~XlsxWorkbook() = default;
 std::string XlsxWorkbook::name() const { return fs::path(path_).filename().string(); }
 
 const std::string& XlsxWorkbook::private_folder() {
-  if (!private_folder_) private_folder_.emplace(value_or_throw(PrivateFolder::create("workbook")));
+  if (!private_folder_) private_folder_.emplace(value_or_throw(env_.make_private_folder("workbook")));
   return private_folder_->path();
 }
 
@@ -171,10 +171,10 @@ void XlsxWorkbook::drop_calc_chain() {
 
 void XlsxWorkbook::write_package(const std::string& target) {
   if (drop_calc_chain_) drop_calc_chain();
-  package_->write(target);
+  package_->write(env_, target, Replace::no);
 }
 
-void XlsxWorkbook::save_as(const std::string& target) {
+void XlsxWorkbook::save_as(const std::string& target, Replace replace) {
   // Whatever the extension, the output is a plain workbook without macros.
   package_->drop_macros(main_part_, kSheetMainType);
   // Written first into our private folder, which becomes what we read from,
@@ -182,35 +182,23 @@ void XlsxWorkbook::save_as(const std::string& target) {
   const std::string snapshot =
       (fs::path(private_folder()) / ("saved-" + std::to_string(++private_files_) + ".xlsx")).string();
   write_package(snapshot);
-  throw_if_failed(copy_file_atomically(snapshot, target));
+  throw_if_failed(env_.copy_file(snapshot, target, replace));
   const std::string previous = package_->package().path();
   package_->reopen(snapshot);
   path_ = fs::absolute(target).string();
-  if (previous.rfind(private_folder() + "/", 0) == 0) {
-    std::error_code ec;
-    fs::remove(previous, ec);
-  }
+  if (previous.rfind(private_folder() + "/", 0) == 0) throw_if_failed(env_.remove_file(previous));
 }
 
 void XlsxWorkbook::export_pdf(const std::string& pdf_path) {
-  const fs::path folder =
-      fs::path(private_folder()) / ("export-" + std::to_string(++private_files_));
-  fs::create_directory(folder);
-  struct RemoveFolder {
-    fs::path path;
-    ~RemoveFolder() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  } cleanup{folder};
+  const PrivateFolder folder = value_or_throw(env_.make_private_folder("export"));
   // The copy is named after the workbook, which LibreOffice takes as the
   // PDF's title when the workbook has none.
   std::string stem = fs::path(path_).stem().string();
   if (stem.empty()) stem = "workbook";
-  const std::string copy = (folder / (stem + ".xlsx")).string();
+  const std::string copy = folder.file(stem + ".xlsx");
   write_package(copy);
-  const std::string pdf = convert_with_libreoffice({copy, folder.string(), kPdfTarget});
-  throw_if_failed(move_file(pdf, pdf_path));
+  const std::string pdf = convert_with_libreoffice({copy, folder.path(), kPdfTarget});
+  throw_if_failed(env_.publish(pdf, pdf_path, Replace::yes));
 }
 
 }  // namespace parvello::office

@@ -22,14 +22,15 @@
 #include "office/opc/package_parts.h"
 #include "office/xlsx/xlsx_sheet.h"
 #include "office/xlsx/xlsx_styles.h"
-#include "office/files/private_folder.h"
+#include "core/env.h"
 
 namespace parvello::office {
 
 class XlsxWorkbook {
  public:
-  // Throws OfficeError when the file cannot be opened as a workbook.
-  static std::unique_ptr<XlsxWorkbook> open(const std::string& path);
+  // Every file the workbook writes goes through `env`, which must outlive
+  // it. Throws OfficeError when the file cannot be opened as a workbook.
+  static std::unique_ptr<XlsxWorkbook> open(Env& env, const std::string& path);
   ~XlsxWorkbook();
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
@@ -39,9 +40,9 @@ class XlsxWorkbook {
   XlsxSheet& active_sheet() { return *active_sheet_; }
 
   // Writes an Open XML workbook without macros, whatever the extension, in
-  // one step (a temporary file, then a rename). The workbook then stands for
-  // that file.
-  void save_as(const std::string& target);
+  // one step (a temporary file, then a rename; with Replace::no, refused
+  // when a file is there). The workbook then stands for that file.
+  void save_as(const std::string& target, Replace replace = Replace::yes);
 
   // Writes a PDF of the workbook as it is now (unsaved edits and page setup
   // included) through LibreOffice. Link targets stay relative.
@@ -57,13 +58,14 @@ class XlsxWorkbook {
   void needs_full_calculation();
 
  private:
-  XlsxWorkbook() = default;
+  explicit XlsxWorkbook(Env& env) : env_(env) {}
   void load();
   XmlPart& part(const std::string& name) { return package_->part(name); }
   void drop_calc_chain();
   void write_package(const std::string& target);
   const std::string& private_folder();
 
+  Env& env_;
   std::string path_;
   std::optional<PackageParts> package_;
   std::optional<PrivateFolder> private_folder_;

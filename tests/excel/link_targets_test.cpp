@@ -14,7 +14,7 @@
 
 #include "excel/excel_linker.h"
 #include "office/pdf/pdf_links.h"
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"

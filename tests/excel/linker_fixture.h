@@ -9,7 +9,7 @@
 #include <string>
 
 #include "excel/excel_linker.h"
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "tests/support/temp_folder.h"
 #include "tests/excel/fake_excel.h"
 

@@ -13,7 +13,7 @@
 #include "excel/excel_linker.h"
 #include "office/convert/libreoffice.h"
 #include "office/pdf/pdf_links.h"
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_files.h"
 

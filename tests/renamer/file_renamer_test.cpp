@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "core/folder_listing.h"
+#include "office/files/system_env.h"
 #include "core/trace.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
@@ -57,7 +57,7 @@ TEST_F(FileRenamerTest, DryRunChangesNothingAndRealPassRenames) {
   TempFolder folder{"Ex. 5 Memo.pdf", "Brief.docx", "Ex_6.pdf"};
   folder.mkdir("Ex. 7 Attachments");
 
-  RenameResult preview = FileRenamer::rename_files_in_folder(folder.str());
+  RenameResult preview = FileRenamer::rename_files_in_folder(office::system_env(), folder.str());
   ASSERT_EQ(preview.renames.size(), 1u);
   EXPECT_EQ(preview.renames[0].old_name, "Ex. 5 Memo.pdf");
   EXPECT_EQ(preview.renames[0].new_name, "Ex_5_Memo.pdf");
@@ -65,7 +65,7 @@ TEST_F(FileRenamerTest, DryRunChangesNothingAndRealPassRenames) {
   EXPECT_EQ(preview.unchanged, (Names{"Brief.docx", "Ex_6.pdf"}));
   EXPECT_EQ(list_folder(folder.str()), (Names{"Brief.docx", "Ex. 5 Memo.pdf", "Ex. 7 Attachments", "Ex_6.pdf"}));
 
-  RenameResult done = FileRenamer::rename_files_in_folder(folder.str(), false);
+  RenameResult done = FileRenamer::rename_files_in_folder(office::system_env(), folder.str(), false);
   EXPECT_EQ(done.renames.size(), 1u);
   EXPECT_EQ(list_folder(folder.str()), (Names{"Brief.docx", "Ex. 7 Attachments", "Ex_5_Memo.pdf", "Ex_6.pdf"}));
 }
@@ -77,7 +77,7 @@ TEST_F(FileRenamerTest, ClashesNeverOverwrite) {
     std::ofstream(folder.file("Ex_5.pdf")) << "existing";
   }
   for (bool dry_run : {true, false}) {
-    RenameResult result = FileRenamer::rename_files_in_folder(folder.str(), dry_run);
+    RenameResult result = FileRenamer::rename_files_in_folder(office::system_env(), folder.str(), dry_run);
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_EQ(result.failures[0].message, "Target file already exists: Ex_5.pdf");
     EXPECT_TRUE(result.renames.empty());
@@ -145,9 +145,9 @@ TEST_F(FileRenamerTest, PreviewAndRealPassAgree) {
     TempFolder folder;
     c.make(folder);
     const Names before = list_folder(folder.str());
-    const RenameResult preview = FileRenamer::rename_files_in_folder(folder.str());
+    const RenameResult preview = FileRenamer::rename_files_in_folder(office::system_env(), folder.str());
     EXPECT_EQ(list_folder(folder.str()), before);
-    const RenameResult done = FileRenamer::rename_files_in_folder(folder.str(), false);
+    const RenameResult done = FileRenamer::rename_files_in_folder(office::system_env(), folder.str(), false);
     EXPECT_EQ(described(preview), c.expected);
     EXPECT_EQ(described(done), described(preview));
     for (const auto& r : done.renames) {
@@ -178,8 +178,8 @@ TEST_F(FileRenamerTest, RefusalsOfTheFileSystemShowInThePreview) {
     chmod(folder.str().c_str(), c.folder_mode);
     const Names expected = {std::string("Ex. 5.pdf -> Ex_5.pdf: ") + c.message, "Brief.docx unchanged"};
     EXPECT_TRUE(testing::holds_for_unprivileged_user([&] {
-      const RenameResult preview = FileRenamer::rename_files_in_folder(folder.str());
-      const RenameResult done = FileRenamer::rename_files_in_folder(folder.str(), false);
+      const RenameResult preview = FileRenamer::rename_files_in_folder(office::system_env(), folder.str());
+      const RenameResult done = FileRenamer::rename_files_in_folder(office::system_env(), folder.str(), false);
       return described(preview) == expected && described(done) == expected;
     }));
     EXPECT_TRUE(std::filesystem::exists(folder.file("Ex. 5.pdf")));
@@ -189,7 +189,7 @@ TEST_F(FileRenamerTest, RefusalsOfTheFileSystemShowInThePreview) {
 
 TEST_F(FileRenamerTest, FolderFailures) {
   try {
-    FileRenamer::rename_files_in_folder("/nonexistent/parvello");
+    FileRenamer::rename_files_in_folder(office::system_env(), "/nonexistent/parvello");
     FAIL() << "expected RenameError";
   } catch (const RenameError& e) {
     EXPECT_STREQ(e.what(), "Folder does not exist: /nonexistent/parvello");
@@ -197,7 +197,7 @@ TEST_F(FileRenamerTest, FolderFailures) {
   if (geteuid() != 0) {  // root reads any folder
     TempFolder folder{"Ex. 5.pdf"};
     chmod(folder.str().c_str(), 0);
-    EXPECT_THROW(FileRenamer::rename_files_in_folder(folder.str()), RenameError);
+    EXPECT_THROW(FileRenamer::rename_files_in_folder(office::system_env(), folder.str()), RenameError);
     chmod(folder.str().c_str(), 0700);
   }
 }

@@ -13,7 +13,7 @@
 #include <QSize>
 #include <QString>
 
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "ui/parvello_app.h"
 
 // Readable names for parameterised tests.

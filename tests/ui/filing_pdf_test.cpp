@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/app_fixture.h"
 #include "tests/word/recording_progress.h"

@@ -9,7 +9,7 @@
 
 #include "office/pdf/pdf_links.h"
 #include "tests/support/test_files.h"
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "tests/support/temp_folder.h"
 #include "tests/word/docx_brief.h"
 #include "word/word_linker.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "office/prompts/scripted_prompts.h"
+#include "ui/scripted_prompts.h"
 #include "tests/support/temp_folder.h"
 #include "tests/word/fake_word.h"
 #include "word/word_linker.h"

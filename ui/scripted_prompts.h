@@ -7,7 +7,7 @@
 
 #include <deque>
 
-#include "office/prompts/user_prompts.h"
+#include "ui/user_prompts.h"
 
 namespace parvello {
 

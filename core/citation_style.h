@@ -1,0 +1,100 @@
+// CitationStyle: one way that papers cite what Parvello links to.
+//
+// A style does two things. It finds its citations in the text of one unit
+// (a paragraph, a note, a cell), each with the stretch of text its link
+// covers, the identifier or number it names, and the page written with it;
+// and it resolves one citation to what a link would go to: a file, a page
+// of it, or the reason there is none. Exhibits ("Ex. 5") and Bates numbers
+// ("VORNA_000123") are two styles (exhibit_style.h, bates_style.h).
+//
+// The run (link/scan.h) asks every style in force for the citations of
+// every unit, resolves them, links those that resolve and records every one
+// in the run's outcome. The report, the summary, the review window, the
+// filing PDF and `parvello-cli resolve` all read those records, so a new
+// style needs nothing of them.
+//
+// To add a style:
+//   1. Write one file (say core/docket_style.cpp) with a class derived from
+//      CitationStyle and a factory `make_docket_style(const StyleContext&)`
+//      that builds it, or returns null when the run's settings leave it off.
+//      find() gives the citations in text order; Citation::kind names the
+//      style in the report ("docket"). resolve() fails only when the run
+//      cannot go on (a folder that cannot be read); a citation that names
+//      nothing is an outcome, not a failure.
+//   2. Add its one line, STYLE(make_docket_style), to the list in
+//      link/style_registry.cpp.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/env.h"
+#include "core/link_settings.h"
+#include "core/linkable_document.h"
+#include "core/page_counts.h"
+#include "core/run_outcome.h"
+#include "core/status.h"
+
+namespace parvello {
+
+// One citation found in a unit's text.
+struct Citation {
+  std::string kind;        // the style that found it: "exhibit", "bates", ...
+  std::size_t start = 0;   // bytes of the unit's text its link covers, end exclusive
+  std::size_t end = 0;
+  std::string text;        // as written
+  // False for a citation that a range only implies ("4" of "Exs. 3–5"): it
+  // is cited and resolved, but has no text of its own to carry a link.
+  bool written = true;
+  // A guess (a cell that is a bare number): recorded only when it resolves
+  // to a file.
+  bool tentative = false;
+  std::optional<std::string> identifier;  // an exhibit's identifier, as written
+  std::optional<long long> number;        // a Bates number
+  // Set when the number's digits are too many to read; such a citation is
+  // recorded and never linked.
+  bool number_unreadable = false;
+  std::optional<long long> page;          // the page written with it
+};
+
+// What a citation would link to.
+struct Resolution {
+  CitationOutcome outcome = CitationOutcome::no_file;
+  std::optional<std::string> file;  // the absolute path of the file linked
+  std::vector<std::string> matches;  // every file the citation names, `file` first
+  std::optional<long long> page;    // the page the link goes to; none: the file alone
+  std::optional<long long> page_count;
+  std::optional<std::string> reason;  // why there is no link, or why its page was left out
+  std::string tooltip;
+};
+
+class CitationStyle {
+ public:
+  virtual ~CitationStyle() = default;
+
+  // A cheap first test of a unit's text: false only when find() would find
+  // nothing in it.
+  virtual bool may_cite(std::string_view text) const = 0;
+  virtual std::vector<Citation> find(std::string_view text) const = 0;
+  [[nodiscard]] virtual Result<Resolution> resolve(const Citation& citation) = 0;
+};
+
+// What a style is built from: the run's settings, the kind of document
+// (running text or whole cells), the Env its files are read through, and the
+// page counts of the run (shared by every style, read once per file).
+struct StyleContext {
+  const LinkSettings& settings;
+  LinkerKind kind;
+  Env& env;
+  PageCounts& page_counts;
+};
+
+// The style, or null when the settings leave it off; a failure when it
+// cannot be built (the Bates folder cannot be listed).
+using StyleFactory = Result<std::unique_ptr<CitationStyle>> (*)(const StyleContext& context);
+
+}  // namespace parvello

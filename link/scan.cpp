@@ -1,0 +1,242 @@
+// The scan's steps: for each unit, find (every style), resolve, link, record.
+// Links never change a unit's text, so the byte spans the styles report
+// stay good for every link of the unit, in any order.
+#include "link/scan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/link_paths.h"
+#include "core/trace.h"
+
+namespace parvello {
+
+namespace {
+
+// Units between two progress reports of a long story: one repaint per
+// paragraph would slow a long document down.
+constexpr long kReportInterval = 10;
+
+// A citation with the style that found it.
+struct Found {
+  Citation citation;
+  CitationStyle* style = nullptr;
+};
+
+// What the scan needs of the run for each link.
+struct LinkContext {
+  LinkableDocument& document;
+  const LinkSettings& settings;
+  PathStyle path_style;
+};
+
+// The link path of a file, relative to the chosen document's folder.
+std::string link_path_of(const LinkContext& context, const std::string& file) {
+  const std::string& chosen = context.document.chosen_path();
+  if (context.document.kind() == LinkerKind::excel) {
+    return excel_link_path(chosen, chosen, file, context.path_style);
+  }
+  return word_link_path(chosen, folder_of(chosen, context.path_style.flavour), file, context.path_style);
+}
+
+std::string target_of(const LinkContext& context, const Resolution& resolution) {
+  std::string target = link_path_of(context, *resolution.file);
+  if (resolution.page) target += "#page=" + std::to_string(*resolution.page);
+  return target;
+}
+
+CitationRecord record_of(const TextUnit& unit, const Citation& citation, const Resolution& resolution) {
+  CitationRecord record;
+  record.kind = citation.kind;
+  record.location = unit.location;
+  record.text = citation.text;
+  record.identifier = citation.identifier;
+  record.bates_number = citation.number;
+  record.outcome = resolution.outcome;
+  record.file = resolution.file;
+  record.page = citation.page ? citation.page : resolution.page;
+  record.page_count = resolution.page_count;
+  record.reason = resolution.reason;
+  return record;
+}
+
+bool names_a_file(const Resolution& resolution) {
+  return resolution.file && (resolution.outcome == CitationOutcome::linked ||
+                             resolution.outcome == CitationOutcome::page_past_end);
+}
+
+// The citations of a unit from every style, in text order; of two that
+// overlap, the one that begins first stays.
+std::vector<Found> find_citations(const std::string& text, std::vector<std::unique_ptr<CitationStyle>>& styles) {
+  std::vector<Found> found;
+  for (auto& style : styles) {
+    if (!style->may_cite(text)) continue;
+    for (Citation& citation : style->find(text)) found.push_back({std::move(citation), style.get()});
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return a.citation.start < b.citation.start; });
+  std::vector<Found> kept;
+  for (Found& candidate : found) {
+    const bool overlaps = !kept.empty() && kept.back().citation.written && candidate.citation.written &&
+                          candidate.citation.start < kept.back().citation.end;
+    if (!overlaps) kept.push_back(std::move(candidate));
+  }
+  return kept;
+}
+
+// Links one citation over [start, end) of its unit; the record says what
+// became of it.
+CitationRecord link_citation(const LinkContext& context, std::size_t unit_index, const TextUnit& unit,
+                             const Found& found, const Resolution& resolution, std::size_t start, std::size_t end) {
+  CitationRecord record = record_of(unit, found.citation, resolution);
+  NewLink link{unit_index, start, end, target_of(context, resolution), resolution.tooltip,
+               context.settings.hidden_links()};
+  Result<std::string> stored = context.document.add_link(link);
+  if (!stored.ok()) {
+    trace("  ✗ " + unit.location + ": no link for '" + found.citation.text + "': " + stored.status().message());
+    record.outcome = CitationOutcome::skipped;
+    record.reason = stored.status().message();
+    return record;
+  }
+  trace("  ✓ " + unit.location + ": '" + found.citation.text + "' -> " + *stored);
+  record.target = std::move(stored).value();
+  return record;
+}
+
+class Scanner {
+ public:
+  Scanner(LinkableDocument& document, std::vector<std::unique_ptr<CitationStyle>>& styles,
+          const LinkSettings& settings, RunProgress& progress, RunOutcome& outcome)
+      : context_{document, settings, native_path_style()}, styles_(styles), progress_(progress), outcome_(outcome) {}
+
+  Status scan(const std::vector<TextUnit>& units);
+  int links() const { return links_; }
+
+ private:
+  Status scan_unit(std::size_t index, const TextUnit& unit);
+  Status scan_running_text(std::size_t index, const TextUnit& unit, std::vector<Found>& found);
+  Status scan_cell(std::size_t index, const TextUnit& unit, std::vector<Found>& found);
+  void record(CitationRecord record);
+  void report_progress(const std::vector<TextUnit>& units, std::size_t index);
+
+  LinkContext context_;
+  std::vector<std::unique_ptr<CitationStyle>>& styles_;
+  RunProgress& progress_;
+  RunOutcome& outcome_;
+  int links_ = 0;
+};
+
+void Scanner::record(CitationRecord record) {
+  if (record.is_linked()) ++links_;
+  outcome_.citations.push_back(std::move(record));
+}
+
+Status Scanner::scan(const std::vector<TextUnit>& units) {
+  for (std::size_t index = 0; index < units.size(); ++index) {
+    report_progress(units, index);
+    if (Status scanned = scan_unit(index, units[index]); !scanned.ok()) return scanned;
+  }
+  progress_.update(100, "Processing complete! " + std::to_string(links_) + " links created");
+  trace("  📊 " + std::to_string(links_) + " links added");
+  return Status();
+}
+
+Status Scanner::scan_unit(std::size_t index, const TextUnit& unit) {
+  if (unit.unreadable) {
+    trace("  ⚠️ " + unit.location + ": skipped (" + *unit.unreadable + ")");
+    CitationRecord record;
+    record.location = unit.location;
+    record.text = unit.text;
+    record.outcome = CitationOutcome::skipped;
+    record.reason = unit.unreadable;
+    this->record(std::move(record));
+    return Status();
+  }
+  std::vector<Found> found = find_citations(unit.text, styles_);
+  if (found.empty()) return Status();
+  if (unit.story == Story::cells) return scan_cell(index, unit, found);
+  return scan_running_text(index, unit, found);
+}
+
+Status Scanner::scan_running_text(std::size_t index, const TextUnit& unit, std::vector<Found>& found) {
+  for (const Found& each : found) {
+    const Citation& citation = each.citation;
+    trace("  📎 " + unit.location + ": '" + citation.text + "'");
+    Result<Resolution> resolved = each.style->resolve(citation);
+    if (!resolved.ok()) return resolved.status();
+    if (!names_a_file(*resolved) || citation.number_unreadable) {
+      record(record_of(unit, citation, *resolved));
+      continue;
+    }
+    if (!citation.written) {
+      // An identifier a range only implies ("4" of "Exs. 3–5") is cited, and
+      // its file found, but it has no text of its own to carry a link.
+      CitationRecord implied = record_of(unit, citation, *resolved);
+      implied.outcome = CitationOutcome::skipped;
+      implied.reason = "cited by the range '" + citation.text + "', which holds no text of its own to link";
+      record(std::move(implied));
+      continue;
+    }
+    record(link_citation(context_, index, unit, each, *resolved, citation.start, citation.end));
+  }
+  return Status();
+}
+
+// A cell is one reference: its first citation that names a file is linked
+// over the whole cell; with none, its first citation is recorded. A
+// tentative citation (a bare number) counts only when it names a file.
+Status Scanner::scan_cell(std::size_t index, const TextUnit& unit, std::vector<Found>& found) {
+  std::optional<CitationRecord> unresolved;
+  for (const Found& each : found) {
+    Result<Resolution> resolved = each.style->resolve(each.citation);
+    if (!resolved.ok()) return resolved.status();
+    if (names_a_file(*resolved) && !each.citation.number_unreadable) {
+      record(link_citation(context_, index, unit, each, *resolved, 0, unit.text.size()));
+      return Status();
+    }
+    if (!unresolved && !each.citation.tentative) unresolved = record_of(unit, each.citation, *resolved);
+  }
+  if (unresolved) {
+    trace("  ✗ " + unit.location + ": no match for '" + unit.text + "'");
+    unresolved->text = unit.text;
+    record(std::move(*unresolved));
+  }
+  return Status();
+}
+
+void Scanner::report_progress(const std::vector<TextUnit>& units, std::size_t index) {
+  const TextUnit& unit = units[index];
+  const int percent = static_cast<int>(std::floor(static_cast<double>(index) / static_cast<double>(units.size()) * 100));
+  const bool first_of_story = index == 0 || units[index - 1].story != unit.story;
+  if (unit.story == Story::cells) {
+    if (first_of_story || unit.number % kReportInterval == 0) {
+      progress_.update(percent, "Processing row " + std::to_string(unit.number) + "...");
+    }
+    return;
+  }
+  static const char* const kStoryNames[] = {"paragraphs", "footnotes", "endnotes"};
+  const char* story = kStoryNames[static_cast<int>(unit.story)];
+  if (first_of_story) {
+    long count = 0;
+    for (const TextUnit& other : units) count += other.story == unit.story ? 1 : 0;
+    progress_.update(percent, "Processing " + std::to_string(count) + " " + story + "...");
+  } else if (unit.number % kReportInterval == 0) {
+    progress_.update(percent, "Processed " + std::to_string(unit.number) + " " + story + ", " +
+                                  std::to_string(links_) + " links found");
+  }
+}
+
+}  // namespace
+
+Result<int> scan_document(LinkableDocument& document, std::vector<std::unique_ptr<CitationStyle>>& styles,
+                          const LinkSettings& settings, RunProgress& progress, RunOutcome& outcome) {
+  trace("");
+  trace("=== PROCESSING DOCUMENT ===");
+  Result<std::vector<TextUnit>> units = document.text_units();
+  if (!units.ok()) return units.status().with_context("Could not read the document");
+  Scanner scanner(document, styles, settings, progress, outcome);
+  if (Status scanned = scanner.scan(*units); !scanned.ok()) return scanned;
+  return scanner.links();
+}
+
+}  // namespace parvello

@@ -1,0 +1,37 @@
+#include "link/style_registry.h"
+
+namespace parvello {
+
+namespace {
+
+// Every style, one line each: the factory that the style's own file
+// defines. Where citations of two styles overlap in a text, the one that
+// begins first is taken.
+#define PARVELLO_CITATION_STYLES(STYLE) \
+  STYLE(make_exhibit_style)             \
+  STYLE(make_bates_style)
+
+#define DECLARE_STYLE(factory) Result<std::unique_ptr<CitationStyle>> factory(const StyleContext& context);
+#define LIST_STYLE(factory) factory,
+
+}  // namespace
+
+PARVELLO_CITATION_STYLES(DECLARE_STYLE)
+
+namespace {
+
+constexpr StyleFactory kStyles[] = {PARVELLO_CITATION_STYLES(LIST_STYLE)};
+
+}  // namespace
+
+Result<std::vector<std::unique_ptr<CitationStyle>>> styles_in_force(const StyleContext& context) {
+  std::vector<std::unique_ptr<CitationStyle>> styles;
+  for (StyleFactory make : kStyles) {
+    Result<std::unique_ptr<CitationStyle>> style = make(context);
+    if (!style.ok()) return style.status();
+    if (*style) styles.push_back(std::move(style).value());
+  }
+  return styles;
+}
+
+}  // namespace parvello
