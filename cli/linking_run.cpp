@@ -240,7 +240,9 @@ int run_linking_command(const LinkingOptions& options, LinkerKind kind, std::opt
   const RunResult result =
       run_linking({settings, *document, outputs, env, progress, options.filing.options()});
   bar.reset();
-  throw_if_failed(result.outcome.status);
+  // A failure once the outputs were chosen is one of writing them.
+  const char* context = kind == LinkerKind::word ? "Could not save documents" : "Could not save the workbook";
+  throw_if_failed(result.outcome.status, result.paths ? context : "");
   return finish_run(input, paths, result, env);
 }
 

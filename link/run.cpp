@@ -8,6 +8,7 @@
 #include "link/pdf_output.h"
 #include "link/scan.h"
 #include "link/style_registry.h"
+#include "office/files/output_plan.h"
 #include "office/pdf/filing_request.h"
 #include "office/pdf/pdf_link_list.h"
 
@@ -32,25 +33,45 @@ Status census_exhibit_folder(const LinkSettings& settings, Env& env) {
 Status save_document(const RunRequest& request, LinkFolder& links, const OutputPaths& paths, RunOutcome& outcome) {
   const bool word = request.document.kind() == LinkerKind::word;
   request.progress.update(100, word ? "Saving Word document..." : "Saving workbook...");
+  // Said plainly, before the write fails on it in its own words.
+  if (Status place = office::check_may_create(paths.document); !place.ok()) {
+    return Status::io_error("Could not write " + paths.document + ": " + place.message());
+  }
   const std::string folder = std::filesystem::absolute(paths.document).parent_path().string();
   Status saved = request.env.create_folders(folder);
   if (saved.ok()) saved = links.follow(paths.document, outcome);
   if (saved.ok()) saved = request.document.save_as(paths.document, paths.replace);
-  if (!saved.ok()) return saved.with_context(word ? "Could not save documents" : "Could not save the workbook");
+  if (!saved.ok()) return saved;
   outcome.document_output = paths.document;
   trace(std::string("  ✓ ") + (word ? "Word document" : "Workbook") + " saved: " + paths.document);
   return Status();
 }
 
-Result<office::FilingResult> build_filing(const RunRequest& request, const std::string& path,
-                                          const RunOutcome& outcome) {
-  if (!outcome.pdf_output) return Status::failed("the document's PDF was not written");
+// The filing PDF, once the document's PDF is written: its path from the
+// paths or the chooser, checked like the other outputs.
+std::optional<Result<office::FilingResult>> build_filing(const RunRequest& request, const OutputPaths& paths,
+                                                         const RunOutcome& outcome) {
+  if (!outcome.pdf_output) {
+    if (!paths.filing) return std::nullopt;
+    return Result<office::FilingResult>(Status::failed("the document's PDF was not written"));
+  }
+  std::optional<std::string> path = paths.filing;
+  if (!path) {
+    Result<std::optional<std::string>> chosen = request.outputs.choose_filing(outcome);
+    if (!chosen.ok()) return Result<office::FilingResult>(chosen.status());
+    if (!*chosen) return std::nullopt;
+    path = **chosen;
+    OutputPaths with_filing = paths;
+    with_filing.filing = path;
+    const Status checked = check_outputs(request.document.chosen_path(), with_filing, linked_files(outcome));
+    if (!checked.ok()) return Result<office::FilingResult>(checked);
+  }
   request.progress.busy("Exporting PDF…");
-  office::FilingRequest filing = office::filing_request_for_run(outcome, request.document.chosen_path(),
-                                                                request.settings.bates_prefix(), path);
+  office::FilingRequest filing =
+      office::filing_request_for_run(outcome, request.document.chosen_path(), request.settings.bates_prefix(), *path);
   filing.order = request.filing.order;
   filing.slip_sheets = request.filing.slip_sheets;
-  return office::build_filing_pdf(filing);
+  return request.build_filing(filing);
 }
 
 // Steps 3 to 6; the outcome says what became of each.
@@ -87,7 +108,7 @@ void write_outputs(const RunRequest& request, RunResult& result) {
     outcome.pdf_status = write_linked_pdf(request.document, links, *paths.pdf, paths.replace, request.env, outcome);
     if (outcome.pdf_status.ok()) outcome.pdf_output = paths.pdf;
   }
-  if (paths.filing) result.filing = build_filing(request, *paths.filing, outcome);
+  result.filing = build_filing(request, paths, outcome);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 //        to and each other (outputs.h), and with Replace::yes locks them
 //        against another run writing them at the same time;
 //     5. writes the linked document, its links relative to its own folder;
-//     6. writes its PDF (pdf_output.h), and then the filing PDF, when asked.
+//     6. writes its PDF (pdf_output.h), and then, once the PDF is written,
+//        the filing PDF (asking the OutputChooser for its path, unless the
+//        paths named it), checked like the other outputs.
 //   The result is the run's outcome (every citation, the outputs written,
 //   warnings, and the reason of any failure: the run's own in `status`, the
 //   PDF's in `pdf_status`) and, when one was asked for, the filing PDF's.
@@ -20,6 +22,7 @@
 //   document is only ever read.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,7 +42,15 @@ class OutputChooser {
   // Where the outputs go, asked once the scan is done; cancelled when the
   // user declines.
   [[nodiscard]] virtual Result<OutputPaths> choose(const RunOutcome& scanned) = 0;
+  // Where the filing PDF goes when `choose` named none, asked once the
+  // document's PDF is written; none when no filing PDF is wanted, cancelled
+  // or refused with the reason.
+  [[nodiscard]] virtual Result<std::optional<std::string>> choose_filing(const RunOutcome&) {
+    return std::optional<std::string>();
+  }
 };
+
+using FilingBuilder = std::function<Result<office::FilingResult>(const office::FilingRequest&)>;
 
 // How the filing PDF is put together, when one is asked for.
 struct FilingOptions {
@@ -54,12 +65,14 @@ struct RunRequest {
   Env& env;
   RunProgress& progress;
   FilingOptions filing;
+  FilingBuilder build_filing = office::build_filing_pdf;
 };
 
 struct RunResult {
   RunOutcome outcome;
   std::optional<OutputPaths> paths;                     // once chosen
-  std::optional<Result<office::FilingResult>> filing;  // when one was asked for
+  // When one was asked for: built, or why not (cancelled, refused, failed).
+  std::optional<Result<office::FilingResult>> filing;
 };
 
 RunResult run_linking(const RunRequest& request);

@@ -5,13 +5,10 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-#include "core/folder_listing.h"
-#include "excel/excel_linker.h"
-#include "ui/user_prompts.h"
 #include "ui/column_dialog.h"
 #include "ui/folder_counts.h"
 #include "ui/parvello_app.h"
-#include "word/word_linker.h"
+#include "ui/user_prompts.h"
 
 namespace parvello {
 
@@ -24,6 +21,11 @@ void repaint_now() { QCoreApplication::processEvents(); }
 
 }  // namespace
 
+bool ParvelloApp::bates_submode() const {
+  const StringVar& submode = processing_mode.get() == QLatin1String("word") ? word_submode_var : excel_submode_var;
+  return submode.get() == QLatin1String("bates");
+}
+
 void ParvelloApp::browse_document() {
   if (processing_mode.get() == QLatin1String("word")) {
     browse_word_document();
@@ -33,26 +35,37 @@ void ParvelloApp::browse_document() {
 }
 
 void ParvelloApp::browse_word_document() {
-  WordAutoLinkerCOM* linker = get_word_linker();
-  if (!linker) return;
   try {
-    const bool bates = word_submode_var.get() == QLatin1String("bates");
-    linker->set_bates_mode(bates, bates ? bates_prefix_var.get().toStdString() : std::string());
-    status_text.set(QStringLiteral("Creating working copy of document..."));
-    repaint_now();
-
-    const std::optional<std::string> chosen = linker->select_word_document();
+    const std::optional<std::string> chosen = prompts_.open_file(
+        "Select Word Document", {{"Word documents", "*.docx *.doc"}, {"All files", "*.*"}});
     if (!chosen) {
       status_text.set(QStringLiteral("No document selected"));
       return;
     }
+    if (env_.kind_of(*chosen) != FileKind::regular) {
+      prompts_.show_message(MessageKind::error, "Error", "File does not exist: " + *chosen);
+      status_text.set(QStringLiteral("No document selected"));
+      return;
+    }
+    const bool bates = bates_submode();
+    status_text.set(QStringLiteral("Creating working copy of document..."));
+    repaint_now();
+    const LinkMode mode = bates ? LinkMode::bates : LinkMode::exhibit;
+    Result<std::unique_ptr<DocxLinkable>> opened = DocxLinkable::open(env_, *chosen, mode);
+    if (!opened.ok()) {
+      prompts_.show_message(MessageKind::error, "Error", opened.status().message());
+      status_text.set(QStringLiteral("No document selected"));
+      return;
+    }
+    const QFileInfo file(QString::fromStdString(*chosen));
+    word_choice = WordChoice{(*opened)->chosen_path(), std::move(opened).value(), mode,
+                             file.absolutePath().toStdString()};
     // The document line names the working copy without the counter its
     // file name may carry.
-    const QFileInfo file(QString::fromStdString(*chosen));
     doc_path.set(file.completeBaseName() + (bates ? QStringLiteral("_with_bates_links") : QStringLiteral("_with_links")) +
                  QStringLiteral(" (working copy)"));
     folder_path.set(file.absolutePath());
-    const int count = count_regular_files(file.absolutePath());
+    const int count = count_regular_files(env_, file.absolutePath());
     status_text.set(QStringLiteral("Working copy created in %1 - %2 files in folder")
                         .arg(bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode"))
                         .arg(count));
@@ -63,24 +76,30 @@ void ParvelloApp::browse_word_document() {
 }
 
 void ParvelloApp::browse_excel_file() {
-  ExcelAutoLinker* linker = get_excel_linker();
-  if (!linker) return;
   try {
-    status_text.set(QStringLiteral("Opening Excel file..."));
-    repaint_now();
-
-    const std::optional<std::string> chosen = linker->select_excel_file();
+    const std::optional<std::string> chosen = prompts_.open_file(
+        "Select Excel File", {{"Excel files", "*.xlsx *.xls *.xlsm"}, {"All files", "*.*"}});
     if (!chosen) {
       status_text.set(QStringLiteral("No Excel file selected"));
       return;
     }
-    // The folder line shows the workbook's folder, but the linker gets no
-    // exhibit folder until one of the folder buttons is used.
+    status_text.set(QStringLiteral("Opening Excel file..."));
+    repaint_now();
+    const LinkMode mode = bates_submode() ? LinkMode::bates : LinkMode::exhibit;
+    Result<std::unique_ptr<XlsxLinkable>> opened = XlsxLinkable::open(env_, *chosen, mode);
+    if (!opened.ok()) {
+      prompts_.show_message(MessageKind::error, "Error", "Error opening Excel file: " + opened.status().message());
+      status_text.set(QStringLiteral("Error opening Excel file"));
+      return;
+    }
+    // The folder line shows the workbook's folder, but no exhibit folder is
+    // chosen until one of the folder buttons is used.
+    excel_choice = ExcelChoice{(*opened)->chosen_path(), std::move(opened).value(), mode, std::nullopt, std::nullopt};
     const QFileInfo file(QString::fromStdString(*chosen));
     doc_path.set(file.fileName());
     folder_path.set(file.absolutePath());
     select_column_button->setEnabled(true);
-    const int count = count_regular_files(file.absolutePath());
+    const int count = count_regular_files(env_, file.absolutePath());
     status_text.set(QStringLiteral("Excel file opened - %1 files in folder - select column to process").arg(count));
   } catch (const std::exception& e) {
     prompts_.show_message(MessageKind::error, "Error", std::string("Error opening Excel file: ") + e.what());
@@ -89,13 +108,12 @@ void ParvelloApp::browse_excel_file() {
 }
 
 void ParvelloApp::select_excel_column() {
-  ExcelAutoLinker* linker = get_excel_linker();
-  if (!linker || !linker->worksheet()) {
+  if (!excel_choice.workbook) {
     prompts_.show_message(MessageKind::warning, "Warning", "Please select an Excel file first");
     return;
   }
   try {
-    const std::vector<ColumnInfo> columns = linker->get_available_columns();
+    const std::vector<ColumnInfo> columns = excel_choice.workbook->columns();
     if (columns.empty()) {
       prompts_.show_message(MessageKind::error, "Error", "No columns found in Excel file");
       return;
@@ -106,7 +124,7 @@ void ParvelloApp::select_excel_column() {
     if (!choice) return;
 
     const ColumnInfo& column = columns[static_cast<size_t>(*choice)];
-    linker->select_column(column.index);
+    excel_choice.column = column.index;
     const QString letter = QString::fromStdString(column.letter);
     selected_column_var.set(QStringLiteral("Column %1: %2").arg(letter, QString::fromStdString(column.header)));
     status_text.set(QStringLiteral("Column %1 selected - ready to process").arg(letter));
@@ -115,40 +133,24 @@ void ParvelloApp::select_excel_column() {
   }
 }
 
-void ParvelloApp::configure_linker_mode() {
-  const std::string prefix = bates_prefix_var.get().toStdString();
-  if (processing_mode.get() == QLatin1String("word")) {
-    const bool bates = word_submode_var.get() == QLatin1String("bates");
-    word_linker->set_bates_mode(bates, bates ? prefix : std::string());
-  } else {
-    const bool bates = excel_submode_var.get() == QLatin1String("bates");
-    excel_linker->set_mode(bates ? "bates" : "exhibit", bates ? prefix : std::string());
-  }
-}
-
 void ParvelloApp::browse_folder() {
   const QString mode = processing_mode.get();
   std::optional<std::string> folder;
   if (mode == QLatin1String("word")) {
-    WordAutoLinkerCOM* linker = get_word_linker();
-    if (!linker || !linker->doc()) {
+    if (!word_choice.path) {
       prompts_.show_message(MessageKind::warning, "Warning", "Please select a Word document first");
       return;
     }
-    configure_linker_mode();
-    folder = linker->select_exhibit_folder();
+    const std::string title = bates_submode() ? "Select Bates PDF Folder" : "Select Exhibit Folder";
+    folder = prompts_.choose_folder(title, folder_of(*word_choice.path).toStdString());
+    if (folder) word_choice.folder = folder;
   } else {
-    ExcelAutoLinker* linker = get_excel_linker();
-    if (!linker || !linker->excel_file_path()) {
+    if (!excel_choice.path) {
       prompts_.show_message(MessageKind::warning, "Warning", "Please select an Excel file first");
       return;
     }
-    // The mode is set before the folder, so a Bates map built here still
-    // comes from the earlier folder; the run rebuilds it.
-    configure_linker_mode();
-    folder = prompts_.choose_folder("Select Files Folder",
-                                    folder_of(linker->original_excel_path().value_or(*linker->excel_file_path())).toStdString());
-    if (folder) linker->set_target_folder(*folder);
+    folder = prompts_.choose_folder("Select Files Folder", folder_of(*excel_choice.path).toStdString());
+    if (folder) excel_choice.folder = folder;
   }
   if (!folder) return;
   folder_path.set(QString::fromStdString(*folder));
@@ -157,34 +159,26 @@ void ParvelloApp::browse_folder() {
 
 void ParvelloApp::use_document_folder() {
   const QString mode = processing_mode.get();
-  QString folder;
-  if (mode == QLatin1String("word")) {
-    WordAutoLinkerCOM* linker = get_word_linker();
-    if (!linker || !linker->doc_folder()) {
-      prompts_.show_message(MessageKind::warning, "Warning", "Please select a Word document first");
-      return;
-    }
-    folder = QString::fromStdString(*linker->doc_folder());
-    linker->set_target_folder(linker->doc_folder());
-  } else {
-    ExcelAutoLinker* linker = get_excel_linker();
-    if (!linker || !linker->excel_file_path()) {
-      prompts_.show_message(MessageKind::warning, "Warning", "Please select an Excel file first");
-      return;
-    }
-    // The chosen workbook's folder (the working copy lies in a private one).
-    folder = folder_of(linker->original_excel_path().value_or(*linker->excel_file_path()));
-    linker->set_target_folder(folder.toStdString());
+  const std::optional<std::string>& chosen = mode == QLatin1String("word") ? word_choice.path : excel_choice.path;
+  if (!chosen) {
+    prompts_.show_message(MessageKind::warning, "Warning",
+                          mode == QLatin1String("word") ? "Please select a Word document first"
+                                                        : "Please select an Excel file first");
+    return;
   }
-  configure_linker_mode();
+  // The chosen document's folder (its working copy lies in a private one).
+  const QString folder = folder_of(*chosen);
+  (mode == QLatin1String("word") ? word_choice.folder : excel_choice.folder) = folder.toStdString();
   folder_path.set(folder);
   update_folder_status(folder, mode);
 }
 
 void ParvelloApp::update_folder_status(const QString& folder, const QString& mode) {
   try {
-    const int total = count_regular_files(folder);
-    const std::vector<std::string> entries = list_folder(folder.toStdString());
+    const int total = count_regular_files(env_, folder);
+    Result<FolderListing> listed = env_.list_folder(folder.toStdString());
+    if (!listed.ok()) throw std::runtime_error(listed.status().message());
+    const std::vector<std::string>& entries = **listed;
     const bool bates = (mode == QLatin1String("word") && word_submode_var.get() == QLatin1String("bates")) ||
                        (mode == QLatin1String("excel") && excel_submode_var.get() == QLatin1String("bates"));
     if (bates) {

@@ -1,7 +1,5 @@
 #include "ui/citation_rows.h"
 
-#include <QSaveFile>
-#include <QString>
 
 namespace parvello {
 
@@ -103,18 +101,9 @@ std::string citations_csv(const std::vector<const CitationRecord*>& records) {
   return csv;
 }
 
-Status save_citations_csv(const std::string& path, const std::vector<const CitationRecord*>& records) {
-  const std::string csv = citations_csv(records);
-  // QSaveFile writes a temporary file beside the target, syncs it and
-  // renames it over the target, keeping a replaced file's permissions.
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) {
-    return Status::io_error("Could not save " + path + ": " + file.errorString().toStdString());
-  }
-  if (file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) || !file.commit()) {
-    return Status::io_error("Could not save " + path + ": " + file.errorString().toStdString());
-  }
-  return Status();
+Status save_citations_csv(Env& env, const std::string& path, const std::vector<const CitationRecord*>& records) {
+  // The chooser asked before a file was replaced.
+  return env.write_file(path, citations_csv(records), Replace::yes);
 }
 
 }  // namespace parvello

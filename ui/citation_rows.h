@@ -5,10 +5,12 @@
 //   citation_cell(record, column)  the text of one cell ("" when unknown)
 //   citations_csv(records)         the CSV text of a header row and one row
 //                                  per record
-//   save_citations_csv(path, records)
+//   save_citations_csv(env, path, records)
 //     writes that text whole or not at all; io_error naming the file when
 //     it cannot be written.
 #pragma once
+
+#include "core/env.h"
 
 #include <string>
 #include <string_view>
@@ -45,6 +47,6 @@ std::string csv_field(std::string_view text);
 // CRLF line ends; numbers are written as numbers.
 std::string citations_csv(const std::vector<const CitationRecord*>& records);
 
-Status save_citations_csv(const std::string& path, const std::vector<const CitationRecord*>& records);
+Status save_citations_csv(Env& env, const std::string& path, const std::vector<const CitationRecord*>& records);
 
 }  // namespace parvello

@@ -1,48 +1,25 @@
-// The filing PDF step of a run: with the Step 3 switch "Also save one filing
-// PDF (brief + exhibits)" on, a run whose PDF was saved asks where the filing
-// PDF goes (by default "{document name} - Filing.pdf" beside the document),
-// then has it built from the run's PDF and links, and adds one line to the
-// run's summary.
+// The filing PDF's line in a run's summary: with the Step 3 switch "Also
+// save one filing PDF (brief + exhibits)" on, the run asks where the filing
+// PDF goes once the document's PDF is written (save_choosers.h) and builds
+// it with the command line's builder (link/run.h); the summary says how
+// that ended.
 //
-// The build is the command line's: the request comes from the run's outcome
-// (office/pdf/filing_request.h) and goes to build_filing_pdf, which the
-// window holds as a FilingPdfBuilder so tests can stand in for it.
-//
-//   save_filing_pdf(prompts, progress, run, pdf_saved, builder)
-//     the chooser and the build; the summary line, which says why when no
-//     filing PDF was saved (no PDF of the document, chooser cancelled, a
-//     file of the run chosen, the build failed).
-//   filing_pdf_name(document)    "Brief - Filing.pdf" for ".../Brief.docx"
-//   filing_pdf_line(result)      the summary line for a build's result
+//   filing_pdf_line(filing, pdf_saved)
+//     "• Filing PDF saved ({pages} pages, {exhibits} exhibits)", or why
+//     none was saved: the document's PDF was not saved, the chooser was
+//     cancelled, a file of the run was chosen, the build failed; "" when
+//     none was asked for.
 #pragma once
 
-#include <functional>
-#include <string>
+#include <optional>
 
 #include <QString>
 
 #include "core/status.h"
 #include "office/pdf/filing_pdf.h"
-#include "ui/last_run.h"
 
 namespace parvello {
 
-class UserPrompts;
-namespace word {
-class ProgressReporter;
-}
-
-using FilingPdfBuilder = std::function<Result<office::FilingResult>(const office::FilingRequest&)>;
-
-std::string filing_pdf_name(const std::string& document);
-
-// "• Filing PDF saved ({pages} pages, {exhibits} exhibits)", or
-// "• Filing PDF not saved: {error}".
-QString filing_pdf_line(const Result<office::FilingResult>& built);
-
-// `progress` is hidden while the chooser is open and busy ("Exporting PDF…")
-// while the filing PDF is built.
-QString save_filing_pdf(UserPrompts& prompts, word::ProgressReporter& progress, const LastRun& run, bool pdf_saved,
-                        const FilingPdfBuilder& builder);
+QString filing_pdf_line(const std::optional<Result<office::FilingResult>>& filing, bool pdf_saved);
 
 }  // namespace parvello

@@ -1,17 +1,18 @@
 #include "ui/folder_counts.h"
 
-#include <filesystem>
+#include <stdexcept>
 
-#include "core/folder_listing.h"
+#include "core/link_paths.h"
 
 namespace parvello {
 
-int count_regular_files(const QString& folder) {
+int count_regular_files(Env& env, const QString& folder) {
   const std::string path = folder.toStdString();
+  Result<FolderListing> listed = env.list_folder(path);
+  if (!listed.ok()) throw std::runtime_error(listed.status().message());
   int count = 0;
-  for (const std::string& name : list_folder(path)) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(std::filesystem::path(join_path(path, name)), error)) ++count;
+  for (const std::string& name : **listed) {
+    if (env.kind_of(join_path(path, name)) == FileKind::regular) ++count;
   }
   return count;
 }

@@ -9,6 +9,7 @@
 #include "ui/banner.h"
 #include "ui/close_on_signals.h"
 #include "ui/parvello_app.h"
+#include "office/files/system_env.h"
 #include "ui/qt_prompts.h"
 #include "ui/theme.h"
 
@@ -22,7 +23,7 @@ int main(int, char** argv) {
   try {
     parvello::print_startup_banner();
     QScreen* screen = QGuiApplication::primaryScreen();
-    parvello::ParvelloApp window(prompts, screen ? screen->size() : QSize(1366, 768));
+    parvello::ParvelloApp window(prompts, parvello::office::system_env(), screen ? screen->size() : QSize(1366, 768));
     // Ending the program by a signal closes the window, with its clean-up.
     parvello::CloseOnSignals close_on_signals([&window] { window.root->close(); });
     window.show();

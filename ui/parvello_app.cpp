@@ -9,11 +9,9 @@
 #include <QImageReader>
 
 #include "core/trace.h"
-#include "excel/excel_linker.h"
 #include "ui/user_prompts.h"
 #include "ui/app_icon.h"
 #include "ui/handler_depth.h"
-#include "word/word_linker.h"
 
 namespace parvello {
 
@@ -33,8 +31,8 @@ void run_guarded(const char* handler_name, const std::function<void()>& handler)
   }
 }
 
-ParvelloApp::ParvelloApp(UserPrompts& prompts, QSize screen)
-    : root(std::make_unique<RootWindow>()), screen_size(screen), prompts_(prompts), sizing_(false, 0) {
+ParvelloApp::ParvelloApp(UserPrompts& prompts, Env& env, QSize screen)
+    : root(std::make_unique<RootWindow>()), screen_size(screen), prompts_(prompts), env_(env), sizing_(false, 0) {
   root->setWindowTitle(QStringLiteral("Parvello"));
 
   try {
@@ -76,37 +74,10 @@ void ParvelloApp::center_window() {
   root->move(position);
 }
 
-WordAutoLinkerCOM* ParvelloApp::get_word_linker() {
-  if (!word_linker) {
-    try {
-      word_linker = std::make_unique<WordAutoLinkerCOM>(prompts_);
-    } catch (const std::exception& e) {
-      prompts_.show_message(MessageKind::error, "Error", e.what());
-      return nullptr;
-    }
-  }
-  return word_linker.get();
-}
-
-ExcelAutoLinker* ParvelloApp::get_excel_linker() {
-  if (!excel_linker) {
-    try {
-      excel_linker = std::make_unique<ExcelAutoLinker>(prompts_);
-    } catch (const std::exception& e) {
-      prompts_.show_message(MessageKind::error, "Error", e.what());
-      return nullptr;
-    }
-  }
-  return excel_linker.get();
-}
-
 void ParvelloApp::on_closing() {
-  // Closing must always succeed: a failed clean-up is ignored.
-  try {
-    if (word_linker) word_linker->cleanup();
-    if (excel_linker) excel_linker->cleanup();
-  } catch (...) {
-  }
+  // Closing must always succeed: the documents' working copies go with them.
+  word_choice = WordChoice{};
+  excel_choice = ExcelChoice{};
 }
 
 }  // namespace parvello

@@ -3,20 +3,23 @@
 // The window keeps everything the user sets (mode, sub-modes, Bates prefix,
 // example citation, options) and everything it shows (document, folder,
 // column, status, information text) in observable variables bound to its
-// widgets. Handlers read and write those variables and drive the two
-// linkers, each created on first use and cleaned up when the window closes.
+// widgets. Handlers read and write those variables, keep what Steps 1 and 2
+// chose in each mode (document_choice.h), and hand a run to the one linking
+// run the command line uses too (link/run.h).
 //
 // The class is spread over files by job:
-//   - parvello_app.cpp: construction, sizing, linker accessors, closing;
+//   - parvello_app.cpp: construction, sizing, closing;
 //   - main_layout.cpp: the widget tree;
 //   - mode_controls.cpp: the mode and sub-mode rows and what each shows;
 //   - choosers.cpp: the document, folder and column choosers, folder status;
-//   - word_run.cpp, excel_run.cpp: the two processing runs;
+//   - word_run.cpp, excel_run.cpp: the two processing runs, their save
+//     choosers (save_choosers.h) and summaries;
 //   - run_review.cpp: the last run's result, its summary box and the review
-//     window; filing_pdf_step.cpp: the filing PDF after a run;
+//     window; filing_pdf_step.cpp: the filing PDF's summary line;
 //   - renamer_dialog.cpp: the file renamer; help_window.cpp: the help window.
 // Every question and message goes through UserPrompts, so the window runs
-// with native dialogs in the program and from a script in the tests.
+// with native dialogs in the program and from a script in the tests; every
+// file operation goes through the Env it is given.
 #pragma once
 
 #include <functional>
@@ -29,9 +32,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/env.h"
 #include "core/link_settings.h"
 #include "core/run_outcome.h"
-#include "office/pdf/filing_pdf.h"
+#include "link/run.h"
+#include "ui/document_choice.h"
 #include "ui/filing_pdf_step.h"
 #include "ui/last_run.h"
 #include "ui/review_window.h"
@@ -47,15 +52,10 @@ class QPushButton;
 
 namespace parvello {
 
-class ExcelAutoLinker;
 class ProgressDialog;
 class StripedProgressBar;
 class ToggleSwitch;
 class UserPrompts;
-class WordAutoLinkerCOM;
-namespace word {
-class ProgressReporter;
-}
 
 // The top-level window; it hands the window manager's close request to the
 // application before it closes.
@@ -70,7 +70,8 @@ class RootWindow : public QWidget {
 class ParvelloApp {
  public:
   // Builds the whole window for a screen of the given size; shows nothing.
-  ParvelloApp(UserPrompts& prompts, QSize screen_size);
+  // `env` must outlive the window.
+  ParvelloApp(UserPrompts& prompts, Env& env, QSize screen_size);
   ~ParvelloApp();
 
   ParvelloApp(const ParvelloApp&) = delete;
@@ -86,11 +87,7 @@ class ParvelloApp {
   int get_responsive_padding(int base_padding) const { return sizing_.padding(base_padding); }
   int get_responsive_wraplength(int base_length) const { return sizing_.wraplength(base_length); }
 
-  // --- Linkers (parvello_app.cpp) -------------------------------------------
-  // The linker of that kind, created on first call; null when it cannot be
-  // created (the failure has been shown).
-  WordAutoLinkerCOM* get_word_linker();
-  ExcelAutoLinker* get_excel_linker();
+  // Lets go of the documents, and with them their working copies.
   void on_closing();
 
   // --- Widget tree (main_layout.cpp) ----------------------------------------
@@ -132,7 +129,7 @@ class ParvelloApp {
   // replaced), and what builds the filing PDF (the command line's builder
   // unless replaced).
   void set_url_opener(UrlOpener opener) { open_url_ = std::move(opener); }
-  void set_filing_pdf_builder(FilingPdfBuilder builder) { filing_pdf_builder_ = std::move(builder); }
+  void set_filing_pdf_builder(FilingBuilder builder) { filing_pdf_builder_ = std::move(builder); }
 
   // --- Dialogs (renamer_dialog.cpp, help_window.cpp) --------------------------
   void show_file_renamer_dialog();
@@ -187,9 +184,10 @@ class ParvelloApp {
   ToggleSwitch* filing_pdf_switch = nullptr;
   QPushButton* help_button = nullptr;
 
-  // Declared last so that they go first, while the window still exists.
-  std::unique_ptr<WordAutoLinkerCOM> word_linker;
-  std::unique_ptr<ExcelAutoLinker> excel_linker;
+  // What Steps 1 and 2 chose in each mode. Declared last so that they go
+  // first, while the window still exists.
+  WordChoice word_choice;
+  ExcelChoice excel_choice;
 
  private:
   // main_layout.cpp
@@ -208,32 +206,32 @@ class ParvelloApp {
   QWidget* create_mode_row(const QString& caption, StringVar& submode, void (ParvelloApp::*handler)(),
                            QWidget** bates_frame, QLineEdit** bates_entry);
   void show_column_area(bool shown);
-  // choosers.cpp: the linker of the current mode set to the current
-  // sub-mode and Bates prefix; the linker exists.
-  void configure_linker_mode();
+  // choosers.cpp: whether the current mode's sub-mode is Bates.
+  bool bates_submode() const;
   // word_run.cpp, excel_run.cpp
-  // The window's settings for a run in the current sub-mode (no folder: the
-  // linker keeps the one chosen), or nothing after a validation message.
-  std::optional<LinkSettings> checked_run_settings(bool bates_submode);
+  // The window's settings for a run in the current sub-mode with `folder`,
+  // or nothing after a validation message.
+  std::optional<LinkSettings> checked_run_settings(bool bates_submode, const std::string& folder);
   void show_run_failure(const std::string& message);
-  void show_word_summary(const RunOutcome& outcome, bool bates, const QString& filing_line);
-  void show_excel_summary(const ExcelAutoLinker& linker, bool pdf_saved, bool bates, const QString& filing_line);
+  // The box of a run that stopped after its outputs were chosen: nothing or
+  // only some of them was written.
+  void show_save_failure(const RunResult& result, const char* failed);
+  void show_word_summary(const RunResult& result, bool bates);
+  void show_excel_summary(const RunResult& result, bool bates);
+  QString filing_line(const RunResult& result) const;
   // run_review.cpp
   void keep_run(LastRun run);
   void forget_run();
   // The summary box of a run that saved its output, with "Review Links".
   void show_run_summary(const QStringList& summary);
-  // filing_pdf_step.cpp: asks for the filing PDF's path and has it built,
-  // with `progress` hidden around the chooser and busy while it is built;
-  // the summary line to add, or "" when the switch is off.
-  QString save_filing_pdf(word::ProgressReporter& progress, bool pdf_saved);
 
   UserPrompts& prompts_;
+  Env& env_;
   Sizing sizing_;
   std::optional<LastRun> last_run_;
   QPointer<ReviewWindow> review_window_;
   UrlOpener open_url_ = open_with_desktop_viewer;
-  FilingPdfBuilder filing_pdf_builder_ = office::build_filing_pdf;
+  FilingBuilder filing_pdf_builder_ = office::build_filing_pdf;
 };
 
 // Runs a handler, writing a failure that escapes it to the error output:

@@ -1,5 +1,7 @@
 #include "ui/progress_dialog.h"
 
+#include <QCoreApplication>
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -122,6 +124,10 @@ void ProgressDialog::show_again() {
   } catch (...) {
   }
 }
+
+void ProgressDialog::update(int percent, const std::string& status) { update_progress(percent, status); }
+
+void ProgressDialog::busy(const std::string& status) { show_busy(status); }
 
 void ProgressDialog::close() {
   try {

@@ -2,8 +2,8 @@
 //
 // It is shown at once, centred over the main window, always on top and
 // holding the input grab; the window manager's close request does nothing.
-// The save of the Word linker hides it while its file choosers are open, and
-// shows the PDF export as a busy phase: a sliding bar without a percentage,
+// The run hides it while its save choosers are open, and shows the PDF
+// export as a busy phase: a sliding bar without a percentage,
 // since nobody can say how far LibreOffice has got.
 // Every operation swallows its own failures: a progress window never stops
 // a run.
@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "word/progress_reporter.h"
+#include "ui/progress_display.h"
 
 class QDialog;
 class QLabel;
@@ -24,7 +24,7 @@ namespace parvello {
 
 class StripedProgressBar;
 
-class ProgressDialog : public word::ProgressReporter {
+class ProgressDialog : public ProgressDisplay {
  public:
   ProgressDialog(QWidget* parent, const QString& title);
   ~ProgressDialog() override;
@@ -32,11 +32,17 @@ class ProgressDialog : public word::ProgressReporter {
   ProgressDialog(const ProgressDialog&) = delete;
   ProgressDialog& operator=(const ProgressDialog&) = delete;
 
-  void update_progress(int percent, const std::string& status_text) override;
+  void update_progress(int percent, const std::string& status_text);
+  // A step whose length cannot be measured: a sliding bar, no percentage.
+  void show_busy(const std::string& status_text);
   void hide_temporarily() override;
   void show_again() override;
-  void show_busy(const std::string& status_text) override;
   void close();
+
+  // What a run reports: its steps, shown as they come, the window repainted
+  // at once.
+  void update(int percent, const std::string& status) override;
+  void busy(const std::string& status) override;
 
   QWidget* parent;
   QPointer<QDialog> dialog;

@@ -10,13 +10,11 @@
 #include <QTabWidget>
 
 #include "core/trace.h"
-#include "excel/excel_linker.h"
 #include "ui/user_prompts.h"
 #include "ui/layout_helpers.h"
 #include "ui/parvello_app.h"
 #include "ui/sizing.h"
 #include "ui/theme.h"
-#include "word/word_linker.h"
 
 namespace parvello {
 
@@ -80,8 +78,9 @@ QTabWidget* make_preview_tabs(QWidget* parent, const RenameResult& preview) {
 }  // namespace
 
 RenamePreviewDialog::RenamePreviewDialog(QWidget* owner, const std::string& folder, const RenameResult& preview,
-                                         const std::optional<QString>& icon_path, QSize screen, UserPrompts& prompts)
-    : QDialog(owner), folder_(folder), prompts_(prompts) {
+                                         const std::optional<QString>& icon_path, QSize screen, UserPrompts& prompts,
+                                         Env& env)
+    : QDialog(owner), folder_(folder), prompts_(prompts), env_(env) {
   setObjectName(QStringLiteral("renamePreview"));
   setWindowTitle(QStringLiteral("File Renaming Preview - Chrome PDF Compatibility"));
   if (icon_path) {
@@ -152,7 +151,7 @@ QWidget* RenamePreviewDialog::make_buttons(const RenameResult& preview) {
 void RenamePreviewDialog::proceed_with_rename() {
   RenameResult result;
   try {
-    result = FileRenamer::rename_files_in_folder(folder_, false);
+    result = FileRenamer::rename_files_in_folder(env_, folder_, false);
   } catch (const std::exception& e) {
     prompts_.show_message(MessageKind::error, "Rename Failed", std::string("Error during renaming: ") + e.what());
     return;
@@ -180,14 +179,9 @@ void RenamePreviewDialog::cancel_rename() {
 void ParvelloApp::show_file_renamer_dialog() {
   try {
     const QString mode = processing_mode.get();
-    // The exhibit folder of the current mode's linker, if it has one.
+    // The exhibit folder chosen in the current mode, if there is one.
     auto linker_folder = [&]() -> std::optional<std::string> {
-      if (mode == QLatin1String("word")) {
-        WordAutoLinkerCOM* linker = get_word_linker();
-        return linker ? linker->target_folder() : std::nullopt;
-      }
-      ExcelAutoLinker* linker = get_excel_linker();
-      return linker ? linker->target_folder() : std::nullopt;
+      return mode == QLatin1String("word") ? word_choice.folder : excel_choice.folder;
     };
 
     std::optional<std::string> folder = linker_folder();
@@ -196,14 +190,14 @@ void ParvelloApp::show_file_renamer_dialog() {
       if (!folder) return;
     }
 
-    const RenameResult preview = FileRenamer::rename_files_in_folder(*folder, true);
+    const RenameResult preview = FileRenamer::rename_files_in_folder(env_, *folder, true);
     if (preview.renames.empty() && preview.failures.empty()) {
       prompts_.show_message(MessageKind::info, "No Changes Needed",
                             "No files in this folder need renaming for Chrome compatibility.");
       return;
     }
 
-    RenamePreviewDialog dialog(root.get(), *folder, preview, icon_path, screen_size, prompts_);
+    RenamePreviewDialog dialog(root.get(), *folder, preview, icon_path, screen_size, prompts_, env_);
     dialog.exec();
     if (!dialog.renamed) return;
 

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 
+#include "core/env.h"
 #include "renamer/file_renamer.h"
 
 namespace parvello {
@@ -22,7 +23,7 @@ class UserPrompts;
 class RenamePreviewDialog : public QDialog {
  public:
   RenamePreviewDialog(QWidget* owner, const std::string& folder, const RenameResult& preview,
-                      const std::optional<QString>& icon_path, QSize screen, UserPrompts& prompts);
+                      const std::optional<QString>& icon_path, QSize screen, UserPrompts& prompts, Env& env);
 
   void proceed_with_rename();
   void cancel_rename();
@@ -35,6 +36,7 @@ class RenamePreviewDialog : public QDialog {
 
   std::string folder_;
   UserPrompts& prompts_;
+  Env& env_;
 };
 
 }  // namespace parvello

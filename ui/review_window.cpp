@@ -122,9 +122,13 @@ QColor not_linked_row_colour() {
   return QColor((warning.red() + 4 * 255) / 5, (warning.green() + 4 * 255) / 5, (warning.blue() + 4 * 255) / 5);
 }
 
-ReviewWindow::ReviewWindow(QWidget* owner, LastRun run, UserPrompts& prompts, UrlOpener open_url,
+ReviewWindow::ReviewWindow(QWidget* owner, LastRun run, UserPrompts& prompts, Env& env, UrlOpener open_url,
                            const Sizing& sizing, QSize screen)
-    : QDialog(owner, Qt::Window), run_(std::move(run)), prompts_(prompts), open_url_(std::move(open_url)) {
+    : QDialog(owner, Qt::Window),
+      run_(std::move(run)),
+      prompts_(prompts),
+      env_(env),
+      open_url_(std::move(open_url)) {
   setObjectName(QStringLiteral("reviewWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Review Links"));
@@ -323,7 +327,7 @@ void ReviewWindow::save_as_csv() {
     return;
   }
   const std::vector<const CitationRecord*> records = shown_records();
-  const Status saved = save_citations_csv(*path, records);
+  const Status saved = save_citations_csv(env_, *path, records);
   if (!saved.ok()) {
     prompts_.show_message(MessageKind::error, "Error", saved.message());
     return;

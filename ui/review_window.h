@@ -10,7 +10,7 @@
 // The window holds its own copy of the run and is not modal: the main window
 // stays usable beside it. Its size follows the screen like the main window's.
 //
-//   ReviewWindow(owner, run, prompts, open_url, sizing, screen)
+//   ReviewWindow(owner, run, prompts, env, open_url, sizing, screen)
 //   open_selected(): an "Error" box when the file is gone or the viewer
 //     cannot be started.
 //   save_as_csv(): asks for a path, then writes the rows as shown (filter and
@@ -27,6 +27,7 @@
 #include <QSize>
 #include <QUrl>
 
+#include "core/env.h"
 #include "ui/last_run.h"
 
 class QLabel;
@@ -49,8 +50,8 @@ class ReviewWindow : public QDialog {
   Q_OBJECT
 
  public:
-  ReviewWindow(QWidget* owner, LastRun run, UserPrompts& prompts, UrlOpener open_url, const Sizing& sizing,
-               QSize screen);
+  ReviewWindow(QWidget* owner, LastRun run, UserPrompts& prompts, Env& env, UrlOpener open_url,
+               const Sizing& sizing, QSize screen);
 
   void open_selected();
   void save_as_csv();
@@ -69,6 +70,7 @@ class ReviewWindow : public QDialog {
 
   LastRun run_;
   UserPrompts& prompts_;
+  Env& env_;
   UrlOpener open_url_;
   QStandardItemModel* model_ = nullptr;
   CitationFilterModel* filter_ = nullptr;

@@ -29,7 +29,7 @@ void ParvelloApp::show_run_summary(const QStringList& summary) {
 void ParvelloApp::show_review_window() {
   if (!last_run_) return;
   if (review_window_) review_window_->close();
-  review_window_ = new ReviewWindow(root.get(), *last_run_, prompts_, open_url_, sizing_, screen_size);
+  review_window_ = new ReviewWindow(root.get(), *last_run_, prompts_, env_, open_url_, sizing_, screen_size);
   review_window_->show();
   review_window_->raise();
   review_window_->activateWindow();

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "office/files/system_env.h"
 #include "ui/scripted_prompts.h"
 #include "renamer/file_renamer.h"
 #include "ui/column_dialog.h"
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
   size_tag = QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height());
 
   parvello::ScriptedPrompts prompts;
-  ParvelloApp app(prompts, screen->size());
+  ParvelloApp app(prompts, parvello::office::system_env(), screen->size());
   app.show();
   wait_until_maximised(app.root.get());
   snap(QStringLiteral("main-start"), app.root.get());
@@ -213,8 +214,8 @@ int main(int argc, char** argv) {
 
   const std::string folder = make_sample_folder();
   parvello::RenamePreviewDialog preview(app.root.get(), folder,
-                                        parvello::FileRenamer::rename_files_in_folder(folder, true), app.icon_path,
-                                        screen->size(), prompts);
+                                        parvello::FileRenamer::rename_files_in_folder(parvello::office::system_env(), folder, true),
+                                        app.icon_path, screen->size(), prompts, parvello::office::system_env());
   while_modal([&] { preview.exec(); }, QStringLiteral("dialog-renamer"));
   std::filesystem::remove_all(folder);
 
@@ -250,7 +251,8 @@ int main(int argc, char** argv) {
                                      "Review Links");
       },
       QStringLiteral("dialog-summary"));
-  auto* review = new parvello::ReviewWindow(app.root.get(), sample_run(), prompts, parvello::open_with_desktop_viewer,
+  auto* review = new parvello::ReviewWindow(app.root.get(), sample_run(), prompts, parvello::office::system_env(),
+                                            parvello::open_with_desktop_viewer,
                                             parvello::Sizing(app.is_small_screen, app.window_width), screen->size());
   review->show();
   snap(QStringLiteral("dialog-review"), review);

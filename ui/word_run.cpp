@@ -1,31 +1,25 @@
-// The Process button and the Word run: validation of the window's settings,
-// configuration of the Word linker, the modal progress window, the scan, the
-// save and the summary.
+// The Process button and the Word run: the window's settings checked, the
+// modal progress window, the run (link/run.h) with the save choosers, and
+// the summary.
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QStringList>
 
-#include "core/page_pattern.h"
 #include "core/trace.h"
-#include "ui/user_prompts.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
 #include "ui/progress_dialog.h"
-#include "word/word_linker.h"
+#include "ui/save_choosers.h"
+#include "ui/user_prompts.h"
 
 namespace parvello {
 
 namespace {
 
-// A page text is decimal digits, optionally signed; a number too large to
-// hold is refused like any other bad text.
-std::optional<long long> parse_page_number(const QString& text) {
-  static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-  if (!digits.match(text).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const long long number = text.toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return number;
+// The document of the next run: the one opened when it was chosen, or a
+// fresh working copy of the chosen file.
+Result<std::unique_ptr<DocxLinkable>> document_for_run(WordChoice& choice, LinkMode mode, Env& env) {
+  if (choice.document && choice.opened_in == mode) return std::move(choice.document);
+  return DocxLinkable::open(env, *choice.path, mode);
 }
 
 }  // namespace
@@ -42,42 +36,21 @@ std::unique_ptr<ProgressDialog> ParvelloApp::create_progress_dialog(const QStrin
   return std::make_unique<ProgressDialog>(root.get(), title);
 }
 
-std::optional<LinkSettings> ParvelloApp::checked_run_settings(bool bates_submode) {
-  LinkSettings settings;
-  settings.hidden_links = use_black_hyperlinks.get();
-  if (bates_submode) {
-    const QString prefix = bates_prefix_var.get().trimmed();
-    if (prefix.isEmpty()) {
-      prompts_.show_message(MessageKind::error, "Error", "Please enter a Bates prefix for Bates mode");
-      return std::nullopt;
-    }
-    settings.mode = LinkMode::bates;
-    settings.bates_prefix = prefix.toStdString();
-    return settings;
-  }
-  if (!page_automation_var.get()) return settings;
-  const QString citation = exemplary_citation_var.get().trimmed();
-  const QString page = exemplary_page_var.get().trimmed();
-  if (citation.isEmpty() || page.isEmpty()) {
-    prompts_.show_message(MessageKind::error, "Error",
-                          "Please enter both exemplary citation and page number for page automation");
+std::optional<LinkSettings> ParvelloApp::checked_run_settings(bool bates, const std::string& folder) {
+  LinkOptions options;
+  options.mode = bates ? LinkMode::bates : LinkMode::exhibit;
+  options.bates_prefix = bates_prefix_var.get().toStdString();
+  options.exhibit_folder = folder;
+  options.page_links = page_automation_var.get();
+  options.page_example = exemplary_citation_var.get().toStdString();
+  options.page_number = exemplary_page_var.get().toStdString();
+  options.hidden_links = use_black_hyperlinks.get();
+  Result<LinkSettings> settings = LinkSettings::check(options, env_);
+  if (!settings.ok()) {
+    prompts_.show_message(MessageKind::error, "Error", settings.status().message());
     return std::nullopt;
   }
-  const std::optional<long long> number = parse_page_number(page);
-  if (!number) {
-    prompts_.show_message(MessageKind::error, "Error", "Page number must be a valid integer");
-    return std::nullopt;
-  }
-  // An example that teaches no style stops the run before anything is written.
-  const Result<PagePattern> learned = learn_page_pattern(citation.toStdString(), *number);
-  if (!learned.ok()) {
-    prompts_.show_message(MessageKind::error, "Error", learned.status().message());
-    return std::nullopt;
-  }
-  settings.page_automation = true;
-  settings.exemplary_citation = citation.toStdString();
-  settings.exemplary_page_number = *number;
-  return settings;
+  return std::move(settings).value();
 }
 
 void ParvelloApp::show_run_failure(const std::string& message) {
@@ -85,7 +58,24 @@ void ParvelloApp::show_run_failure(const std::string& message) {
   prompts_.show_message(MessageKind::error, "Error", "Processing failed: " + message);
 }
 
-void ParvelloApp::show_word_summary(const RunOutcome& outcome, bool bates, const QString& filing_line) {
+void ParvelloApp::show_save_failure(const RunResult& result, const char* failed) {
+  const Status& status = result.outcome.status;
+  if (status.code() == Status::Code::cancelled) {
+    status_text.set(QStringLiteral("Document processed but not saved"));
+    prompts_.show_message(MessageKind::warning, "Warning", "Document processed but not saved.");
+    return;
+  }
+  status_text.set(QStringLiteral("Error: %1").arg(QString::fromStdString(status.message())));
+  prompts_.show_message(MessageKind::error, "Error", std::string(failed) + ": " + status.message());
+}
+
+QString ParvelloApp::filing_line(const RunResult& result) const {
+  if (!filing_pdf_var.get()) return QString();
+  return filing_pdf_line(result.filing, result.outcome.pdf_output.has_value());
+}
+
+void ParvelloApp::show_word_summary(const RunResult& result, bool bates) {
+  const RunOutcome& outcome = result.outcome;
   const int count = outcome.links();
   const QString mode_text = bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode");
   const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
@@ -96,63 +86,62 @@ void ParvelloApp::show_word_summary(const RunOutcome& outcome, bool bates, const
     status_text.set(QStringLiteral("Success! %1 %2 added. Files saved.").arg(count).arg(kind));
     summary << QStringLiteral("• PDF and Word files saved with links");
   } else {
-    // The save has shown how to make the PDF by hand; the summary must not
-    // claim it exists.
     status_text.set(QStringLiteral("Success! %1 %2 added. Word file saved, PDF export failed.").arg(count).arg(kind));
     summary << QStringLiteral("• Word file saved with links")
             << QStringLiteral("• PDF export failed (Word file still has links)");
   }
-  if (!filing_line.isEmpty()) summary << filing_line;
+  if (const QString line = filing_line(result); !line.isEmpty()) summary << line;
   summary << QStringLiteral("• Original document unchanged");
   show_run_summary(summary);
 }
 
 void ParvelloApp::process_word_document() {
-  WordAutoLinkerCOM* linker = get_word_linker();
-  if (!linker || !linker->doc() || !linker->target_folder()) {
+  if (!word_choice.path || !word_choice.folder) {
     prompts_.show_message(MessageKind::error, "Error", "Please select a Word document and files folder first");
     return;
   }
   const bool bates = word_submode_var.get() == QLatin1String("bates");
-  const std::optional<LinkSettings> settings = checked_run_settings(bates);
+  const std::optional<LinkSettings> settings = checked_run_settings(bates, *word_choice.folder);
   if (!settings) return;
-  linker->configure(*settings);
+  Result<std::unique_ptr<DocxLinkable>> document = document_for_run(word_choice, settings->mode(), env_);
+  if (!document.ok()) {
+    show_run_failure(document.status().message());
+    return;
+  }
 
   forget_run();
   std::unique_ptr<ProgressDialog> dialog = create_progress_dialog(QStringLiteral("Processing Word Document"));
-  const ProgressCallback progress_callback = [&dialog](int percent, const std::string& text) {
-    try {
-      dialog->update_progress(percent, text);
-      QCoreApplication::processEvents();
-    } catch (...) {
-    }
-  };
-
+  SaveChoosers choosers(prompts_, *dialog, **document, settings->mode(), filing_pdf_var.get());
+  RunResult result;
   try {
-    const int count = linker->process_document(progress_callback);
-    if (!linker->outcome().ok()) {
-      dialog->close();
-      show_run_failure(linker->outcome().status.message());
-      return;
-    }
-    progress_callback(100, "Processing complete! Now saving files...");
-    const bool saved = linker->save_document(dialog.get());
-    keep_run({linker->outcome(), linker->original_doc_path().value_or(""), settings->bates_prefix});
-    const QString filing_line = saved ? save_filing_pdf(*dialog, linker->outcome().pdf_output.has_value()) : QString();
-    dialog->close();
-    if (!saved) {
-      status_text.set(QStringLiteral("Document processed but not saved"));
-      prompts_.show_message(MessageKind::warning, "Warning", "Document processed but not saved.");
-      return;
-    }
-    show_word_summary(linker->outcome(), bates, filing_line);
-    print_job_complete_banner();
-    trace("Word processing complete. " + std::to_string(count) + " links created.");
-    trace("");
+    result = run_linking({*settings, **document, choosers, env_, *dialog, {}, filing_pdf_builder_});
   } catch (const std::exception& e) {
     dialog->close();
     show_run_failure(e.what());
+    return;
   }
+  dialog->close();
+  if (!result.paths && result.outcome.status.code() != Status::Code::cancelled) {
+    show_run_failure(result.outcome.status.message());
+    return;
+  }
+  keep_run({result.outcome, *word_choice.path, settings->bates_prefix()});
+  if (!result.outcome.ok()) {
+    show_save_failure(result, "Could not save documents");
+    return;
+  }
+  if (!result.outcome.pdf_output) {
+    prompts_.show_message(MessageKind::warning, "Partial Success",
+                          "Word document saved successfully!\nPDF export failed: " +
+                              result.outcome.pdf_status.message() +
+                              "\nThe Word file has working hyperlinks.\n\nWord file: " + result.paths->document +
+                              "\n\nTo create PDF manually:\n1. Open the Word file\n2. Go to File > Export > Create "
+                              "PDF/XPS\n3. Save as PDF");
+  }
+  show_word_summary(result, bates);
+  print_job_complete_banner();
+  trace("Word processing complete. " + std::to_string(result.outcome.links()) + " links created.");
+  trace("");
 }
 
 }  // namespace parvello
