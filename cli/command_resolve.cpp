@@ -108,7 +108,8 @@ int run_resolve(const ResolveOptions& options) {
   link.mode = options.bates_prefix.empty() ? LinkMode::exhibit : LinkMode::bates;
   link.bates_prefix = options.bates_prefix;
   link.exhibit_folder = options.folder;
-  Result<LinkSettings> settings = LinkSettings::check(link, env);
+  check_folder(options.folder, env);
+  Result<LinkSettings> settings = LinkSettings::check(link);
   throw_if_failed(settings.status());
 
   PageCounts counts;

@@ -95,8 +95,9 @@ LinkOptions link_options(const LinkingOptions& options) {
 LinkSettings checked_settings(const LinkingOptions& options, Env& env) {
   if (env.kind_of(options.input) == FileKind::folder) throw std::runtime_error(options.input + " is a folder, not a document");
   if (env.kind_of(options.input) != FileKind::regular) throw std::runtime_error("File does not exist: " + options.input);
-  Result<LinkSettings> settings = LinkSettings::check(link_options(options), env);
+  Result<LinkSettings> settings = LinkSettings::check(link_options(options));
   throw_if_failed(settings.status());
+  check_folder(options.folder, env);
   return std::move(settings).value();
 }
 
@@ -251,6 +252,17 @@ void draw_progress_bar(int percent, const std::string& status) {
   int filled = percent * kWidth / 100;
   std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << percent << "% "
             << fitted_status(status) << "\033[K" << std::flush;
+}
+
+void check_folder(const std::string& folder, Env& env) {
+  switch (env.kind_of(folder)) {
+    case FileKind::folder:
+      return;
+    case FileKind::missing:
+      throw std::runtime_error("Folder does not exist: " + folder);
+    default:
+      throw std::runtime_error(folder + " is not a folder");
+  }
 }
 
 void throw_if_failed(const Status& status, std::string_view context) {

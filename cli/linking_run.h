@@ -50,6 +50,9 @@ std::string absolute(const std::string& path);
 // `column` is the workbook's column for an Excel run.
 int run_linking_command(const LinkingOptions& options, LinkerKind kind, std::optional<long> column);
 
+// Throws "Folder does not exist: {folder}" or "{folder} is not a folder".
+void check_folder(const std::string& folder, Env& env);
+
 // Throws the failure, if it is one, as the message of the error line.
 void throw_if_failed(const Status& status, std::string_view context = "");
 

@@ -31,23 +31,17 @@ Result<PagePattern> checked_page_pattern(const LinkOptions& options) {
   return learn_page_pattern(example, *number);
 }
 
-Result<std::string> checked_folder(const std::string& folder, Env& env) {
+// Whether the folder can be read is the run's to find out, when it lists it.
+Result<std::string> checked_folder(const std::string& folder) {
   if (trim(folder).empty()) return Status::invalid_argument("No exhibit folder was chosen");
-  switch (env.kind_of(folder)) {
-    case FileKind::folder:
-      return std::filesystem::absolute(folder).lexically_normal().string();
-    case FileKind::missing:
-      return Status::not_found("Folder does not exist: " + folder);
-    default:
-      return Status::invalid_argument(folder + " is not a folder");
-  }
+  return std::filesystem::absolute(folder).lexically_normal().string();
 }
 
 }  // namespace
 
 std::string_view mode_name(LinkMode mode) { return mode == LinkMode::bates ? "bates" : "exhibit"; }
 
-Result<LinkSettings> LinkSettings::check(const LinkOptions& options, Env& env) {
+Result<LinkSettings> LinkSettings::check(const LinkOptions& options) {
   LinkSettings settings;
   settings.mode_ = options.mode;
   settings.hidden_links_ = options.hidden_links;
@@ -60,7 +54,7 @@ Result<LinkSettings> LinkSettings::check(const LinkOptions& options, Env& env) {
     if (!pattern.ok()) return pattern.status();
     settings.page_pattern_ = std::move(pattern).value();
   }
-  Result<std::string> folder = checked_folder(options.exhibit_folder, env);
+  Result<std::string> folder = checked_folder(options.exhibit_folder);
   if (!folder.ok()) return folder.status();
   settings.exhibit_folder_ = std::move(folder).value();
   return settings;

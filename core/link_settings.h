@@ -11,8 +11,8 @@
 //     citation and page number for page automation"), the page a whole
 //     number ("Page number must be a valid integer"), and an example that
 //     teaches a style ("Could not learn the page-citation style: ...");
-//   - the exhibit folder must be a folder ("Please select a Word document and
-//     files folder first" when none was chosen).
+//   - an exhibit folder must be chosen (whether it can be read, the run
+//     finds out when it lists it).
 // The settings then carry the trimmed prefix, the absolute folder and the
 // learned page pattern, and cannot be changed.
 #pragma once
@@ -21,7 +21,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/env.h"
 #include "core/page_pattern.h"
 #include "core/status.h"
 
@@ -47,7 +46,7 @@ struct LinkOptions {
 
 class LinkSettings {
  public:
-  [[nodiscard]] static Result<LinkSettings> check(const LinkOptions& options, Env& env);
+  [[nodiscard]] static Result<LinkSettings> check(const LinkOptions& options);
 
   LinkMode mode() const { return mode_; }
   const std::string& bates_prefix() const { return bates_prefix_; }  // empty in exhibit mode

@@ -280,7 +280,7 @@ Status XlsxLinkable::export_pdf(const std::string& path) {
     workbook_->export_pdf(path);
   } catch (const std::exception& e) {
     trace(std::string("PDF export failed: ") + e.what());
-    return Status::failed(e.what());
+    return Status::failed(std::string("Could not export the PDF: ") + e.what());
   }
   return Status();
 }

@@ -59,6 +59,15 @@ QString excel_mode_text(const QString& submode) {
 
 }  // namespace
 
+void ParvelloApp::show_excel_save_failure(const Status& status) {
+  status_text.set(QStringLiteral("Excel processing failed"));
+  if (status.code() == Status::Code::cancelled) {
+    prompts_.show_message(MessageKind::error, "Error", "Failed to save Excel file");
+  } else {
+    prompts_.show_message(MessageKind::error, "Error", "Failed to save Excel file: " + status.message());
+  }
+}
+
 void ParvelloApp::show_excel_summary(const RunResult& result, bool bates) {
   const int count = result.outcome.links();
   const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
@@ -118,9 +127,9 @@ void ParvelloApp::process_excel_document() {
     prompts_.show_message(MessageKind::error, "Error", "Excel processing failed: " + result.outcome.status.message());
     return;
   }
-  keep_run({result.outcome, *excel_choice.path, settings->bates_prefix()});
+  keep_run({result.outcome, *excel_choice.path, settings->bates_prefix(), *settings});
   if (!result.outcome.ok()) {
-    show_save_failure(result, "Could not save the workbook");
+    show_excel_save_failure(result.outcome.status);
     return;
   }
   show_excel_summary(result, bates);

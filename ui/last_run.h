@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/link_settings.h"
 #include "core/run_outcome.h"
 
 namespace parvello {
@@ -12,6 +13,7 @@ struct LastRun {
   RunOutcome outcome;
   std::string document;      // the document or workbook the user chose
   std::string bates_prefix;  // empty in exhibit mode
+  std::optional<LinkSettings> settings;  // as the run took them
 };
 
 // Whether `path` names the run's document or one of its outputs: files that

@@ -213,9 +213,10 @@ class ParvelloApp {
   // or nothing after a validation message.
   std::optional<LinkSettings> checked_run_settings(bool bates_submode, const std::string& folder);
   void show_run_failure(const std::string& message);
-  // The box of a run that stopped after its outputs were chosen: nothing or
-  // only some of them was written.
-  void show_save_failure(const RunResult& result, const char* failed);
+  // The boxes of a run whose outputs were not written: the save choosers
+  // cancelled, or the save failed with its reason.
+  void show_word_save_failure(const Status& status);
+  void show_excel_save_failure(const Status& status);
   void show_word_summary(const RunResult& result, bool bates);
   void show_excel_summary(const RunResult& result, bool bates);
   QString filing_line(const RunResult& result) const;

@@ -45,7 +45,7 @@ std::optional<LinkSettings> ParvelloApp::checked_run_settings(bool bates, const 
   options.page_example = exemplary_citation_var.get().toStdString();
   options.page_number = exemplary_page_var.get().toStdString();
   options.hidden_links = use_black_hyperlinks.get();
-  Result<LinkSettings> settings = LinkSettings::check(options, env_);
+  Result<LinkSettings> settings = LinkSettings::check(options);
   if (!settings.ok()) {
     prompts_.show_message(MessageKind::error, "Error", settings.status().message());
     return std::nullopt;
@@ -58,15 +58,12 @@ void ParvelloApp::show_run_failure(const std::string& message) {
   prompts_.show_message(MessageKind::error, "Error", "Processing failed: " + message);
 }
 
-void ParvelloApp::show_save_failure(const RunResult& result, const char* failed) {
-  const Status& status = result.outcome.status;
-  if (status.code() == Status::Code::cancelled) {
-    status_text.set(QStringLiteral("Document processed but not saved"));
-    prompts_.show_message(MessageKind::warning, "Warning", "Document processed but not saved.");
-    return;
+void ParvelloApp::show_word_save_failure(const Status& status) {
+  if (status.code() != Status::Code::cancelled) {
+    prompts_.show_message(MessageKind::error, "Error", "Could not save documents: " + status.message());
   }
-  status_text.set(QStringLiteral("Error: %1").arg(QString::fromStdString(status.message())));
-  prompts_.show_message(MessageKind::error, "Error", std::string(failed) + ": " + status.message());
+  status_text.set(QStringLiteral("Document processed but not saved"));
+  prompts_.show_message(MessageKind::warning, "Warning", "Document processed but not saved.");
 }
 
 QString ParvelloApp::filing_line(const RunResult& result) const {
@@ -125,9 +122,9 @@ void ParvelloApp::process_word_document() {
     show_run_failure(result.outcome.status.message());
     return;
   }
-  keep_run({result.outcome, *word_choice.path, settings->bates_prefix()});
+  keep_run({result.outcome, *word_choice.path, settings->bates_prefix(), *settings});
   if (!result.outcome.ok()) {
-    show_save_failure(result, "Could not save documents");
+    show_word_save_failure(result.outcome.status);
     return;
   }
   if (!result.outcome.pdf_output) {

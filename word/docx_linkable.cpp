@@ -170,7 +170,7 @@ Status DocxLinkable::export_pdf(const std::string& path) {
     document_->export_pdf(path);
   } catch (const std::exception& e) {
     trace(std::string("PDF export failed: ") + e.what());
-    return Status::failed(e.what());
+    return Status::failed(std::string("Could not export the PDF: ") + e.what());
   }
   return Status();
 }

@@ -227,7 +227,14 @@ void DocxDocument::export_pdf(const std::string& path) {
   conversion.input = copy;
   conversion.output_dir = folder.path();
   conversion.target = "pdf:writer_pdf_Export";
-  std::string pdf = convert_with_libreoffice(conversion);
+  std::string pdf;
+  try {
+    pdf = convert_with_libreoffice(conversion);
+  } catch (const OfficeError& error) {
+    // The copy is ours; the user knows the file the document stands for.
+    if (path_.empty()) throw;
+    throw OfficeError(replace_all(error.what(), copy, path_));
+  }
   throw_if_failed(env_.publish(pdf, path, Replace::yes));
 }
 

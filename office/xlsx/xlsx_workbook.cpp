@@ -197,7 +197,13 @@ void XlsxWorkbook::export_pdf(const std::string& pdf_path) {
   if (stem.empty()) stem = "workbook";
   const std::string copy = folder.file(stem + ".xlsx");
   write_package(copy);
-  const std::string pdf = convert_with_libreoffice({copy, folder.path(), kPdfTarget});
+  std::string pdf;
+  try {
+    pdf = convert_with_libreoffice({copy, folder.path(), kPdfTarget});
+  } catch (const OfficeError& error) {
+    // The copy is ours; the user knows the file the workbook stands for.
+    throw OfficeError(replace_all(error.what(), copy, path_));
+  }
   throw_if_failed(env_.publish(pdf, pdf_path, Replace::yes));
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "ui/scripted_prompts.h"
+#include "office/files/system_env.h"
 #include "ui/parvello_app.h"
 
 // Readable names for parameterised tests.
@@ -28,7 +29,7 @@ inline const QSize kSmallScreen(1366, 768);
 inline const QSize kLargeScreen(1920, 1080);
 
 struct AppUnderTest {
-  explicit AppUnderTest(QSize screen = kLargeScreen) : app(prompts, screen) {}
+  explicit AppUnderTest(QSize screen = kLargeScreen) : app(prompts, office::system_env(), screen) {}
 
   ScriptedPrompts prompts;
   ParvelloApp app;

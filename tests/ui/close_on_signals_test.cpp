@@ -15,7 +15,6 @@
 #include "tests/word/docx_brief.h"
 #include "ui/close_on_signals.h"
 #include "ui/handler_depth.h"
-#include "word/word_linker.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +29,8 @@ struct CloseOnSignalsTest : ::testing::Test {
     const std::string input = make_docx(folder.file("Brief.docx"), {{"paragraphs", nlohmann::json::array({"See Ex. 1."})}});
     t.prompts.open_file_answers.push_back(input);
     t.app.browse_document();
-    ASSERT_TRUE(t.app.word_linker && t.app.word_linker->working_copy_path()) << t.last_message();
-    working_copy = *t.app.word_linker->working_copy_path();
+    ASSERT_TRUE(t.app.word_choice.document) << t.last_message();
+    working_copy = t.app.word_choice.document->working_copy_path();
     ASSERT_TRUE(fs::exists(working_copy));
     t.app.show();
   }

@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "excel/excel_linker.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_files.h"
@@ -61,7 +60,7 @@ struct ExcelRunTest : ::testing::Test {
     t.click_radio("Excel File");
     t.prompts.open_file_answers.push_back(input);
     t.app.browse_document();
-    ASSERT_TRUE(t.app.excel_linker && t.app.excel_linker->worksheet()) << t.last_message();
+    ASSERT_TRUE(t.app.excel_choice.workbook) << t.last_message();
   }
 
   TempFolder folder{std::initializer_list<std::string>{"Ex. 1.pdf", "Ex. 2.pdf"}};
@@ -76,7 +75,7 @@ TEST_F(ExcelRunTest, ChoosingTheWorkbookEnablesTheColumnButtonButSetsNoFolder) {
   EXPECT_TRUE(t.app.select_column_button->isEnabled());
   // Two exhibits and the workbook: the working copy lies in a private folder.
   EXPECT_EQ(t.app.status_text.get(), "Excel file opened - 3 files in folder - select column to process");
-  EXPECT_FALSE(t.app.excel_linker->target_folder());
+  EXPECT_FALSE(t.app.excel_choice.folder);
 
   t.app.process_document();
   EXPECT_EQ(t.last_message(), "Error: Please select an Excel file and files folder first");
@@ -87,7 +86,7 @@ TEST_F(ExcelRunTest, TheFolderChooserOpensAtTheWorkbook) {
   t.app.browse_folder();
   EXPECT_EQ(t.prompts.questions.back().title, "Select Files Folder");
   EXPECT_EQ(t.prompts.questions.back().initial_dir, folder.str());
-  EXPECT_EQ(t.app.excel_linker->target_folder(), folder.str());
+  EXPECT_EQ(t.app.excel_choice.folder, folder.str());
   EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (3 total files)");
 }
 
@@ -95,14 +94,13 @@ TEST_F(ExcelRunTest, TheColumnDialogSetsOrKeepsTheColumn) {
   choose_in_dialog("");
   t.app.select_excel_column();
   EXPECT_EQ(t.app.selected_column_var.get(), "No column selected");
-  EXPECT_FALSE(t.app.excel_linker->selected_column_index());
+  EXPECT_FALSE(t.app.excel_choice.column);
 
   choose_in_dialog("Column B: Notes");
   t.app.select_excel_column();
   EXPECT_EQ(t.app.selected_column_var.get(), "Column B: Notes");
   EXPECT_EQ(t.app.status_text.get(), "Column B selected - ready to process");
-  EXPECT_EQ(t.app.excel_linker->selected_column_index(), 2);
-  EXPECT_EQ(t.app.excel_linker->selected_column_letter(), "B");
+  EXPECT_EQ(t.app.excel_choice.column, 2);
 }
 
 TEST_F(ExcelRunTest, ARunNeedsAColumnAndABatesPrefix) {
@@ -158,12 +156,15 @@ TEST_F(ExcelRunTest, AWholeRunLinksSavesReportsAndCleansUp) {
   pdf.read(magic.data(), 5);
   EXPECT_EQ(magic, "%PDF-");
 
-  // The run cleaned the linker up: the working copy is gone, the workbook
-  // closed; a second run finds nothing to save.
+  // The run's working copy went with it; a second run starts from the
+  // chosen workbook afresh and asks again where its outputs go.
   EXPECT_FALSE(fs::exists(folder.file("Index_with_exhibit_links.xlsx")));
+  const size_t questions = t.prompts.questions.size();
   t.app.process_document();
+  EXPECT_EQ(t.prompts.questions.size(), questions + 1);
+  EXPECT_EQ(t.prompts.questions.back().title, "Save Excel File with Links");
   EXPECT_EQ(t.last_message(), "Error: Failed to save Excel file");
-  // Closing runs the Excel clean-up a second time, silently.
+  // Closing lets go of the documents silently.
   const size_t messages = t.prompts.messages.size();
   t.app.root->close();
   EXPECT_EQ(t.prompts.messages.size(), messages);
@@ -200,7 +201,7 @@ TEST_F(ExcelRunTest, AWholeRunKeepsItsCitationsForTheReviewAndTheFilingPdf) {
   EXPECT_EQ(t.app.review_window(), nullptr);
   EXPECT_FALSE(t.app.progress->isVisibleTo(t.app.root.get()));
 
-  // The run's citations outlive the Excel linker's clean-up.
+  // The run's citations outlive its working copy.
   ASSERT_TRUE(t.app.last_run());
   const std::vector<CitationRecord>& citations = t.app.last_run()->outcome.citations;
   ASSERT_EQ(citations.size(), 3u);

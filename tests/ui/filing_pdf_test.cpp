@@ -1,5 +1,5 @@
-// The filing PDF switch of Step 3 and the filing step of a run: its chooser,
-// what it hands the builder, and the summary line for every way it ends.
+// The filing PDF switch of Step 3, the filing PDF's chooser, and the summary
+// line for every way the filing ends.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,10 +8,10 @@
 #include "ui/scripted_prompts.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/app_fixture.h"
-#include "tests/word/recording_progress.h"
+#include "tests/ui/recording_display.h"
+#include "ui/save_choosers.h"
 #include "ui/filing_pdf_step.h"
 #include "ui/toggle_switch.h"
-#include "word/progress_reporter.h"
 
 namespace parvello::testing {
 namespace {
@@ -43,93 +43,113 @@ TEST(FilingPdfSwitch, StandsUnderTheTwoSwitchesInEveryMode) {
   t.app.root->close();
 }
 
-struct StepCase {
-  const char* name;
-  bool pdf_saved;
-  const char* answer;  // the chooser's answer: a file in the folder, "" to cancel, "<document>"
-  bool build_fails;
-  const char* line;  // how the summary line begins
-  std::vector<std::string> events;
+// A document as the choosers see it: only its kind and the chosen file
+// matter to them.
+class ChosenDocument : public LinkableDocument {
+ public:
+  explicit ChosenDocument(std::string path) : path_(std::move(path)) {}
+  LinkerKind kind() const override { return LinkerKind::word; }
+  const std::string& chosen_path() const override { return path_; }
+  Result<std::vector<TextUnit>> text_units() override { return std::vector<TextUnit>(); }
+  Result<std::string> add_link(const NewLink&) override { return Status::refused("not here"); }
+  Result<std::vector<DocumentLink>> links() override { return std::vector<DocumentLink>(); }
+  Status set_link_path(std::size_t, const std::string&) override { return Status::refused("not here"); }
+  Status save_as(const std::string&, Replace) override { return Status::refused("not here"); }
+  Status export_pdf(const std::string&) override { return Status::refused("not here"); }
+
+ private:
+  std::string path_;
 };
 
-void PrintTo(const StepCase& c, std::ostream* out) { *out << c.name; }
+struct ChooserCase {
+  const char* name;
+  const char* answer;  // a file in the folder, "" to cancel, "<document>", "<pdf>"
+  const char* refusal;  // how the refusal begins; "" when a path comes back
+};
 
-class FilingStepTest : public ::testing::TestWithParam<StepCase> {};
+void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(FilingStepTest, EndsInOneSummaryLine) {
-  const StepCase c = GetParam();
+class FilingChooserTest : public ::testing::TestWithParam<ChooserCase> {};
+
+TEST_P(FilingChooserTest, AsksBesideThePdfAndRefusesTheRunsOwnFiles) {
+  const ChooserCase c = GetParam();
   TempFolder folder;
-  LastRun run;
-  run.document = folder.file("Opposition Brief.docx");
-  run.bates_prefix = "VORNA_";
-  CitationRecord linked;
-  linked.location = "Paragraph 1";
-  linked.text = "VORNA_000012";
-  linked.outcome = CitationOutcome::linked;
-  linked.target = "Production/VORNA_000010.pdf#page=3";
-  linked.file = folder.file("Production/VORNA_000010.pdf");
-  CitationRecord missing;
-  missing.text = "VORNA_009999";
-  missing.outcome = CitationOutcome::not_in_production;
-  run.outcome.citations = {linked, missing};
-
+  folder.mkdir("out");
+  ChosenDocument document(folder.file("Opposition Brief.docx"));
+  RunOutcome written;
+  written.document_output = folder.file("out/Linked.docx");
+  written.pdf_output = folder.file("out/Linked.pdf");
   ScriptedPrompts prompts;
   const std::string answer = c.answer;
   if (answer == "<document>") {
-    prompts.save_file_answers.push_back(run.document);
+    prompts.save_file_answers.push_back(document.chosen_path());
+  } else if (answer == "<pdf>") {
+    prompts.save_file_answers.push_back(*written.pdf_output);
   } else if (!answer.empty()) {
     prompts.save_file_answers.push_back(folder.file(answer));
   }
-  run.outcome.pdf_output = folder.file("Opposition Brief.pdf");
-  std::vector<office::FilingRequest> jobs;
-  const FilingPdfBuilder builder = [&](const office::FilingRequest& job) -> Result<office::FilingResult> {
-    jobs.push_back(job);
-    if (c.build_fails) return Status::corrupt("Could not read the document's PDF");
-    office::FilingResult built;
-    built.page_count = 212;
-    built.exhibits.resize(6);
-    return built;
-  };
-  RecordingProgress progress;
+  RecordingDisplay progress;
+  SaveChoosers choosers(prompts, progress, document, LinkMode::exhibit, true);
 
-  const QString line = save_filing_pdf(prompts, progress, run, c.pdf_saved, builder);
+  const Result<std::optional<std::string>> chosen = choosers.choose_filing(written);
 
-  // A refusal names the file after the line's text.
-  EXPECT_TRUE(line.startsWith(QString::fromUtf8(c.line))) << line.toStdString();
-  EXPECT_EQ(progress.events, c.events);
-  EXPECT_EQ(prompts.questions.size(), c.pdf_saved ? 1u : 0u);
-  if (c.pdf_saved) {
-    EXPECT_EQ(prompts.questions[0].title, "Save Filing PDF");
-    EXPECT_EQ(prompts.questions[0].initial_dir, folder.str());
-    EXPECT_EQ(prompts.questions[0].initial_file, "Opposition Brief - Filing.pdf");
-  }
-  ASSERT_EQ(jobs.size(), c.pdf_saved && !answer.empty() && answer != "<document>" ? 1u : 0u);
-  if (!jobs.empty()) {
-    EXPECT_EQ(jobs[0].output, folder.file(answer));
-    EXPECT_EQ(jobs[0].document_title, "Opposition Brief");
-    EXPECT_EQ(jobs[0].bates_prefix, "VORNA_");
-    ASSERT_EQ(jobs[0].links.size(), 1u);  // the citation without a file has no link
-    EXPECT_EQ(jobs[0].document_pdf, folder.file("Opposition Brief.pdf"));
-    EXPECT_EQ(jobs[0].links[0].target, "Production/VORNA_000010.pdf#page=3");
-    EXPECT_EQ(jobs[0].links[0].file, folder.file("Production/VORNA_000010.pdf"));
+  EXPECT_EQ(progress.events, (std::vector<std::string>{"hide", "show"}));
+  ASSERT_EQ(prompts.questions.size(), 1u);
+  EXPECT_EQ(prompts.questions[0].title, "Save Filing PDF");
+  EXPECT_EQ(prompts.questions[0].initial_dir, folder.file("out"));
+  EXPECT_EQ(prompts.questions[0].initial_file, "Opposition Brief - Filing.pdf");
+  if (std::string(c.refusal).empty()) {
+    ASSERT_TRUE(chosen.ok()) << chosen.status().message();
+    EXPECT_EQ(*chosen, folder.file(answer));
+  } else {
+    ASSERT_FALSE(chosen.ok());
+    EXPECT_EQ(chosen.status().message().rfind(c.refusal, 0), 0u) << chosen.status().message();
   }
 }
 
-const std::vector<std::string> kChooser = {"hide", "show"};
-const std::vector<std::string> kChooserAndBuild = {"hide", "show", "busy Exporting PDF…"};
+INSTANTIATE_TEST_SUITE_P(Answers, FilingChooserTest,
+                         ::testing::Values(ChooserCase{"a new file", "Filing.pdf", ""},
+                                           ChooserCase{"cancelled", "", "Cancelled"},
+                                           ChooserCase{"over the document", "<document>",
+                                                       "it would replace a file of this run: "},
+                                           ChooserCase{"over the PDF", "<pdf>",
+                                                       "it would replace a file of this run: "}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, FilingStepTest,
-    ::testing::Values(
-        StepCase{"built", true, "Filing.pdf", false, "• Filing PDF saved (212 pages, 6 exhibits)",
-                 kChooserAndBuild},
-        StepCase{"build failed", true, "Filing.pdf", true,
-                 "• Filing PDF not saved: Could not read the document's PDF", kChooserAndBuild},
-        StepCase{"cancelled", true, "", false, "• Filing PDF not saved (cancelled)", kChooser},
-        StepCase{"over the document", true, "<document>", false,
-                 "• Filing PDF not saved: it would replace a file of this run: ", kChooser},
-        StepCase{"no PDF", false, "Filing.pdf", false,
-                 "• Filing PDF not saved (the document's PDF was not saved)", {}}));
+TEST(FilingChooser, AsksNothingWithTheSwitchOff) {
+  ChosenDocument document("/cases/Brief.docx");
+  ScriptedPrompts prompts;
+  RecordingDisplay progress;
+  SaveChoosers choosers(prompts, progress, document, LinkMode::exhibit, false);
+  const Result<std::optional<std::string>> chosen = choosers.choose_filing(RunOutcome{});
+  ASSERT_TRUE(chosen.ok());
+  EXPECT_FALSE(*chosen);
+  EXPECT_TRUE(prompts.questions.empty());
+  EXPECT_TRUE(progress.events.empty());
+}
+
+TEST(FilingPdfLine, SaysHowTheFilingEnded) {
+  office::FilingResult built;
+  built.page_count = 212;
+  built.exhibits.resize(6);
+  struct Case {
+    const char* name;
+    std::optional<Result<office::FilingResult>> filing;
+    bool pdf_saved;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"built", Result<office::FilingResult>(built), true, "• Filing PDF saved (212 pages, 6 exhibits)"},
+      {"build failed", Result<office::FilingResult>(Status::corrupt("Could not read the document's PDF")), true,
+       "• Filing PDF not saved: Could not read the document's PDF"},
+      {"cancelled", Result<office::FilingResult>(Status::cancelled()), true, "• Filing PDF not saved (cancelled)"},
+      {"refused", Result<office::FilingResult>(Status::refused("it would replace a file of this run: /x.pdf")), true,
+       "• Filing PDF not saved: it would replace a file of this run: /x.pdf"},
+      {"no PDF", std::nullopt, false, "• Filing PDF not saved (the document's PDF was not saved)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(filing_pdf_line(c.filing, c.pdf_saved).toStdString(), c.line) << c.name;
+  }
+}
 
 TEST(FilingPdfName, IsTheDocumentsNameWithFiling) {
   EXPECT_EQ(filing_pdf_name("/cases/Opposition Brief.docx"), "Opposition Brief - Filing.pdf");

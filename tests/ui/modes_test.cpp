@@ -109,8 +109,8 @@ TEST(StartState, OpensInWordExhibitMode) {
     EXPECT_TRUE(app.citation_entry->isEnabled());
     EXPECT_TRUE(app.page_entry->isEnabled());
     EXPECT_FALSE(t.shown(app.progress));
-    EXPECT_FALSE(app.word_linker);
-    EXPECT_FALSE(app.excel_linker);
+    EXPECT_FALSE(app.word_choice.path);
+    EXPECT_FALSE(app.excel_choice.path);
   }
 }
 
@@ -125,9 +125,9 @@ TEST(ModeChanges, ResetTheDocumentLineOnly) {
   EXPECT_EQ(t.app.selected_column_var.get(), "Column B: Exhibit");
   t.click_radio("Word Document");
   EXPECT_EQ(t.app.doc_path.get(), "No document selected");
-  // Switching modes creates no linker.
-  EXPECT_FALSE(t.app.word_linker);
-  EXPECT_FALSE(t.app.excel_linker);
+  // Switching modes chooses no document.
+  EXPECT_FALSE(t.app.word_choice.path);
+  EXPECT_FALSE(t.app.excel_choice.path);
 }
 
 TEST(ModeChanges, OneBatesPrefixServesBothModes) {

@@ -20,6 +20,7 @@
 #include "tests/support/test_files.h"
 #include "tests/ui/app_fixture.h"
 #include "ui/citation_rows.h"
+#include "office/files/system_env.h"
 #include "ui/review_window.h"
 #include "ui/theme.h"
 
@@ -74,7 +75,7 @@ struct ReviewWindowTest : ::testing::Test {
   }
 
   ReviewWindow& open() {
-    window = new ReviewWindow(nullptr, run, prompts, [this](const QUrl& url) {
+    window = new ReviewWindow(nullptr, run, prompts, office::system_env(), [this](const QUrl& url) {
       opened.push_back(url);
       return viewer_starts;
     }, Sizing(false, 1120), QSize(1920, 1080));

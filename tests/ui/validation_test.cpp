@@ -135,8 +135,8 @@ TEST(Closing, BeforeAnyDocumentClosesAtOnce) {
   t.app.show();
   EXPECT_TRUE(t.app.root->close());
   EXPECT_FALSE(t.app.root->isVisible());
-  EXPECT_FALSE(t.app.word_linker);
-  EXPECT_FALSE(t.app.excel_linker);
+  EXPECT_FALSE(t.app.word_choice.path);
+  EXPECT_FALSE(t.app.excel_choice.path);
   EXPECT_TRUE(t.prompts.messages.empty());
 }
 

@@ -28,7 +28,7 @@
 #include "office/pdf/pdf_links.h"
 #include "ui/review_window.h"
 #include "ui/toggle_switch.h"
-#include "word/word_linker.h"
+#include "core/page_pattern.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +47,7 @@ struct WordRunTest : ::testing::Test {
     input = make_docx(folder.file("Brief.docx"), kBrief);
     t.prompts.open_file_answers.push_back(input);
     t.app.browse_document();
-    ASSERT_TRUE(t.app.word_linker && t.app.word_linker->doc()) << t.last_message();
+    ASSERT_TRUE(t.app.word_choice.document) << t.last_message();
   }
 
   size_t save_questions() const {
@@ -67,8 +67,8 @@ TEST_F(WordRunTest, ChoosingTheDocumentReportsItsWorkingCopyAndFolder) {
   // Three exhibits and the brief: the working copy lies in a private folder.
   EXPECT_EQ(t.app.status_text.get(), "Working copy created in Exhibit mode - 4 files in folder");
   EXPECT_FALSE(fs::exists(folder.file("Brief_with_links.docx")));
-  ASSERT_TRUE(t.app.word_linker->working_copy_path());
-  EXPECT_TRUE(fs::exists(*t.app.word_linker->working_copy_path()));
+  ASSERT_TRUE(t.app.word_choice.document);
+  EXPECT_TRUE(fs::exists(t.app.word_choice.document->working_copy_path()));
 }
 
 TEST_F(WordRunTest, FolderButtonsSetTheExhibitFolderAndReportIt) {
@@ -78,12 +78,12 @@ TEST_F(WordRunTest, FolderButtonsSetTheExhibitFolderAndReportIt) {
   t.app.browse_folder();
   EXPECT_EQ(t.prompts.questions.back().title, "Select Exhibit Folder");
   EXPECT_EQ(t.prompts.questions.back().initial_dir, folder.str());
-  EXPECT_EQ(t.app.word_linker->target_folder(), folder.file("Exhibits"));
+  EXPECT_EQ(t.app.word_choice.folder, folder.file("Exhibits"));
   EXPECT_EQ(t.app.folder_path.get().toStdString(), folder.file("Exhibits"));
   EXPECT_EQ(t.app.status_text.get(), "Folder selected - 1 exhibit files found (1 total files)");
 
   t.app.use_document_folder();
-  EXPECT_EQ(t.app.word_linker->target_folder(), folder.str());
+  EXPECT_EQ(t.app.word_choice.folder, folder.str());
   EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (4 total files)");
 }
 
@@ -138,11 +138,14 @@ TEST_P(WordRunSettingsTest, AreCheckedAndHandedToTheLinker) {
   EXPECT_EQ(t.app.status_text.get(), "Document processed but not saved");
   EXPECT_EQ(save_questions(), 1u);
   EXPECT_EQ(t.prompts.questions.back().title, "Save Word Document with Links");
-  WordAutoLinkerCOM& linker = *t.app.word_linker;
-  EXPECT_EQ(linker.bates_mode(), std::string(c.submode_button) == "Bates Links");
-  EXPECT_EQ(linker.page_automation_enabled(), c.page_links);
+  // The run took the settings as checked: the mode, and the page style the
+  // example taught, which reads the example's page back.
+  ASSERT_TRUE(t.app.last_run() && t.app.last_run()->settings);
+  const LinkSettings& settings = *t.app.last_run()->settings;
+  EXPECT_EQ(settings.mode() == LinkMode::bates, std::string(c.submode_button) == "Bates Links");
+  EXPECT_EQ(settings.page_pattern().has_value(), c.page_links);
   if (c.page_links) {
-    EXPECT_EQ(linker.exemplary_page_number(), c.page_number);
+    EXPECT_EQ(page_of_citation(settings.page_pattern()->regex, c.citation, 0, "5"), c.page_number);
   }
 }
 
@@ -175,10 +178,11 @@ TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
   const std::string input_bytes = read_file(input);
   t.app.show();
   t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Linked Brief.pdf")};
+  const std::string working_copy = t.app.word_choice.document->working_copy_path();
 
   t.app.process_document();
 
-  ASSERT_TRUE(t.app.word_linker->outcome().pdf_output) << t.last_message();
+  ASSERT_TRUE(t.app.last_run() && t.app.last_run()->outcome.pdf_output) << t.last_message();
   EXPECT_EQ(t.last_message(),
             "Processing Complete: Word document processed successfully!\n\n"
             "• 3 relative hyperlinks added\n"
@@ -202,12 +206,11 @@ TEST_F(WordRunTest, AWholeRunLinksSavesReportsAndLeavesTheDocumentAlone) {
   EXPECT_EQ(read_file(folder.file("Linked Brief.pdf")).substr(0, 5), "%PDF-");
   EXPECT_EQ(read_file(input), input_bytes);
 
-  // The Word linker keeps its document until the window closes.
-  EXPECT_TRUE(t.app.word_linker->doc());
-  const std::string working_copy = t.app.word_linker->working_copy_path().value_or("");
-  EXPECT_TRUE(fs::exists(working_copy));
-  t.app.root->close();
+  // The run's working copy goes with the run; the next run starts from the
+  // chosen document afresh.
   EXPECT_FALSE(fs::exists(working_copy));
+  EXPECT_TRUE(t.app.word_choice.path);
+  t.app.root->close();
   EXPECT_TRUE(fs::exists(folder.file("Linked Brief.docx")));
   EXPECT_TRUE(fs::exists(folder.file("Linked Brief.pdf")));
 }
@@ -221,7 +224,7 @@ TEST_F(WordRunTest, LinksFollowTheFolderTheChooserPicks) {
 
   t.app.process_document();
 
-  ASSERT_TRUE(t.app.word_linker->outcome().pdf_output) << t.last_message();
+  ASSERT_TRUE(t.app.last_run() && t.app.last_run()->outcome.pdf_output) << t.last_message();
   const nlohmann::json linked = dump_docx(folder.file("Filing/Linked Brief.docx"));
   std::vector<std::string> document_targets;
   for (const auto& item : linked["items"]) {
@@ -244,7 +247,8 @@ TEST_F(WordRunTest, AnExhibitIsNeverChosenAsAnOutput) {
 
   t.app.process_document();
 
-  EXPECT_FALSE(t.app.word_linker->outcome().pdf_output);
+  ASSERT_TRUE(t.app.last_run());
+  EXPECT_FALSE(t.app.last_run()->outcome.pdf_output);
   // The refusal says which file and why, before the run's closing warning.
   ASSERT_GE(t.prompts.messages.size(), 2u);
   const std::string refusal = t.prompts.messages[t.prompts.messages.size() - 2].text;
