@@ -45,15 +45,22 @@ struct Answer {
   Resolution resolution;
 };
 
+// Each text is read as a unit of its own, style after style as a run reads
+// a unit.
 Answer resolve_text(std::vector<std::unique_ptr<CitationStyle>>& styles, const std::string& text) {
+  std::vector<ScannedUnit> units = {ScannedUnit{Story::body, 1, text, {}}};
+  std::vector<std::string> exhibit_names;
+  std::vector<std::string> warnings;
+  ScanContext context{units, exhibit_names, warnings};
   Answer answer;
   for (auto& style : styles) {
     if (!style->may_cite(text)) continue;
-    for (const Citation& citation : style->find(text)) {
+    for (Citation& citation : style->find(text, context)) {
       Result<Resolution> resolved = style->resolve(citation);
       throw_if_failed(resolved.status());
       if (!resolved->matches.empty()) return {citation, std::move(resolved).value()};
-      if (!answer.citation && !citation.tentative) answer = {citation, std::move(resolved).value()};
+      if (!answer.citation && !citation.tentative) answer = {citation, *resolved};
+      units.back().citations.push_back({std::move(citation), std::move(resolved).value()});
     }
   }
   return answer;

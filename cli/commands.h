@@ -2,13 +2,21 @@
 // the application and returns how to run it once the command line is parsed.
 // A run returns the exit code: 0 success, 1 a processing error (one line on
 // standard error); usage errors (2) are main's, or a command's own when an
-// argument names something it cannot take (check: a file of another kind).
+// argument names something it cannot take (check: a file of another kind),
+// thrown as UsageError.
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <stdexcept>
 
 namespace parvello::cli {
+
+// Options that cannot be used together or as given: exit 2, with the reason.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct Command {
   CLI::App* sub = nullptr;

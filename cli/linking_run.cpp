@@ -81,8 +81,10 @@ LinkOptions link_options(const LinkingOptions& options) {
   if (options.bates_prefix) {
     link.mode = LinkMode::bates;
     link.bates_prefix = *options.bates_prefix;
-    if (options.page_example || options.page) std::cerr << "Warning: page citations are not used in Bates mode\n";
-  } else if (options.page_example || options.page) {
+    if (options.pages || options.page_example || options.page) {
+      std::cerr << "Warning: page citations are not used in Bates mode\n";
+    }
+  } else if (options.pages || options.page_example || options.page) {
     link.page_links = true;
     link.page_example = options.page_example.value_or("");
     link.page_number = options.page.value_or("");
@@ -96,7 +98,8 @@ LinkSettings checked_settings(const LinkingOptions& options, Env& env) {
   if (env.kind_of(options.input) == FileKind::folder) throw std::runtime_error(options.input + " is a folder, not a document");
   if (env.kind_of(options.input) != FileKind::regular) throw std::runtime_error("File does not exist: " + options.input);
   Result<LinkSettings> settings = LinkSettings::check(link_options(options));
-  throw_if_failed(settings.status());
+  // Settings that cannot be used are the command line's to change.
+  if (!settings.ok()) throw UsageError(settings.status().message());
   check_folder(options.folder, env);
   return std::move(settings).value();
 }
@@ -158,7 +161,8 @@ json citation_json(const CitationRecord& record) {
           {"file", or_null(record.file)},
           {"page", or_null(record.page)},
           {"page_count", or_null(record.page_count)},
-          {"reason", or_null(record.reason)}};
+          {"reason", or_null(record.reason)},
+          {"note", or_null(record.note)}};
 }
 
 bool is_unmatched(const CitationRecord& record) {
@@ -203,7 +207,10 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
   sub->add_option("--folder", options.folder, "The exhibit folder (Bates PDFs in Bates mode)")->required();
   sub->add_option("--bates", options.bates_prefix, "Bates mode with this prefix (e.g. VORNA_)")
       ->check(bates_prefix_validator());
-  sub->add_option("--page-example", options.page_example, "An example page citation (e.g. \"Ex. 5 at p. 12\")");
+  sub->add_flag("--pages", options.pages,
+                "Link the page written with each citation (\"at 7\", \"at p. 7\", \"pp. 7-9\", \"page 7\", ...)");
+  sub->add_option("--page-example", options.page_example,
+                  "Also read pages in the form of this example (e.g. \"Ex. 5 [12]\"); needs --page");
   sub->add_option("--page", options.page, "The page the example cites");
   sub->add_flag("--hidden-links", options.hidden_links, "Black, not underlined links");
   sub->add_option("--output", options.output, output_help);

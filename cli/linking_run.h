@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/commands.h"
 #include "cli/filing_run.h"
 #include "core/linkable_document.h"
 #include "core/status.h"
@@ -26,6 +27,7 @@ struct LinkingOptions {
   std::string input;
   std::string folder;
   std::optional<std::string> bates_prefix;
+  bool pages = false;  // the common page forms
   std::optional<std::string> page_example;
   std::optional<std::string> page;
   bool hidden_links = false;

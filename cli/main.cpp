@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     if (!command.sub->parsed()) continue;
     try {
       return command.run();
+    } catch (const parvello::cli::UsageError& e) {
+      std::cerr << e.what() << "\n";
+      return 2;
     } catch (const std::exception& e) {
       std::cerr << e.what() << "\n";
       return 1;

@@ -26,7 +26,7 @@ class BatesStyle : public CitationStyle {
     return to_lower_ascii(text).find(lower_prefix_) != std::string::npos;
   }
 
-  std::vector<Citation> find(std::string_view text) const override {
+  std::vector<Citation> find(std::string_view text, ScanContext&) override {
     std::vector<Citation> found;
     if (!pattern_) return found;
     for (const RegexMatch& match : pattern_->find_all(text)) {
@@ -36,7 +36,7 @@ class BatesStyle : public CitationStyle {
       citation.end = match.end;
       citation.text = match.text();
       citation.number = parse_ascii_digits(match.group(1));
-      citation.number_unreadable = !citation.number;
+      if (!citation.number) citation.reason = "the Bates number is too long";
       found.push_back(std::move(citation));
     }
     return found;
@@ -46,7 +46,7 @@ class BatesStyle : public CitationStyle {
     Resolution resolution;
     resolution.outcome = CitationOutcome::not_in_production;
     if (!citation.number) {
-      resolution.reason = "the Bates number is too long";
+      resolution.reason = citation.reason;
       return resolution;
     }
     BatesLookup lookup = locate_bates_number(map_, *citation.number, page_counts_);

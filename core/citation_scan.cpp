@@ -169,7 +169,10 @@ std::vector<CitedExhibit> find_exhibit_citations(std::string_view text) {
   for (Citation& c : candidates) {
     if (c.start < taken_to) continue;
     taken_to = c.end;
-    for (CitedExhibit& item : c.items) found.push_back(std::move(item));
+    for (CitedExhibit& item : c.items) {
+      item.listed = c.items.size() > 1;
+      found.push_back(std::move(item));
+    }
   }
   return found;
 }

@@ -39,6 +39,7 @@ struct CitedExhibit {
   std::size_t end = 0;     // for an implied identifier, the range ("3–5")
   bool written = true;     // false: implied by a range, no text of its own
   bool with_lead = true;   // the span begins at the lead: the first of its citation
+  bool listed = false;     // named together with other exhibits, in a list or a range
 };
 
 std::vector<CitedExhibit> find_exhibit_citations(std::string_view text);

@@ -18,7 +18,8 @@
 //      CitationStyle and a factory `make_docket_style(const StyleContext&)`
 //      that builds it, or returns null when the run's settings leave it off.
 //      find() gives the citations in text order; Citation::kind names the
-//      style in the report ("docket"). resolve() fails only when the run
+//      style in the report ("docket"). A style that refers to earlier
+//      citations reads them from the ScanContext. resolve() fails only when the run
 //      cannot go on (a folder that cannot be read); a citation that names
 //      nothing is an outcome, not a failure.
 //   2. Add its one line, STYLE(make_docket_style), to the list in
@@ -43,7 +44,7 @@ namespace parvello {
 
 // One citation found in a unit's text.
 struct Citation {
-  std::string kind;        // the style that found it: "exhibit", "bates", ...
+  std::string kind;        // the style that found it: "exhibit", "bates", "id", ...
   std::size_t start = 0;   // bytes of the unit's text its link covers, end exclusive
   std::size_t end = 0;
   std::string text;        // as written
@@ -53,12 +54,18 @@ struct Citation {
   // A guess (a cell that is a bare number): recorded only when it resolves
   // to a file.
   bool tentative = false;
+  // Named together with other exhibits (a list, a range), so that a later
+  // "Id." cannot tell which one it means.
+  bool listed = false;
   std::optional<std::string> identifier;  // an exhibit's identifier, as written
   std::optional<long long> number;        // a Bates number
-  // Set when the number's digits are too many to read; such a citation is
-  // recorded and never linked.
-  bool number_unreadable = false;
   std::optional<long long> page;          // the page written with it
+  // The file a citation names through another one ("Id.", a short name).
+  std::optional<std::string> file;
+  // Why the style already knows it cannot be linked (a Bates number too long
+  // to read, an "Id." after a citation of several exhibits).
+  std::optional<std::string> reason;
+  std::optional<std::string> note;  // "page not understood"
 };
 
 // What a citation would link to.
@@ -72,6 +79,32 @@ struct Resolution {
   std::string tooltip;
 };
 
+// A citation the scan has found, with what it resolved to.
+struct ScannedCitation {
+  Citation citation;
+  Resolution resolution;
+};
+
+// One unit the scan has read, with its citations in text order.
+struct ScannedUnit {
+  Story story = Story::body;
+  long number = 0;
+  std::string text;
+  std::vector<ScannedCitation> citations;
+};
+
+// What the scan has read so far, for styles whose citations refer to
+// earlier ones ("Id.", a defined short name). The unit being scanned is the
+// last; its citations are those of the styles before this one in the
+// registry.
+struct ScanContext {
+  const std::vector<ScannedUnit>& units;
+  // Names that stand for an exhibit (short names defined so far): no other
+  // authority, although they may read like one ("Smith Decl.").
+  std::vector<std::string>& exhibit_names;
+  std::vector<std::string>& warnings;  // for the run's outcome
+};
+
 class CitationStyle {
  public:
   virtual ~CitationStyle() = default;
@@ -79,9 +112,15 @@ class CitationStyle {
   // A cheap first test of a unit's text: false only when find() would find
   // nothing in it.
   virtual bool may_cite(std::string_view text) const = 0;
-  virtual std::vector<Citation> find(std::string_view text) const = 0;
+  // The citations of the text of the context's last unit, in text order. A
+  // style may keep what it learns (a definition) for later units.
+  virtual std::vector<Citation> find(std::string_view text, ScanContext& context) = 0;
   [[nodiscard]] virtual Result<Resolution> resolve(const Citation& citation) = 0;
 };
+
+// The resolution of a citation that names `file` at `page` (none: the file
+// alone): linked, or past the end of a PDF (page_counts.h).
+Resolution resolve_file(PageCounts& counts, const std::string& file, std::optional<long long> page);
 
 // What a style is built from: the run's settings, the kind of document
 // (running text or whole cells), the Env its files are read through, and the

@@ -8,6 +8,7 @@
 #include "core/citation_scan.h"
 #include "core/exhibit_names.h"
 #include "core/link_paths.h"
+#include "core/pinpoint.h"
 #include "core/text.h"
 #include "core/trace.h"
 
@@ -25,8 +26,6 @@ constexpr std::array<const char*, 8> kCellHeadingWords = {"exhibit", "exhibits",
 constexpr std::size_t kCellLengthLimit = 125;
 // A bare identifier in a cell: a number, or up to five letters and digits.
 constexpr std::size_t kBareIdentifierLength = 5;
-
-std::string file_name_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // Whole numbers written plainly: "12.0" -> "12", "007" -> "7".
 std::string clean_cell_reference(std::string_view reference_text) {
@@ -61,6 +60,7 @@ class ExhibitStyle : public CitationStyle {
       : kind_(context.kind),
         env_(context.env),
         folder_(context.settings.exhibit_folder()),
+        page_links_(context.settings.page_links()),
         page_pattern_(context.settings.page_pattern()),
         page_counts_(context.page_counts) {}
 
@@ -68,30 +68,19 @@ class ExhibitStyle : public CitationStyle {
     return kind_ == LinkerKind::excel ? !text.empty() : may_hold_exhibit_citation(text);
   }
 
-  std::vector<Citation> find(std::string_view text) const override {
+  std::vector<Citation> find(std::string_view text, ScanContext&) override {
     return kind_ == LinkerKind::excel ? find_in_cell(text) : find_in_running_text(text);
   }
 
   Result<Resolution> resolve(const Citation& citation) override {
     Result<std::vector<std::string>> files = find_exhibit_files(env_, folder_, *citation.identifier);
     if (!files.ok()) return files.status();
-    Resolution resolution;
     if (files->empty()) {
       trace("  ✗ No matching file for '" + citation.text + "'");
-      return resolution;
+      return Resolution();
     }
-    resolution.outcome = CitationOutcome::linked;
-    resolution.file = files->front();
+    Resolution resolution = resolve_file(page_counts_, files->front(), citation.page);
     resolution.matches = std::move(files).value();
-    if (citation.page) {
-      const PageCheck check = page_counts_.check_page(*resolution.file, *citation.page);
-      resolution.outcome = check.outcome;
-      resolution.page = check.page;
-      resolution.page_count = check.page_count;
-      resolution.reason = check.reason;
-    }
-    resolution.tooltip = "Link to " + file_name_of(*resolution.file);
-    if (resolution.page) resolution.tooltip += " page " + std::to_string(*resolution.page);
     return resolution;
   }
 
@@ -103,22 +92,52 @@ class ExhibitStyle : public CitationStyle {
     citation.end = cited.end;
     citation.text = std::string(text.substr(cited.start, cited.end - cited.start));
     citation.written = cited.written;
+    citation.listed = cited.listed;
     citation.identifier = cited.identifier;
     return citation;
+  }
+
+  // The page written with a citation in the taught style: the pattern must
+  // match at the citation itself, not at a later citation of the same
+  // exhibit.
+  std::optional<long long> taught_page(std::string_view text, const CitedExhibit& cited) const {
+    if (!page_pattern_) return std::nullopt;
+    const std::size_t context_end = cited.end + utf8_byte_offset(text.substr(cited.end), kPageContextLength);
+    return page_of_citation(page_pattern_->regex, text.substr(cited.start, context_end - cited.start), 0,
+                            cited.identifier);
+  }
+
+  // The citation's page, from the common forms or the taught one; the
+  // further pages of a list become citations of their own, each over its
+  // digits. A page announced but not read leaves a note.
+  void read_pages(std::string_view text, const CitedExhibit& cited, Citation& citation,
+                  std::vector<Citation>& found) const {
+    const Pinpoint pinpoint = read_pinpoint(text, cited.end);
+    if (pinpoint.kind == Pinpoint::Kind::pages) {
+      citation.page = pinpoint.pages.front().number;
+      for (std::size_t i = 1; i < pinpoint.pages.size(); ++i) {
+        const PinpointPage& page = pinpoint.pages[i];
+        Citation further = citation;
+        further.start = page.start;
+        further.end = page.end;
+        further.text = std::string(text.substr(page.start, page.end - page.start));
+        further.page = page.number;
+        found.push_back(std::move(further));
+      }
+      return;
+    }
+    citation.page = taught_page(text, cited);
+    if (!citation.page && pinpoint.kind == Pinpoint::Kind::not_understood) citation.note = kPageNotUnderstood;
   }
 
   std::vector<Citation> find_in_running_text(std::string_view text) const {
     std::vector<Citation> found;
     for (const CitedExhibit& cited : find_exhibit_citations(text)) {
       Citation citation = citation_of(text, cited);
-      if (page_pattern_ && cited.written) {
-        // The page written with this citation: the pattern must match at the
-        // citation itself, not at a later citation of the same exhibit.
-        const std::size_t context_end = cited.end + utf8_byte_offset(text.substr(cited.end), kPageContextLength);
-        const std::string_view context = text.substr(cited.start, context_end - cited.start);
-        citation.page = page_of_citation(page_pattern_->regex, context, 0, cited.identifier);
-      }
+      std::vector<Citation> further;
+      if (page_links_ && cited.written) read_pages(text, cited, citation, further);
       found.push_back(std::move(citation));
+      for (Citation& page : further) found.push_back(std::move(page));
     }
     return found;
   }
@@ -131,7 +150,9 @@ class ExhibitStyle : public CitationStyle {
     std::vector<Citation> found;
     for (const CitedExhibit& cited : find_exhibit_citations(text)) {
       Citation citation = citation_of(text, cited);
-      if (page_pattern_) citation.page = page_of_citation(page_pattern_->regex, text, cited.start, cited.identifier);
+      // A cell is one link: the further pages of a list have none of their own.
+      std::vector<Citation> further;
+      if (page_links_) read_pages(text, cited, citation, further);
       found.push_back(std::move(citation));
     }
     if (std::optional<std::string> bare = bare_identifier(cleaned)) {
@@ -149,6 +170,7 @@ class ExhibitStyle : public CitationStyle {
   LinkerKind kind_;
   Env& env_;
   std::string folder_;
+  bool page_links_;
   const std::optional<PagePattern>& page_pattern_;
   PageCounts& page_counts_;
 };

@@ -20,15 +20,19 @@ std::optional<long long> parse_page_number(const std::string& text) {
   return std::stoll(text);
 }
 
-Result<PagePattern> checked_page_pattern(const LinkOptions& options) {
+// The taught style: none without an example and a page.
+Result<std::optional<PagePattern>> checked_page_pattern(const LinkOptions& options) {
   const std::string example = trim(options.page_example);
   const std::string page = trim(options.page_number);
+  if (example.empty() && page.empty()) return std::optional<PagePattern>();
   if (example.empty() || page.empty()) {
     return Status::invalid_argument("Please enter both exemplary citation and page number for page automation");
   }
   const std::optional<long long> number = parse_page_number(page);
   if (!number) return Status::invalid_argument("Page number must be a valid integer");
-  return learn_page_pattern(example, *number);
+  Result<PagePattern> learned = learn_page_pattern(example, *number);
+  if (!learned.ok()) return learned.status();
+  return std::optional<PagePattern>(std::move(learned).value());
 }
 
 // Whether the folder can be read is the run's to find out, when it lists it.
@@ -50,8 +54,9 @@ Result<LinkSettings> LinkSettings::check(const LinkOptions& options) {
     if (settings.bates_prefix_.empty()) return Status::invalid_argument("Please enter a Bates prefix for Bates mode");
     if (Status usable = check_bates_prefix(settings.bates_prefix_); !usable.ok()) return usable;
   } else if (options.page_links) {
-    Result<PagePattern> pattern = checked_page_pattern(options);
+    Result<std::optional<PagePattern>> pattern = checked_page_pattern(options);
     if (!pattern.ok()) return pattern.status();
+    settings.page_links_ = true;
     settings.page_pattern_ = std::move(pattern).value();
   }
   Result<std::string> folder = checked_folder(options.exhibit_folder);

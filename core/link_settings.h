@@ -7,10 +7,12 @@
 // before anything is read or written:
 //   - Bates mode needs a prefix ("Please enter a Bates prefix for Bates
 //     mode"), which must be usable;
-//   - page links need an example and its page ("Please enter both exemplary
-//     citation and page number for page automation"), the page a whole
-//     number ("Page number must be a valid integer"), and an example that
-//     teaches a style ("Could not learn the page-citation style: ...");
+//   - page links read the common page forms (pinpoint.h); an example and
+//     the page it cites teach one more form, and must come together
+//     ("Please enter both exemplary citation and page number for page
+//     automation"), the page a whole number ("Page number must be a valid
+//     integer"), the example one that teaches a style ("Could not learn the
+//     page-citation style: ...");
 //   - an exhibit folder must be chosen (whether it can be read, the run
 //     finds out when it lists it).
 // The settings then carry the trimmed prefix, the absolute folder and the
@@ -38,9 +40,9 @@ struct LinkOptions {
   LinkMode mode = LinkMode::exhibit;
   std::string bates_prefix;    // Bates mode only
   std::string exhibit_folder;  // empty: none chosen
-  bool page_links = false;     // page citations, taught by one example
-  std::string page_example;    // "Ex. 5 at p. 12"
-  std::string page_number;     // "12", as typed
+  bool page_links = false;     // pages written with citations are linked
+  std::string page_example;    // a form of page citation to learn: "Ex. 5 at p. 12"
+  std::string page_number;     // the page it cites, "12", as typed
   bool hidden_links = false;   // black, not underlined, links
 };
 
@@ -51,8 +53,10 @@ class LinkSettings {
   LinkMode mode() const { return mode_; }
   const std::string& bates_prefix() const { return bates_prefix_; }  // empty in exhibit mode
   const std::string& exhibit_folder() const { return exhibit_folder_; }
-  // The learned page style; none when page links are off (and in Bates
+  // Whether pages written with exhibit citations are linked (never in Bates
   // mode, whose pages come from the production).
+  bool page_links() const { return page_links_; }
+  // The page style learned from the example, when one was given.
   const std::optional<PagePattern>& page_pattern() const { return page_pattern_; }
   bool hidden_links() const { return hidden_links_; }
 
@@ -62,6 +66,7 @@ class LinkSettings {
   LinkMode mode_ = LinkMode::exhibit;
   std::string bates_prefix_;
   std::string exhibit_folder_;
+  bool page_links_ = false;
   std::optional<PagePattern> page_pattern_;
   bool hidden_links_ = false;
 };

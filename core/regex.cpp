@@ -118,12 +118,15 @@ std::optional<RegexMatch> Regex::run(std::string_view subject, std::size_t start
     m.start = ovector[0];
     m.end = ovector[1];
     m.groups.reserve(compiled_->group_count);
+    m.group_starts.reserve(compiled_->group_count);
     for (uint32_t i = 0; i < compiled_->group_count; ++i) {
       PCRE2_SIZE b = ovector[2 * i], e = ovector[2 * i + 1];
       if (b == PCRE2_UNSET || e < b) {
         m.groups.emplace_back();
+        m.group_starts.push_back(std::string_view::npos);
       } else {
         m.groups.emplace_back(subject.substr(b, e - b));
+        m.group_starts.push_back(b);
       }
     }
     result = std::move(m);

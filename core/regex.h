@@ -20,11 +20,14 @@ namespace parvello {
 struct RegexMatch {
   std::size_t start = 0;  // byte offset of the whole match
   std::size_t end = 0;    // byte offset one past it
-  // Group 0 is the whole match; a group that did not take part is empty.
+  // Group 0 is the whole match; a group that did not take part is empty,
+  // and begins at npos.
   std::vector<std::string> groups;
+  std::vector<std::size_t> group_starts;
 
   const std::string& text() const { return groups[0]; }
   const std::string& group(std::size_t i) const { return groups.at(i); }
+  std::size_t group_start(std::size_t i) const { return group_starts.at(i); }
 };
 
 class Regex {

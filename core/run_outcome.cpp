@@ -43,10 +43,18 @@ std::string RunOutcome::summary() const {
   if (int past_end = count(CitationOutcome::page_past_end); past_end > 0) {
     line += "; " + counted(past_end, "page past the end", "pages past the end");
   }
+  if (int not_understood = noted(kPageNotUnderstood); not_understood > 0) {
+    line += "; " + counted(not_understood, "page not understood", "pages not understood");
+  }
   if (int skipped = count(CitationOutcome::skipped); skipped > 0) {
     line += "; " + counted(skipped, "citation skipped", "citations skipped");
   }
   return line;
+}
+
+int RunOutcome::noted(std::string_view note) const {
+  return static_cast<int>(std::count_if(citations.begin(), citations.end(),
+                                        [&](const CitationRecord& c) { return c.note == note; }));
 }
 
 void RunOutcome::fail(Status failure) {

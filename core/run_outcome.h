@@ -27,6 +27,10 @@ enum class CitationOutcome {
 // "linked", "page_past_end", "no_file", "not_in_production", "skipped".
 std::string_view outcome_name(CitationOutcome outcome);
 
+// The note of a citation whose page was written but not read: it is linked
+// to its file alone.
+inline constexpr const char* kPageNotUnderstood = "page not understood";
+
 // One citation found by a scan.
 struct CitationRecord {
   std::string kind;      // the style that found it: "exhibit", "bates", ...
@@ -40,6 +44,7 @@ struct CitationRecord {
   std::optional<long long> page;
   std::optional<long long> page_count;
   std::optional<std::string> reason;  // why a citation was skipped, or why its page was left out
+  std::optional<std::string> note;    // what the user should check: "page not understood"
 
   // Whether the citation got a link (with or without its page).
   bool is_linked() const {
@@ -65,10 +70,13 @@ struct RunOutcome {
   std::vector<std::string> link_targets() const;
   // Citations that named no file: no exhibit, or no production PDF.
   int unmatched() const { return count(CitationOutcome::no_file) + count(CitationOutcome::not_in_production); }
+  // Citations that carry this note.
+  int noted(std::string_view note) const;
   // The first failure of the run is its status; later ones become warnings.
   void fail(Status failure);
   // One line of counts: "3 links added; 1 citation without a file", then
-  // the pages past the end and the skipped citations when there are any.
+  // the pages past the end, the pages not understood and the skipped
+  // citations when there are any.
   std::string summary() const;
 };
 

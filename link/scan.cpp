@@ -1,6 +1,7 @@
-// The scan's steps: for each unit, find (every style), resolve, link, record.
-// Links never change a unit's text, so the byte spans the styles report
-// stay good for every link of the unit, in any order.
+// The scan's steps: for each unit, find and resolve (style by style, each
+// reading what the styles before it found), then link and record. Links
+// never change a unit's text, so the byte spans the styles report stay good
+// for every link of the unit, in any order.
 #include "link/scan.h"
 
 #include <algorithm>
@@ -16,12 +17,6 @@ namespace {
 // Units between two progress reports of a long story: one repaint per
 // paragraph would slow a long document down.
 constexpr long kReportInterval = 10;
-
-// A citation with the style that found it.
-struct Found {
-  Citation citation;
-  CitationStyle* style = nullptr;
-};
 
 // What the scan needs of the run for each link.
 struct LinkContext {
@@ -45,7 +40,9 @@ std::string target_of(const LinkContext& context, const Resolution& resolution) 
   return target;
 }
 
-CitationRecord record_of(const TextUnit& unit, const Citation& citation, const Resolution& resolution) {
+CitationRecord record_of(const TextUnit& unit, const ScannedCitation& scanned) {
+  const Citation& citation = scanned.citation;
+  const Resolution& resolution = scanned.resolution;
   CitationRecord record;
   record.kind = citation.kind;
   record.location = unit.location;
@@ -57,6 +54,7 @@ CitationRecord record_of(const TextUnit& unit, const Citation& citation, const R
   record.page = citation.page ? citation.page : resolution.page;
   record.page_count = resolution.page_count;
   record.reason = resolution.reason;
+  record.note = citation.note;
   return record;
 }
 
@@ -65,18 +63,11 @@ bool names_a_file(const Resolution& resolution) {
                              resolution.outcome == CitationOutcome::page_past_end);
 }
 
-// The citations of a unit from every style, in text order; of two that
-// overlap, the one that begins first stays.
-std::vector<Found> find_citations(const std::string& text, std::vector<std::unique_ptr<CitationStyle>>& styles) {
-  std::vector<Found> found;
-  for (auto& style : styles) {
-    if (!style->may_cite(text)) continue;
-    for (Citation& citation : style->find(text)) found.push_back({std::move(citation), style.get()});
-  }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Found& a, const Found& b) { return a.citation.start < b.citation.start; });
-  std::vector<Found> kept;
-  for (Found& candidate : found) {
+// Of two citations that overlap, the one that begins first stays (on a tie,
+// the one of the style registered first).
+std::vector<ScannedCitation> without_overlaps(std::vector<ScannedCitation> citations) {
+  std::vector<ScannedCitation> kept;
+  for (ScannedCitation& candidate : citations) {
     const bool overlaps = !kept.empty() && kept.back().citation.written && candidate.citation.written &&
                           candidate.citation.start < kept.back().citation.end;
     if (!overlaps) kept.push_back(std::move(candidate));
@@ -87,18 +78,18 @@ std::vector<Found> find_citations(const std::string& text, std::vector<std::uniq
 // Links one citation over [start, end) of its unit; the record says what
 // became of it.
 CitationRecord link_citation(const LinkContext& context, std::size_t unit_index, const TextUnit& unit,
-                             const Found& found, const Resolution& resolution, std::size_t start, std::size_t end) {
-  CitationRecord record = record_of(unit, found.citation, resolution);
-  NewLink link{unit_index, start, end, target_of(context, resolution), resolution.tooltip,
+                             const ScannedCitation& scanned, std::size_t start, std::size_t end) {
+  CitationRecord record = record_of(unit, scanned);
+  NewLink link{unit_index, start, end, target_of(context, scanned.resolution), scanned.resolution.tooltip,
                context.settings.hidden_links()};
   Result<std::string> stored = context.document.add_link(link);
   if (!stored.ok()) {
-    trace("  ✗ " + unit.location + ": no link for '" + found.citation.text + "': " + stored.status().message());
+    trace("  ✗ " + unit.location + ": no link for '" + scanned.citation.text + "': " + stored.status().message());
     record.outcome = CitationOutcome::skipped;
     record.reason = stored.status().message();
     return record;
   }
-  trace("  ✓ " + unit.location + ": '" + found.citation.text + "' -> " + *stored);
+  trace("  ✓ " + unit.location + ": '" + scanned.citation.text + "' -> " + *stored);
   record.target = std::move(stored).value();
   return record;
 }
@@ -113,9 +104,10 @@ class Scanner {
   int links() const { return links_; }
 
  private:
+  Result<std::vector<ScannedCitation>> find_citations(const TextUnit& unit);
   Status scan_unit(std::size_t index, const TextUnit& unit);
-  Status scan_running_text(std::size_t index, const TextUnit& unit, std::vector<Found>& found);
-  Status scan_cell(std::size_t index, const TextUnit& unit, std::vector<Found>& found);
+  void scan_running_text(std::size_t index, const TextUnit& unit, const std::vector<ScannedCitation>& found);
+  void scan_cell(std::size_t index, const TextUnit& unit, const std::vector<ScannedCitation>& found);
   void record(CitationRecord record);
   void report_progress(const std::vector<TextUnit>& units, std::size_t index);
 
@@ -123,6 +115,8 @@ class Scanner {
   std::vector<std::unique_ptr<CitationStyle>>& styles_;
   RunProgress& progress_;
   RunOutcome& outcome_;
+  std::vector<ScannedUnit> scanned_;  // every unit so far, for styles that look back
+  std::vector<std::string> exhibit_names_;
   int links_ = 0;
 };
 
@@ -141,6 +135,26 @@ Status Scanner::scan(const std::vector<TextUnit>& units) {
   return Status();
 }
 
+// The unit's citations from every style, each resolved, in text order.
+Result<std::vector<ScannedCitation>> Scanner::find_citations(const TextUnit& unit) {
+  scanned_.push_back(ScannedUnit{unit.story, unit.number, unit.text, {}});
+  ScanContext context{scanned_, exhibit_names_, outcome_.warnings};
+  std::vector<ScannedCitation>& found = scanned_.back().citations;
+  for (auto& style : styles_) {
+    if (!style->may_cite(unit.text)) continue;
+    for (Citation& citation : style->find(unit.text, context)) {
+      Result<Resolution> resolved = style->resolve(citation);
+      if (!resolved.ok()) return resolved.status();
+      found.push_back({std::move(citation), std::move(resolved).value()});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const ScannedCitation& a, const ScannedCitation& b) {
+      return a.citation.start < b.citation.start;
+    });
+  }
+  found = without_overlaps(std::move(found));
+  return found;
+}
+
 Status Scanner::scan_unit(std::size_t index, const TextUnit& unit) {
   if (unit.unreadable) {
     trace("  ⚠️ " + unit.location + ": skipped (" + *unit.unreadable + ")");
@@ -152,56 +166,55 @@ Status Scanner::scan_unit(std::size_t index, const TextUnit& unit) {
     this->record(std::move(record));
     return Status();
   }
-  std::vector<Found> found = find_citations(unit.text, styles_);
-  if (found.empty()) return Status();
-  if (unit.story == Story::cells) return scan_cell(index, unit, found);
-  return scan_running_text(index, unit, found);
+  Result<std::vector<ScannedCitation>> found = find_citations(unit);
+  if (!found.ok()) return found.status();
+  if (found->empty()) return Status();
+  if (unit.story == Story::cells) {
+    scan_cell(index, unit, *found);
+  } else {
+    scan_running_text(index, unit, *found);
+  }
+  return Status();
 }
 
-Status Scanner::scan_running_text(std::size_t index, const TextUnit& unit, std::vector<Found>& found) {
-  for (const Found& each : found) {
-    const Citation& citation = each.citation;
+void Scanner::scan_running_text(std::size_t index, const TextUnit& unit, const std::vector<ScannedCitation>& found) {
+  for (const ScannedCitation& scanned : found) {
+    const Citation& citation = scanned.citation;
     trace("  📎 " + unit.location + ": '" + citation.text + "'");
-    Result<Resolution> resolved = each.style->resolve(citation);
-    if (!resolved.ok()) return resolved.status();
-    if (!names_a_file(*resolved) || citation.number_unreadable) {
-      record(record_of(unit, citation, *resolved));
+    if (!names_a_file(scanned.resolution) || citation.reason) {
+      record(record_of(unit, scanned));
       continue;
     }
     if (!citation.written) {
       // An identifier a range only implies ("4" of "Exs. 3–5") is cited, and
       // its file found, but it has no text of its own to carry a link.
-      CitationRecord implied = record_of(unit, citation, *resolved);
+      CitationRecord implied = record_of(unit, scanned);
       implied.outcome = CitationOutcome::skipped;
       implied.reason = "cited by the range '" + citation.text + "', which holds no text of its own to link";
       record(std::move(implied));
       continue;
     }
-    record(link_citation(context_, index, unit, each, *resolved, citation.start, citation.end));
+    record(link_citation(context_, index, unit, scanned, citation.start, citation.end));
   }
-  return Status();
 }
 
 // A cell is one reference: its first citation that names a file is linked
 // over the whole cell; with none, its first citation is recorded. A
 // tentative citation (a bare number) counts only when it names a file.
-Status Scanner::scan_cell(std::size_t index, const TextUnit& unit, std::vector<Found>& found) {
-  std::optional<CitationRecord> unresolved;
-  for (const Found& each : found) {
-    Result<Resolution> resolved = each.style->resolve(each.citation);
-    if (!resolved.ok()) return resolved.status();
-    if (names_a_file(*resolved) && !each.citation.number_unreadable) {
-      record(link_citation(context_, index, unit, each, *resolved, 0, unit.text.size()));
-      return Status();
+void Scanner::scan_cell(std::size_t index, const TextUnit& unit, const std::vector<ScannedCitation>& found) {
+  const ScannedCitation* unresolved = nullptr;
+  for (const ScannedCitation& scanned : found) {
+    if (names_a_file(scanned.resolution) && !scanned.citation.reason) {
+      record(link_citation(context_, index, unit, scanned, 0, unit.text.size()));
+      return;
     }
-    if (!unresolved && !each.citation.tentative) unresolved = record_of(unit, each.citation, *resolved);
+    if (!unresolved && !scanned.citation.tentative) unresolved = &scanned;
   }
-  if (unresolved) {
-    trace("  ✗ " + unit.location + ": no match for '" + unit.text + "'");
-    unresolved->text = unit.text;
-    record(std::move(*unresolved));
-  }
-  return Status();
+  if (!unresolved) return;
+  trace("  ✗ " + unit.location + ": no match for '" + unit.text + "'");
+  CitationRecord record = record_of(unit, *unresolved);
+  record.text = unit.text;
+  this->record(std::move(record));
 }
 
 void Scanner::report_progress(const std::vector<TextUnit>& units, std::size_t index) {

@@ -5,11 +5,16 @@ namespace parvello {
 namespace {
 
 // Every style, one line each: the factory that the style's own file
-// defines. Where citations of two styles overlap in a text, the one that
-// begins first is taken.
+// defines. A unit's citations are found style by style in this order, so a
+// style reads those of the styles above it (a short name is defined next to
+// an exhibit citation; "Id." refers to any citation before it). Where
+// citations of two styles overlap in a text, the one that begins first is
+// taken.
 #define PARVELLO_CITATION_STYLES(STYLE) \
   STYLE(make_exhibit_style)             \
-  STYLE(make_bates_style)
+  STYLE(make_bates_style)               \
+  STYLE(make_short_name_style)          \
+  STYLE(make_id_style)
 
 #define DECLARE_STYLE(factory) Result<std::unique_ptr<CitationStyle>> factory(const StyleContext& context);
 #define LIST_STYLE(factory) factory,

@@ -57,6 +57,8 @@ struct Case {
   }
 };
 
+// Settings that cannot be used are usage errors (2); outputs that would
+// harm a file are processing errors (1).
 TEST(CliWord, BadSettingsAndPathsStopBeforeAnythingIsWritten) {
   struct Bad {
     std::vector<std::string> extra;
@@ -65,17 +67,17 @@ TEST(CliWord, BadSettingsAndPathsStopBeforeAnythingIsWritten) {
   };
   Case c;
   const std::vector<Bad> cases = {
-      {{"--bates", "  "}, 1, "Please enter a Bates prefix for Bates mode"},
-      {{"--page-example", "Ex. 5 at p. 12", "--page", "12a"}, 1, "Page number must be a valid integer"},
-      {{"--page-example", "Ex. 5 at p. 12"}, 1,
+      {{"--bates", "  "}, 2, "Please enter a Bates prefix for Bates mode"},
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "12a"}, 2, "Page number must be a valid integer"},
+      {{"--page-example", "Ex. 5 at p. 12"}, 2,
        "Please enter both exemplary citation and page number for page automation"},
-      {{"--page", "12"}, 1, "Please enter both exemplary citation and page number for page automation"},
+      {{"--page", "12"}, 2, "Please enter both exemplary citation and page number for page automation"},
       // An example that teaches no page style stops the run.
-      {{"--page-example", "Ex. 5 at p. 12", "--page", "13"}, 1,
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "13"}, 2,
        "Could not learn the page-citation style: page 13 does not appear in 'Ex. 5 at p. 12'"},
-      {{"--page-example", "Ex. 5 at p. 12", "--page", "0"}, 1, "Could not learn the page-citation style"},
-      {{"--page-example", "Ex. 5 at p. 12", "--page", "-12"}, 1, "Could not learn the page-citation style"},
-      {{"--page-example", "at p. 3", "--page", "3"}, 1, "Could not learn the page-citation style"},
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "0"}, 2, "Could not learn the page-citation style"},
+      {{"--page-example", "Ex. 5 at p. 12", "--page", "-12"}, 2, "Could not learn the page-citation style"},
+      {{"--page-example", "at p. 3", "--page", "3"}, 2, "Could not learn the page-citation style"},
       {{"--bates", "VORNA\xff_"}, 2, "The Bates prefix is not valid UTF-8 text"},
       {{"--output", c.input}, 1, "Refusing to overwrite the input file with the output: " + c.input},
       {{"--no-pdf", "--report", c.folder.str() + "/./Brief.docx"}, 1,
