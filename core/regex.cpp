@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -83,12 +84,22 @@ Result<std::shared_ptr<const Regex::Compiled>> Regex::compile_code(const std::st
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()),
                                    translated.size(), options, &error, &offset, nullptr);
   if (code == nullptr) {
+    // The pattern as written, not its translation, gives the position of the
+    // fault that the user can find.
+    int written_error = 0;
+    PCRE2_SIZE written_offset = 0;
+    pcre2_code* as_written = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                                           &written_error, &written_offset, nullptr);
+    if (as_written == nullptr) {
+      error = written_error;
+      offset = written_offset;
+    }
+    pcre2_code_free(as_written);
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error, message, sizeof message);
-    // The offset counts bytes of the translated pattern; as a character
-    // position it is near enough to find the fault.
+    const std::size_t at = utf8_length(std::string_view(pattern).substr(0, std::min<std::size_t>(offset, pattern.size())));
     return Status::invalid_argument(std::string(reinterpret_cast<char*>(message)) + " at character " +
-                                    std::to_string(utf8_length(std::string_view(translated).substr(0, offset)) + 1));
+                                    std::to_string(at + 1));
   }
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter on failure
   auto compiled = std::make_shared<Compiled>();
@@ -144,9 +155,11 @@ std::vector<std::size_t> Regex::group_numbers(std::string_view name) const {
 }
 
 bool Regex::may_match_empty() const {
-  uint32_t shortest = 0;
-  pcre2_pattern_info(compiled_->code, PCRE2_INFO_MINLENGTH, &shortest);
-  return shortest == 0;
+  // Not the shortest subject PCRE2 computes: "(?=a)" needs an "a" in the
+  // subject, yet matches no character of it.
+  uint32_t empty = 1;
+  pcre2_pattern_info(compiled_->code, PCRE2_INFO_MATCHEMPTY, &empty);
+  return empty != 0;
 }
 
 std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t start_byte) const {

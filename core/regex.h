@@ -64,9 +64,9 @@ class Regex {
   // allows duplicate names); empty when there is none.
   std::vector<std::size_t> group_numbers(std::string_view name) const;
 
-  // Whether some match could be empty. PCRE2 computes a lower bound on the
-  // length of a match, so this may say yes of a pattern that in fact never
-  // matches empty (a cautious answer for a check that refuses such patterns).
+  // Whether some match could be empty ("x*", "(?=a)"). PCRE2 judges this
+  // from the compiled pattern and says yes when it cannot be sure (recursion),
+  // a cautious answer for a check that refuses such patterns.
   bool may_match_empty() const;
 
   // Escapes every character that has a meaning in a pattern, so that `text`

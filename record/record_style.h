@@ -36,6 +36,9 @@ namespace parvello::record {
 
 enum class StyleKind { record, transcript };
 
+// The source of the styles compiled in; a user's styles are "Styles file {path}".
+inline constexpr std::string_view kBuiltInStyles = "built-in styles";
+
 struct RecordStyle {
   std::string name;         // what --style takes: "ROA"
   std::string description;  // "Record on appeal"
@@ -46,7 +49,7 @@ struct RecordStyle {
   std::vector<PageTemplate> page_labels;
   std::vector<PageTemplate> stamps;
   std::vector<PageTemplate> file_names;
-  std::string source;       // "built-in", or the styles file that defined it
+  std::string source;       // kBuiltInStyles, or the styles file that defined it
   std::string definition;   // the style as written, compact JSON: what an index built for it depends on
 };
 

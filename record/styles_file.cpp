@@ -14,7 +14,6 @@ using nlohmann::json;
 
 // A styles file is a few kilobytes; anything this large is not one.
 constexpr std::size_t kLargestStylesFile = 1024 * 1024;
-constexpr std::string_view kBuiltIn = "built-in styles";
 
 const std::set<std::string, std::less<>> kStyleFields = {"name",        "description", "court",  "example",
                                                          "kind",        "pattern",     "stamps", "page_labels",
@@ -215,7 +214,7 @@ Result<std::vector<RecordStyle>> parse_styles(std::string_view json_text, const 
 }
 
 Result<StyleSet> load_styles(const std::optional<std::string>& user_file) {
-  Result<std::vector<RecordStyle>> styles = parse_styles(builtin_styles_json(), std::string(kBuiltIn));
+  Result<std::vector<RecordStyle>> styles = parse_styles(builtin_styles_json(), std::string(kBuiltInStyles));
   if (!styles.ok()) return styles.status();
   if (!user_file) return StyleSet(std::move(*styles));
 

@@ -98,6 +98,7 @@ const FileFacts* Transcripts::facts_of(Folder& folder, const std::string& name) 
     facts = *kept;
   } else {
     facts = read_transcript_file(path, name);
+    ++files_read_;
     if (!facts.unreadable.empty()) facts.identity = *identity;
     if (Status kept_now = folder.cache->add(facts); !kept_now.ok()) warnings_.push_back(kept_now.message());
   }

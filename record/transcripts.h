@@ -17,6 +17,7 @@
 //                                past its end, several transcripts holding it)
 //   warnings()                   unreadable transcripts, a folder that could
 //                                not be listed, the cache
+//   files_read()                 how many PDFs were read, not taken from the cache
 #pragma once
 
 #include <map>
@@ -40,6 +41,7 @@ class Transcripts {
   RecordLookup locate(const RecordCitation& citation);
 
   const std::vector<std::string>& warnings() const { return warnings_; }
+  int files_read() const { return files_read_; }  // PDFs read rather than taken from the cache
 
  private:
   struct Folder {
@@ -61,6 +63,7 @@ class Transcripts {
   std::optional<std::string> cache_folder_;
   std::map<std::string, FileFacts> read_;  // by path
   std::vector<std::string> warnings_;
+  int files_read_ = 0;
 };
 
 }  // namespace parvello::record
