@@ -83,6 +83,7 @@ int extract_all(const fs::path& record, const fs::path& out) {
 // Builds the index and checks it: the probe page links, and `read` files
 // were read rather than taken from the cache.
 int build_index(const fs::path& record, const fs::path& cache, int read) {
+  using namespace parvello;
   using namespace parvello::record;
   Result<StyleSet> styles = load_styles(std::nullopt);
   if (!styles.ok()) return 1;

@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cstdlib>
+
 #include "core/folder_listing.h"
+#include "record/index_cache.h"
 #include "tests/record/record_fixture.h"
 
 namespace fs = std::filesystem;
@@ -250,6 +253,42 @@ TEST_F(RecordIndexTest, ACacheFolderInsideTheRecordFolderIsNotUsed) {
     EXPECT_EQ(index->files_read(), 1);
   }
   EXPECT_TRUE(list_folder(record_.file("cache")).empty());
+}
+
+}  // namespace
+}  // namespace parvello::record
+
+namespace parvello::record {
+namespace {
+
+// Sets an environment variable for the test's duration.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(IndexCacheFolder, IsTheUsersCacheFolder) {
+  ScopedEnv home("HOME", "/home/ada");
+  {
+    ScopedEnv xdg("XDG_CACHE_HOME", "/var/cache/ada");
+    EXPECT_EQ(default_cache_folder(), "/var/cache/ada/parvello");
+  }
+  {
+    ScopedEnv relative("XDG_CACHE_HOME", "cache");  // not absolute: not used
+    EXPECT_EQ(default_cache_folder(), "/home/ada/.cache/parvello");
+  }
+  ScopedEnv no_xdg("XDG_CACHE_HOME", nullptr);
+  EXPECT_EQ(default_cache_folder(), "/home/ada/.cache/parvello");
+  ScopedEnv no_home("HOME", nullptr);
+  EXPECT_EQ(default_cache_folder(), std::nullopt);
 }
 
 }  // namespace
