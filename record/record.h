@@ -18,7 +18,9 @@
 //                           not exist, io_error when it cannot be listed
 //   locate(citation)        the file and page, or not_in_record with the reason
 //   warnings()              what the run should tell the user (stamps that
-//                           disagree with file names, unreadable PDFs, …)
+//                           disagree with file names, unreadable PDFs, …);
+//                           transcripts add theirs when first cited, so ask
+//                           after the last lookup
 #pragma once
 
 #include <optional>

@@ -9,7 +9,7 @@
 //      the pages consecutive from there (from 1 when the name gives a volume
 //      only: "3 RR.pdf").
 // A volume or case the label or stamp leaves out is taken from the name.
-// The text layer is read only when some page lacks a label of every style.
+// The text layer is not read when the labels of one style number every page.
 //
 // What is worth a warning goes into the facts: a stamp that disagrees with
 // the name's count (the stamp wins), a name whose range disagrees with the

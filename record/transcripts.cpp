@@ -22,7 +22,7 @@ bool is_pdf_name(const std::string& name) {
          equals_ignore_case_ascii(std::string_view(name).substr(name.size() - kExtension.size()), kExtension);
 }
 
-std::string quoted_list(const std::vector<std::string>& names) {
+std::string comma_list(const std::vector<std::string>& names) {
   std::string out;
   for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
   return out;
@@ -129,7 +129,7 @@ RecordLookup Transcripts::locate(const RecordCitation& citation) {
   const std::string page = "page " + std::to_string(citation.page) + " of the transcript " + transcript;
   if (holding.size() == 1) return lookup;
   if (holding.size() > 1) {
-    return RecordLookup::not_found("several PDFs hold " + page + ": " + quoted_list(holding));
+    return RecordLookup::not_found("several PDFs hold " + page + ": " + comma_list(holding));
   }
   if (named.size() == 1) {
     const std::string path = join_path(named.front().folder->path, named.front().name);
@@ -139,7 +139,7 @@ RecordLookup Transcripts::locate(const RecordCitation& citation) {
                                  : ", which could not be read";
     return RecordLookup::not_found(page + " is not in " + named.front().name + held);
   }
-  return RecordLookup::not_found(page + " is in none of " + quoted_list(names));
+  return RecordLookup::not_found(page + " is in none of " + comma_list(names));
 }
 
 }  // namespace parvello::record
