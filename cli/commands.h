@@ -29,5 +29,6 @@ Command add_word_command(CLI::App& app);
 Command add_fix_pdf_command(CLI::App& app);
 Command add_excel_command(CLI::App& app);
 Command add_check_command(CLI::App& app);
+Command add_styles_command(CLI::App& app);
 
 }  // namespace parvello::cli

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
       parvello::cli::add_fix_pdf_command(app),
       parvello::cli::add_excel_command(app),
       parvello::cli::add_check_command(app),
+      parvello::cli::add_styles_command(app),
   };
 
   try {

@@ -3,8 +3,11 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
+
+#include "core/text.h"
 
 namespace parvello {
 
@@ -72,19 +75,31 @@ pcre2_match_data* match_data_for(uint32_t group_count) {
 
 }  // namespace
 
-Regex::Regex(std::string pattern, Case letter_case) : pattern_(std::move(pattern)) {
+Result<std::shared_ptr<const Regex::Compiled>> Regex::compile_code(const std::string& pattern, Case letter_case) {
   uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY;
   if (letter_case == Case::insensitive) options |= PCRE2_CASELESS;
-  std::string translated = ascii_digits(pattern_);
+  std::string translated = ascii_digits(pattern);
   int error = 0;
   PCRE2_SIZE offset = 0;
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()),
                                    translated.size(), options, &error, &offset, nullptr);
   if (code == nullptr) {
+    // The pattern as written, not its translation, gives the position of the
+    // fault that the user can find.
+    int written_error = 0;
+    PCRE2_SIZE written_offset = 0;
+    pcre2_code* as_written = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                                           &written_error, &written_offset, nullptr);
+    if (as_written == nullptr) {
+      error = written_error;
+      offset = written_offset;
+    }
+    pcre2_code_free(as_written);
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error, message, sizeof message);
-    throw std::invalid_argument("Invalid regular expression '" + pattern_ +
-                                "': " + reinterpret_cast<char*>(message));
+    const std::size_t at = utf8_length(std::string_view(pattern).substr(0, std::min<std::size_t>(offset, pattern.size())));
+    return Status::invalid_argument(std::string(reinterpret_cast<char*>(message)) + " at character " +
+                                    std::to_string(at + 1));
   }
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // falls back to the interpreter on failure
   auto compiled = std::make_shared<Compiled>();
@@ -92,7 +107,59 @@ Regex::Regex(std::string pattern, Case letter_case) : pattern_(std::move(pattern
   uint32_t captures = 0;
   pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
   compiled->group_count = captures + 1;
-  compiled_ = std::move(compiled);
+  return std::shared_ptr<const Compiled>(std::move(compiled));
+}
+
+Regex::Regex(std::string pattern, Case letter_case) : pattern_(std::move(pattern)) {
+  Result<std::shared_ptr<const Compiled>> compiled = compile_code(pattern_, letter_case);
+  if (!compiled.ok()) {
+    throw std::invalid_argument("Invalid regular expression '" + pattern_ + "': " + compiled.status().message());
+  }
+  compiled_ = std::move(*compiled);
+}
+
+Result<Regex> Regex::compile(std::string pattern, Case letter_case) {
+  Result<std::shared_ptr<const Compiled>> compiled = compile_code(pattern, letter_case);
+  if (!compiled.ok()) return compiled.status();
+  return Regex(std::move(pattern), std::move(*compiled));
+}
+
+std::vector<std::string> Regex::group_names() const {
+  // PCRE2's name table: entries of a fixed size, each the group's number
+  // (two bytes, most significant first) and its name, ended by a zero byte.
+  uint32_t count = 0, entry_size = 0;
+  PCRE2_SPTR table = nullptr;
+  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMECOUNT, &count);
+  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMETABLE, &table);
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string name(reinterpret_cast<const char*>(table + i * entry_size + 2));
+    if (names.empty() || names.back() != name) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::vector<std::size_t> Regex::group_numbers(std::string_view name) const {
+  uint32_t count = 0, entry_size = 0;
+  PCRE2_SPTR table = nullptr;
+  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMECOUNT, &count);
+  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMETABLE, &table);
+  std::vector<std::size_t> numbers;
+  for (uint32_t i = 0; i < count; ++i) {
+    PCRE2_SPTR entry = table + i * entry_size;
+    if (name == reinterpret_cast<const char*>(entry + 2)) numbers.push_back((entry[0] << 8) | entry[1]);
+  }
+  return numbers;
+}
+
+bool Regex::may_match_empty() const {
+  // Not the shortest subject PCRE2 computes: "(?=a)" needs an "a" in the
+  // subject, yet matches no character of it.
+  uint32_t empty = 1;
+  pcre2_pattern_info(compiled_->code, PCRE2_INFO_MATCHEMPTY, &empty);
+  return empty != 0;
 }
 
 std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t start_byte) const {

@@ -5,6 +5,11 @@
 // everyday meaning of an ASCII digit 0-9: the numbers it captures are read as
 // decimal numbers. Match positions are byte offsets into the UTF-8 subject;
 // text.h converts them to character positions where a caller needs those.
+//
+// A pattern written by a user (a citation style of a styles file) is compiled
+// through Regex::compile, which says why PCRE2 refuses it; its named groups
+// are found by name (group_numbers), and may_match_empty tells a pattern that
+// could match a text of no characters, which no citation pattern may.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/status.h"
 
 namespace parvello {
 
@@ -37,6 +44,10 @@ class Regex {
   // Throws std::invalid_argument with PCRE2's message when the pattern is bad.
   explicit Regex(std::string pattern, Case letter_case = Case::insensitive);
 
+  // The same, with PCRE2's reason for a bad pattern as invalid_argument
+  // ("missing closing parenthesis at character 12").
+  static Result<Regex> compile(std::string pattern, Case letter_case = Case::insensitive);
+
   const std::string& pattern() const { return pattern_; }
 
   // The leftmost match at or after `start_byte`. A subject that is not valid
@@ -49,12 +60,27 @@ class Regex {
   // Every match, left to right, without overlap.
   std::vector<RegexMatch> find_all(std::string_view subject) const;
 
+  // The names of the pattern's named groups, in name order.
+  std::vector<std::string> group_names() const;
+
+  // The numbers of the groups called `name` (several only where the pattern
+  // allows duplicate names); empty when there is none.
+  std::vector<std::size_t> group_numbers(std::string_view name) const;
+
+  // Whether some match could be empty ("x*", "(?=a)"). PCRE2 judges this
+  // from the compiled pattern and says yes when it cannot be sure (recursion),
+  // a cautious answer for a check that refuses such patterns.
+  bool may_match_empty() const;
+
   // Escapes every character that has a meaning in a pattern, so that `text`
   // is matched literally.
   static std::string escape(std::string_view text);
 
  private:
   struct Compiled;
+  Regex(std::string pattern, std::shared_ptr<const Compiled> compiled)
+      : pattern_(std::move(pattern)), compiled_(std::move(compiled)) {}
+  static Result<std::shared_ptr<const Compiled>> compile_code(const std::string& pattern, Case letter_case);
   std::optional<RegexMatch> run(std::string_view subject, std::size_t start_byte, std::uint32_t options) const;
   std::string pattern_;
   std::shared_ptr<const Compiled> compiled_;

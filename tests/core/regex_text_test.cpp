@@ -29,6 +29,25 @@ TEST(Regex, InvalidUtf8SubjectNeverMatchesAndBadPatternThrows) {
   EXPECT_THROW(Regex("("), std::invalid_argument);
 }
 
+TEST(Regex, CompileSaysWhyAndWhereAPatternIsRefused) {
+  Result<Regex> bad = Regex::compile(R"(\d+(?<page>x)");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.status().code(), Status::Code::invalid_argument);
+  // The position is the pattern's as written, not that of "\d" translated.
+  EXPECT_EQ(bad.status().message(), "missing closing parenthesis at character 13");
+  EXPECT_TRUE(Regex::compile(R"(\d+)").ok());
+}
+
+TEST(Regex, NamedGroupsAndPatternsThatMayMatchNothing) {
+  Regex named(R"((?J)(?<page>\d+)|p\.(?<page>\d+)|(?<volume>\d+)-)");
+  EXPECT_EQ(named.group_names(), (std::vector<std::string>{"page", "volume"}));
+  EXPECT_EQ(named.group_numbers("page"), (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(named.group_numbers("volume"), std::vector<std::size_t>{3});
+  EXPECT_TRUE(named.group_numbers("line").empty());
+  for (const char* empty : {"x*", "(?=a)", "(?<page>\\d+)?", "a|", "(?<!\\w)(?=ROA)"}) EXPECT_TRUE(Regex(empty).may_match_empty()) << empty;
+  for (const char* some : {"x+", "R\\. (?<page>\\d+)", "(?<!\\w)a"}) EXPECT_FALSE(Regex(some).may_match_empty()) << some;
+}
+
 TEST(Regex, EscapeMatchesLiterally) {
   Regex literal(Regex::escape("A.B+(x)[1]$") + "$");
   EXPECT_TRUE(literal.search("A.B+(x)[1]$"));
