@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "office/files/system_env.h"
 #include "bench/bench_support.h"
 #include "record/record_index.h"
 #include "record/styles_file.h"
@@ -88,7 +89,7 @@ int build_index(const fs::path& record, const fs::path& cache, int read) {
   Result<StyleSet> styles = load_styles(std::nullopt);
   if (!styles.ok()) return 1;
   Result<std::vector<RecordStyle>> roa = styles->select({"ROA"});
-  Result<RecordIndex> index = RecordIndex::build(record.string(), *roa, cache.string());
+  Result<RecordIndex> index = RecordIndex::build(parvello::office::system_env(), record.string(), *roa, cache.string());
   if (!index.ok()) {
     std::fprintf(stderr, "  %s\n", index.status().message().c_str());
     return 1;

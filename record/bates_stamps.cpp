@@ -53,7 +53,7 @@ FileFacts read_stamps(const BatesMapEntry& entry, const Regex& stamp) {
 
 }  // namespace
 
-BatesStamps BatesStamps::read(const std::string& folder, std::string_view prefix,
+BatesStamps BatesStamps::read(Env& env, const std::string& folder, std::string_view prefix,
                               const std::vector<BatesMapEntry>& files, const std::optional<std::string>& cache_folder) {
   BatesStamps result;
   result.files_ = files;
@@ -62,7 +62,7 @@ BatesStamps BatesStamps::read(const std::string& folder, std::string_view prefix
   std::error_code ec;
   std::string root = fs::weakly_canonical(folder, ec).string();
   if (ec || root.empty()) root = folder;
-  IndexCache cache = IndexCache::open(cache_folder, root, "bates stamps\n" + std::string(prefix));
+  IndexCache cache = IndexCache::open(env, cache_folder, root, "bates stamps\n" + std::string(prefix));
   for (const BatesMapEntry& entry : files) {
     Result<office::FileIdentity> identity = office::file_identity(entry.path);
     FileFacts facts;

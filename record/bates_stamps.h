@@ -14,7 +14,7 @@
 // cache.
 //
 // Entry points:
-//   BatesStamps::read(folder, prefix, files, cache)  never fails: a file that
+//   BatesStamps::read(env, folder, prefix, files, cache)  never fails: a file that
 //                                        cannot be read carries no stamps and
 //                                        is a warning
 //   stamped()                            whether any page carries a stamp
@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/env.h"
 #include "core/bates_production.h"
 #include "record/file_facts.h"
 
@@ -50,8 +51,8 @@ struct BatesStampLookup {
 class BatesStamps {
  public:
   // `files` as find_bates_pdfs gives them for `folder`.
-  static BatesStamps read(const std::string& folder, std::string_view prefix, const std::vector<BatesMapEntry>& files,
-                          const std::optional<std::string>& cache_folder);
+  static BatesStamps read(Env& env, const std::string& folder, std::string_view prefix,
+                          const std::vector<BatesMapEntry>& files, const std::optional<std::string>& cache_folder);
 
   bool stamped() const { return !stamps_.empty(); }
   BatesStampLookup locate(long long number) const;

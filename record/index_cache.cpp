@@ -1,6 +1,5 @@
 #include "record/index_cache.h"
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -10,7 +9,6 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "office/files/atomic_file.h"
 #include "record/small_file.h"
 
 namespace parvello::record {
@@ -24,7 +22,6 @@ using nlohmann::json;
 constexpr int kCacheVersion = 1;
 // A cache of a record of a hundred thousand pages is a few megabytes.
 constexpr std::size_t kLargestCache = 256 * 1024 * 1024;
-constexpr mode_t kPrivateFolder = 0700;
 
 // FNV-1a, 64 bits: a short, stable name for a folder and a purpose.
 std::string hash_name(std::string_view text) {
@@ -40,11 +37,6 @@ std::string hash_name(std::string_view text) {
 
 bool inside(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
-}
-
-Status make_private_folder(const std::string& path) {
-  if (::mkdir(path.c_str(), kPrivateFolder) == 0 || errno == EEXIST) return Status();
-  return Status::io_error("Could not create the cache folder " + path + ": " + std::strerror(errno));
 }
 
 json page_json(const NumberedPage& page) {
@@ -104,14 +96,14 @@ std::optional<std::string> default_cache_folder() {
   return std::nullopt;
 }
 
-IndexCache IndexCache::open(const std::optional<std::string>& cache_folder, const std::string& folder,
+IndexCache IndexCache::open(Env& env, const std::optional<std::string>& cache_folder, const std::string& folder,
                             std::string_view purpose) {
   const std::string key = hash_name(std::to_string(kCacheVersion) + "\n" + folder + "\n" + std::string(purpose));
-  if (!cache_folder) return IndexCache("", folder, key);
+  if (!cache_folder) return IndexCache(env, "", folder, key);
   std::error_code ec;
   const std::string resolved = fs::weakly_canonical(*cache_folder, ec).string();
-  if (ec || resolved.empty() || inside(resolved + "/", folder)) return IndexCache("", folder, key);
-  IndexCache cache(resolved + "/record-index/" + key + ".json", folder, key);
+  if (ec || resolved.empty() || inside(resolved + "/", folder)) return IndexCache(env, "", folder, key);
+  IndexCache cache(env, resolved + "/record-index/" + key + ".json", folder, key);
   cache.load();
   return cache;
 }
@@ -157,15 +149,11 @@ Status IndexCache::add(FileFacts facts) {
 
 Status IndexCache::write() const {
   const std::string index_folder = path_.substr(0, path_.rfind('/'));
-  const std::string cache_folder = index_folder.substr(0, index_folder.rfind('/'));
-  const std::string cache_parent = cache_folder.substr(0, cache_folder.rfind('/'));
-  for (const std::string& folder : {cache_parent, cache_folder, index_folder}) {
-    if (Status made = make_private_folder(folder); !made.ok()) return made;
-  }
+  if (Status made = env_->create_folders(index_folder); !made.ok()) return made;
   json list = json::array();
   for (const auto& [name, facts] : kept_) list.push_back(file_json(facts));
   const json document = {{"version", kCacheVersion}, {"folder", folder_}, {"key", key_}, {"files", std::move(list)}};
-  Status written = office::replace_file(path_, document.dump(-1, ' ', false, json::error_handler_t::replace));
+  Status written = env_->write_file(path_, document.dump(-1, ' ', false, json::error_handler_t::replace), Replace::yes);
   return written.with_context("Could not keep the record index");
 }
 

@@ -14,7 +14,7 @@
 //   default_cache_folder()                 $XDG_CACHE_HOME/parvello, else
 //                                          ~/.cache/parvello; none when
 //                                          neither can be found
-//   IndexCache::open(cache, folder, what)  what is kept; never fails (a run
+//   IndexCache::open(env, cache, folder, what)  what is kept; never fails (a run
 //                                          without a cache folder keeps nothing)
 //   find(name, identity)                   the kept facts of that version of
 //                                          the file, or null
@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/env.h"
 #include "core/status.h"
 #include "record/file_facts.h"
 
@@ -39,7 +40,8 @@ std::optional<std::string> default_cache_folder();
 class IndexCache {
  public:
   // `folder` is the folder read, as an absolute path without links.
-  static IndexCache open(const std::optional<std::string>& cache_folder, const std::string& folder,
+  // The cache is written through `env`, which must outlive it.
+  static IndexCache open(Env& env, const std::optional<std::string>& cache_folder, const std::string& folder,
                          std::string_view purpose);
 
   // Whether anything is kept at all: not without a cache folder, nor when
@@ -57,11 +59,12 @@ class IndexCache {
   Status add(FileFacts facts);
 
  private:
-  IndexCache(std::string path, std::string folder, std::string key)
-      : path_(std::move(path)), folder_(std::move(folder)), key_(std::move(key)) {}
+  IndexCache(Env& env, std::string path, std::string folder, std::string key)
+      : env_(&env), path_(std::move(path)), folder_(std::move(folder)), key_(std::move(key)) {}
   void load();
   Status write() const;
 
+  Env* env_;
   std::string path_;
   std::string folder_;
   std::string key_;

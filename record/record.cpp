@@ -2,25 +2,24 @@
 
 #include <algorithm>
 
-#include "core/folder_listing.h"
 
 namespace parvello::record {
 
-Result<Record> Record::open(const RecordSettings& settings) {
-  if (!is_folder(settings.record_folder)) {
+Result<Record> Record::open(Env& env, const RecordSettings& settings) {
+  if (env.kind_of(settings.record_folder) != FileKind::folder) {
     return Status::not_found("Record folder does not exist: " + settings.record_folder);
   }
   const bool any_record_style = std::any_of(settings.styles.begin(), settings.styles.end(),
                                             [](const RecordStyle& style) { return style.kind == StyleKind::record; });
   std::optional<RecordIndex> index;
   if (any_record_style) {
-    Result<RecordIndex> built = RecordIndex::build(settings.record_folder, settings.styles, settings.cache_folder);
+    Result<RecordIndex> built = RecordIndex::build(env, settings.record_folder, settings.styles, settings.cache_folder);
     if (!built.ok()) return built.status();
     index = std::move(*built);
   }
   std::vector<std::string> folders = {settings.record_folder};
   if (settings.exhibit_folder) folders.push_back(*settings.exhibit_folder);
-  return Record(settings.styles, std::move(index), Transcripts(folders, settings.cache_folder));
+  return Record(settings.styles, std::move(index), Transcripts(env, folders, settings.cache_folder));
 }
 
 RecordLookup Record::locate(const RecordCitation& citation) {

@@ -14,7 +14,7 @@
 //   resolve:  record.locate(citation)
 //
 // Entry points:
-//   Record::open(settings)  the record; not_found when the record folder does
+//   Record::open(env, settings)  the record; not_found when the record folder does
 //                           not exist, io_error when it cannot be listed
 //   locate(citation)        the file and page, or not_in_record with the reason
 //   warnings()              what the run should tell the user (stamps that
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "core/env.h"
 #include "core/status.h"
 #include "record/record_citations.h"
 #include "record/record_index.h"
@@ -45,7 +46,8 @@ struct RecordSettings {
 
 class Record {
  public:
-  static Result<Record> open(const RecordSettings& settings);
+  // Every file is read through `env`, which must outlive the record.
+  static Result<Record> open(Env& env, const RecordSettings& settings);
 
   RecordLookup locate(const RecordCitation& citation);
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "core/folder_listing.h"
+#include "core/link_paths.h"
 #include "core/text.h"
 #include "record/index_cache.h"
 #include "record/record_file.h"
@@ -62,20 +62,17 @@ std::string runs_of(const std::vector<long long>& numbers) {
 
 }  // namespace
 
-Result<RecordIndex> RecordIndex::build(const std::string& folder, const std::vector<RecordStyle>& styles,
+Result<RecordIndex> RecordIndex::build(Env& env, const std::string& folder, const std::vector<RecordStyle>& styles,
                                        const std::optional<std::string>& cache_folder) {
-  if (!is_folder(folder)) return Status::not_found("Record folder does not exist: " + folder);
+  if (env.kind_of(folder) != FileKind::folder) return Status::not_found("Record folder does not exist: " + folder);
   std::error_code ec;
   const std::string root = fs::canonical(folder, ec).string();
   if (ec) return Status::io_error("Could not read the record folder " + folder + ": " + ec.message());
-  std::vector<std::string> names;
-  try {
-    names = list_folder(root);
-  } catch (const std::exception& error) {
-    return Status::io_error(std::string("Could not list the record folder ") + error.what());
-  }
+  Result<FolderListing> listed = env.list_folder(root);
+  if (!listed.ok()) return Status::io_error("Could not list the record folder " + listed.status().message());
+  const std::vector<std::string>& names = **listed;
 
-  IndexCache cache = IndexCache::open(cache_folder, root, fingerprint(styles));
+  IndexCache cache = IndexCache::open(env, cache_folder, root, fingerprint(styles));
   RecordIndex index;
   index.folder_ = root;
   for (const std::string& name : names) {

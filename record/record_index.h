@@ -29,6 +29,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/env.h"
 #include "core/status.h"
 #include "record/file_facts.h"
 #include "record/record_citations.h"
@@ -41,7 +42,7 @@ class RecordIndex {
  public:
   // `cache_folder`: default_cache_folder() for a run, a test's own folder,
   // or none to keep nothing.
-  static Result<RecordIndex> build(const std::string& folder, const std::vector<RecordStyle>& styles,
+  static Result<RecordIndex> build(Env& env, const std::string& folder, const std::vector<RecordStyle>& styles,
                                    const std::optional<std::string>& cache_folder);
 
   RecordLookup locate(const RecordCitation& citation) const;

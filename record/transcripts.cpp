@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/folder_listing.h"
+#include "core/link_paths.h"
 #include "core/text.h"
 #include "record/transcript_file.h"
 #include "record/transcript_names.h"
@@ -47,8 +47,9 @@ std::string pages_of(const FileFacts& facts) {
 
 }  // namespace
 
-Transcripts::Transcripts(const std::vector<std::string>& folders, const std::optional<std::string>& cache_folder)
-    : cache_folder_(cache_folder) {
+Transcripts::Transcripts(Env& env, const std::vector<std::string>& folders,
+                         const std::optional<std::string>& cache_folder)
+    : env_(&env), cache_folder_(cache_folder) {
   std::vector<std::string> seen;
   for (const std::string& folder : folders) {
     std::error_code ec;
@@ -63,11 +64,12 @@ Transcripts::Transcripts(const std::vector<std::string>& folders, const std::opt
 void Transcripts::list(Folder& folder) {
   if (folder.listed) return;
   folder.listed = true;
-  try {
-    folder.names = list_folder(folder.path);
-  } catch (const std::exception& error) {
-    warnings_.push_back(std::string("Could not list a folder for transcripts: ") + error.what());
+  Result<FolderListing> listed = env_->list_folder(folder.path);
+  if (!listed.ok()) {
+    warnings_.push_back("Could not list a folder for transcripts: " + listed.status().message());
+    return;
   }
+  folder.names = **listed;
 }
 
 std::vector<Transcripts::Candidate> Transcripts::candidates(const RecordCitation& citation) {
@@ -92,7 +94,7 @@ const FileFacts* Transcripts::facts_of(Folder& folder, const std::string& name) 
   }
   auto known = read_.find(path);
   if (known != read_.end() && known->second.identity == *identity) return &known->second;
-  if (!folder.cache) folder.cache = IndexCache::open(cache_folder_, folder.path, kCachePurpose);
+  if (!folder.cache) folder.cache = IndexCache::open(*env_, cache_folder_, folder.path, kCachePurpose);
   FileFacts facts;
   if (const FileFacts* kept = folder.cache->find(name, *identity)) {
     facts = *kept;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/env.h"
 #include "record/file_facts.h"
 #include "record/index_cache.h"
 #include "record/record_citations.h"
@@ -36,7 +37,8 @@ class Transcripts {
  public:
   // `folders`: the record folder, then the exhibit folder; one named twice
   // is searched once.
-  Transcripts(const std::vector<std::string>& folders, const std::optional<std::string>& cache_folder);
+  // `env` must outlive the transcripts.
+  Transcripts(Env& env, const std::vector<std::string>& folders, const std::optional<std::string>& cache_folder);
 
   RecordLookup locate(const RecordCitation& citation);
 
@@ -59,6 +61,7 @@ class Transcripts {
   void list(Folder& folder);
   const FileFacts* facts_of(Folder& folder, const std::string& name);
 
+  Env* env_;
   std::vector<Folder> folders_;
   std::optional<std::string> cache_folder_;
   std::map<std::string, FileFacts> read_;  // by path

@@ -1,11 +1,11 @@
 // Bates pages checked against their stamps: in a stamped production the
 // stamp decides the page, a page the names' count would not give is warned
 // of, and a number no page carries is not in the production.
+#include "office/files/system_env.h"
 #include "record/bates_stamps.h"
 
 #include <gtest/gtest.h>
 
-#include "core/folder_listing.h"
 #include "tests/record/record_pdfs.h"
 #include "tests/support/temp_folder.h"
 
@@ -26,7 +26,8 @@ std::string vorna(long long number) {
 class BatesStampsTest : public ::testing::Test {
  protected:
   BatesStamps read() {
-    return BatesStamps::read(folder_.str(), "VORNA_", find_bates_pdfs(list_folder(folder_.str()), folder_.str(), "VORNA_"),
+    return BatesStamps::read(office::system_env(), folder_.str(), "VORNA_",
+                             find_bates_pdfs(**office::system_env().list_folder(folder_.str()), folder_.str(), "VORNA_"),
                              cache_.str());
   }
 

@@ -2,6 +2,7 @@
 // with stamps only, with file-name ranges only, and with stamps that
 // disagree with the file name; every page a citation links to is read back
 // with pdftotext and must show what was cited.
+#include "office/files/system_env.h"
 #include "record/record_index.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 
 #include <cstdlib>
 
-#include "core/folder_listing.h"
 #include "record/index_cache.h"
 #include "tests/record/record_fixture.h"
 
@@ -31,7 +31,7 @@ class RecordIndexTest : public ::testing::Test {
  protected:
   RecordIndex build(const std::vector<std::string>& style_names) {
     styles_ = builtin_styles(style_names);
-    Result<RecordIndex> index = RecordIndex::build(record_.str(), styles_, cache_.str());
+    Result<RecordIndex> index = RecordIndex::build(office::system_env(), record_.str(), styles_, cache_.str());
     if (!index.ok()) throw std::runtime_error(index.status().message());
     return std::move(*index);
   }
@@ -191,7 +191,7 @@ TEST_F(RecordIndexTest, AFifoOrADamagedFileInTheFolderIsAWarningAndNeverOpenedFo
 }
 
 TEST_F(RecordIndexTest, AMissingFolderIsNotFound) {
-  Result<RecordIndex> index = RecordIndex::build(record_.file("none"), builtin_styles({"ROA"}), cache_.str());
+  Result<RecordIndex> index = RecordIndex::build(office::system_env(), record_.file("none"), builtin_styles({"ROA"}), cache_.str());
   ASSERT_FALSE(index.ok());
   EXPECT_EQ(index.status().code(), Status::Code::not_found);
   EXPECT_EQ(index.status().message(), "Record folder does not exist: " + record_.file("none"));
@@ -200,7 +200,7 @@ TEST_F(RecordIndexTest, AMissingFolderIsNotFound) {
 TEST_F(RecordIndexTest, ASecondBuildReadsTheCacheAndAChangedFileIsReadAgain) {
   write("ROA.1-3.pdf", stamped_pages(3, [](int i) { return roa(1 + i); }));
   write("ROA.4-6.pdf", stamped_pages(3, [](int i) { return roa(4 + i); }));
-  const std::vector<std::string> record_before = list_folder(record_.str());
+  const std::vector<std::string> record_before = *office::system_env().list_folder(record_.str()).value();
   {
     const RecordIndex first = build({"ROA"});
     EXPECT_EQ(first.files_read(), 2);
@@ -213,7 +213,7 @@ TEST_F(RecordIndexTest, ASecondBuildReadsTheCacheAndAChangedFileIsReadAgain) {
     expect_linked(second, "ROA", "ROA.5", "ROA.4-6.pdf", 2, PageSource::stamp, "ROA.5");
   }
   // The record folder holds nothing of ours.
-  EXPECT_EQ(list_folder(record_.str()), record_before);
+  EXPECT_EQ(*office::system_env().list_folder(record_.str()).value(), record_before);
 
   // The second file now starts one page later: it is read again, the other is not.
   write("ROA.4-6.pdf", stamped_pages(4, [](int i) { return i == 0 ? std::string() : roa(3 + i); }));
@@ -232,7 +232,7 @@ TEST_F(RecordIndexTest, ADamagedCacheIsNoCache) {
   write("ROA.1-3.pdf", stamped_pages(3, [](int i) { return roa(1 + i); }));
   EXPECT_EQ(build({"ROA"}).files_read(), 1);
   const std::string index_folder = cache_.file("record-index");
-  std::vector<std::string> kept = list_folder(index_folder);
+  std::vector<std::string> kept = *office::system_env().list_folder(index_folder).value();
   ASSERT_EQ(kept.size(), 1u);
   for (const std::string& damage : {std::string("{\"version\": 1, \"files\": [{\"name\": 3}]}"), std::string("\x01\xff garbage")}) {
     std::ofstream(join_path(index_folder, kept.front()), std::ios::trunc) << damage;
@@ -248,11 +248,11 @@ TEST_F(RecordIndexTest, ACacheFolderInsideTheRecordFolderIsNotUsed) {
   record_.mkdir("cache");
   const std::vector<RecordStyle> styles = builtin_styles({"ROA"});
   for (int run = 0; run < 2; ++run) {
-    Result<RecordIndex> index = RecordIndex::build(record_.str(), styles, record_.file("cache"));
+    Result<RecordIndex> index = RecordIndex::build(office::system_env(), record_.str(), styles, record_.file("cache"));
     ASSERT_TRUE(index.ok());
     EXPECT_EQ(index->files_read(), 1);
   }
-  EXPECT_TRUE(list_folder(record_.file("cache")).empty());
+  EXPECT_TRUE(*office::system_env().list_folder(record_.file("cache")).value().empty());
 }
 
 }  // namespace

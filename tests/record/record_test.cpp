@@ -1,6 +1,7 @@
 // The record as a run opens it: record styles answered by the record
 // index, transcript styles by the transcripts of the record and exhibit
 // folders, one warnings list.
+#include "office/files/system_env.h"
 #include "record/record.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(Record, RecordAndTranscriptStylesAreLookedUpEachInItsPlace) {
   write_record_pdf(exhibits.file("Smith Deposition.pdf"), deposition);
 
   RecordSettings settings{record.str(), exhibits.str(), builtin_styles({"ROA", "Tr"}), cache.str()};
-  Result<Record> opened = Record::open(settings);
+  Result<Record> opened = Record::open(office::system_env(), settings);
   ASSERT_TRUE(opened.ok()) << opened.status().message();
   Record& cited = *opened;
 
@@ -48,7 +49,7 @@ TEST(Record, RecordAndTranscriptStylesAreLookedUpEachInItsPlace) {
 
 TEST(Record, AMissingRecordFolderStopsTheRun) {
   TempFolder folder;
-  Result<Record> opened = Record::open({folder.file("Record"), std::nullopt, builtin_styles({"Tr"}), std::nullopt});
+  Result<Record> opened = Record::open(office::system_env(), {folder.file("Record"), std::nullopt, builtin_styles({"Tr"}), std::nullopt});
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.status().message(), "Record folder does not exist: " + folder.file("Record"));
 }

@@ -1,6 +1,7 @@
 // Transcripts: the file a transcript citation names, and the page of it that
 // holds the cited transcript page, by page labels, "Page 23" markers (four
 // to a sheet in a condensed transcript) or, failing both, the PDF's pages.
+#include "office/files/system_env.h"
 #include "record/transcripts.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ class TranscriptsTest : public ::testing::Test {
     EXPECT_EQ(lookup.reason, reason) << text;
   }
 
-  Transcripts transcripts() { return Transcripts({record_.str(), exhibits_.str()}, cache_.str()); }
+  Transcripts transcripts() { return Transcripts(office::system_env(), {record_.str(), exhibits_.str()}, cache_.str()); }
 
   TempFolder record_, exhibits_, cache_;
   std::vector<RecordStyle> styles_ = builtin_styles({"Tr"});
