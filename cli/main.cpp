@@ -7,10 +7,13 @@
 #include "cli/commands.h"
 #include "core/trace.h"
 #include "office/files/private_folder.h"
+#include "parvello_version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Parvello: turns exhibit and Bates citations into working links.", "parvello-cli"};
   app.require_subcommand(1);
+  // Answered before the check for a sub-command.
+  app.set_version_flag("--version", parvello::version_line("parvello-cli"));
   bool verbose = false;
   app.add_flag("--verbose", verbose, "Show the engine's trace on standard output");
 

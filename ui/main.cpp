@@ -1,10 +1,14 @@
 // Parvello's desktop program: prints the start-up banner, builds the main
 // window for the screen it starts on and runs the event loop until the window
-// is closed, or until SIGINT, SIGTERM or SIGHUP closes it. It reads no
-// command line.
+// is closed, or until SIGINT, SIGTERM or SIGHUP closes it. Its only option
+// is --version, answered before any display is opened; other arguments are
+// ignored.
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <cstring>
+#include <iostream>
 
 #include "ui/banner.h"
 #include "ui/close_on_signals.h"
@@ -12,12 +16,21 @@
 #include "office/files/system_env.h"
 #include "ui/qt_prompts.h"
 #include "ui/theme.h"
+#include "parvello_version.h"
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << parvello::version_line("parvello") << "\n";
+    return 0;
+  }
   // Only the program's own name reaches the toolkit.
   int toolkit_argc = 1;
   char* toolkit_argv[] = {argv[0], nullptr};
   QApplication app(toolkit_argc, toolkit_argv);
+  // Installed, the program is known to the desktop by its entry, and its
+  // windows take the icon theme's icon unless images/icon.ico lies beside it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("parvello"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("parvello")));
   parvello::apply_theme(app);
   parvello::QtPrompts prompts;
   try {
