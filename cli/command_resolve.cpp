@@ -50,8 +50,7 @@ struct Answer {
 Answer resolve_text(std::vector<std::unique_ptr<CitationStyle>>& styles, const std::string& text) {
   std::vector<ScannedUnit> units = {ScannedUnit{Story::body, 1, text, {}}};
   std::vector<std::string> exhibit_names;
-  std::vector<std::string> warnings;
-  ScanContext context{units, exhibit_names, warnings};
+  ScanContext context{units, exhibit_names};
   Answer answer;
   for (auto& style : styles) {
     if (!style->may_cite(text)) continue;

@@ -77,7 +77,10 @@ class GivenOutputs : public OutputChooser {
 LinkOptions link_options(const LinkingOptions& options) {
   LinkOptions link;
   link.hidden_links = options.hidden_links;
-  link.exhibit_folder = options.folder;
+  link.exhibit_folder = options.folder.empty() ? options.record : options.folder;
+  link.record_folder = options.record;
+  link.record_styles = options.styles;
+  link.styles_file = options.styles_file;
   if (options.bates_prefix) {
     link.mode = LinkMode::bates;
     link.bates_prefix = *options.bates_prefix;
@@ -97,10 +100,12 @@ LinkOptions link_options(const LinkingOptions& options) {
 LinkSettings checked_settings(const LinkingOptions& options, Env& env) {
   if (env.kind_of(options.input) == FileKind::folder) throw std::runtime_error(options.input + " is a folder, not a document");
   if (env.kind_of(options.input) != FileKind::regular) throw std::runtime_error("File does not exist: " + options.input);
+  if (options.folder.empty() && options.record.empty()) throw UsageError("--folder is required");
   Result<LinkSettings> settings = LinkSettings::check(link_options(options));
   // Settings that cannot be used are the command line's to change.
   if (!settings.ok()) throw UsageError(settings.status().message());
-  check_folder(options.folder, env);
+  check_folder(settings->exhibit_folder(), env);
+  if (!options.record.empty()) check_folder(options.record, env);
   return std::move(settings).value();
 }
 
@@ -156,6 +161,9 @@ json citation_json(const CitationRecord& record) {
           {"text", record.text},
           {"identifier", or_null(record.identifier)},
           {"bates_number", or_null(record.bates_number)},
+          {"style", or_null(record.style)},
+          {"volume", or_null(record.volume)},
+          {"line", or_null(record.line)},
           {"outcome", outcome_name(record.outcome)},
           {"target", or_null(record.target)},
           {"file", or_null(record.file)},
@@ -166,7 +174,8 @@ json citation_json(const CitationRecord& record) {
 }
 
 bool is_unmatched(const CitationRecord& record) {
-  return record.outcome == CitationOutcome::no_file || record.outcome == CitationOutcome::not_in_production;
+  return record.outcome == CitationOutcome::no_file || record.outcome == CitationOutcome::not_in_production ||
+         record.outcome == CitationOutcome::not_in_record;
 }
 
 // The number of link annotations of a written PDF, or null with a warning.
@@ -204,7 +213,8 @@ int finish_run(const std::string& input, const OutputPaths& paths, const RunResu
 void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::string& input_help,
                          const std::string& output_help) {
   sub->add_option("INPUT", options.input, input_help)->required();
-  sub->add_option("--folder", options.folder, "The exhibit folder (Bates PDFs in Bates mode)")->required();
+  sub->add_option("--folder", options.folder,
+                  "The exhibit folder (Bates PDFs in Bates mode); required unless --record is given");
   sub->add_option("--bates", options.bates_prefix, "Bates mode with this prefix (e.g. VORNA_)")
       ->check(bates_prefix_validator());
   sub->add_flag("--pages", options.pages,
@@ -220,6 +230,13 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
   sub->add_option("--report", options.report, "Write a JSON report of the links and the missing exhibits");
   add_filing_options(sub, options.filing, no_pdf);
   sub->add_flag("--force", options.force, "Replace outputs that already exist");
+  sub->add_option("--record", options.record, "The folder of the record's PDFs (default: the exhibit folder)");
+  sub->add_option("--style", options.styles,
+                  "A record or transcript citation style to link (ROA, ER, SER, FER, JA, Appx, R, CR, RR, CP, RP, Tr); "
+                  "may be given several times; `parvello-cli styles` lists them")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  sub->add_option("--styles", options.styles_file, "A JSON file of record styles that adds to or overrides the built-in ones");
 }
 
 CLI::Validator bates_prefix_validator() {
@@ -248,9 +265,13 @@ int run_linking_command(const LinkingOptions& options, LinkerKind kind, std::opt
   const RunResult result =
       run_linking({settings, *document, outputs, env, progress, options.filing.options()});
   bar.reset();
-  // A failure once the outputs were chosen is one of writing them.
+  // Before the outputs were chosen, settings the styles refused (an unknown
+  // style, a bad styles file) are the command line's to change; after,
+  // a failure is one of writing them.
+  const Status& status = result.outcome.status;
+  if (!result.paths && status.code() == Status::Code::invalid_argument) throw UsageError(status.message());
   const char* context = kind == LinkerKind::word ? "Could not save documents" : "Could not save the workbook";
-  throw_if_failed(result.outcome.status, result.paths ? context : "");
+  throw_if_failed(status, result.paths ? context : "");
   return finish_run(input, paths, result, env);
 }
 

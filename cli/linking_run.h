@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/filing_run.h"
@@ -37,6 +38,9 @@ struct LinkingOptions {
   std::string report;
   FilingCommandOptions filing;
   bool force = false;  // outputs that exist may be replaced
+  std::string record;  // the record folder
+  std::vector<std::string> styles;  // the record's citation styles
+  std::string styles_file;
 };
 
 // Adds INPUT and the options both runs take to `sub`.

@@ -5,7 +5,7 @@
 // covers, the identifier or number it names, and the page written with it;
 // and it resolves one citation to what a link would go to: a file, a page
 // of it, or the reason there is none. Exhibits ("Ex. 5") and Bates numbers
-// ("VORNA_000123") are two styles (exhibit_style.h, bates_style.h).
+// ("VORNA_000123") are two styles (exhibit_style.h, record/bates_style.cpp).
 //
 // The run (link/scan.h) asks every style in force for the citations of
 // every unit, resolves them, links those that resolve and records every one
@@ -59,6 +59,13 @@ struct Citation {
   bool listed = false;
   std::optional<std::string> identifier;  // an exhibit's identifier, as written
   std::optional<long long> number;        // a Bates number
+  // Record and transcript citations: the style ("ROA", "Tr"), the volume,
+  // the line, and what else names the cited part of the record (a case
+  // number, a transcript's short name).
+  std::optional<std::string> style;
+  std::optional<long long> volume;
+  std::optional<long long> line;
+  std::optional<std::string> source;
   std::optional<long long> page;          // the page written with it
   // The file a citation names through another one ("Id.", a short name).
   std::optional<std::string> file;
@@ -102,7 +109,6 @@ struct ScanContext {
   // Names that stand for an exhibit (short names defined so far): no other
   // authority, although they may read like one ("Smith Decl.").
   std::vector<std::string>& exhibit_names;
-  std::vector<std::string>& warnings;  // for the run's outcome
 };
 
 class CitationStyle {
@@ -116,6 +122,10 @@ class CitationStyle {
   // style may keep what it learns (a definition) for later units.
   virtual std::vector<Citation> find(std::string_view text, ScanContext& context) = 0;
   [[nodiscard]] virtual Result<Resolution> resolve(const Citation& citation) = 0;
+  // What the run should tell the user of what the style read (a short name
+  // defined twice, a stamp that disagrees with a file's name); asked once
+  // the scan is done.
+  virtual std::vector<std::string> warnings() const { return {}; }
 };
 
 // The resolution of a citation that names `file` at `page` (none: the file

@@ -43,6 +43,24 @@ Result<std::string> checked_folder(const std::string& folder) {
 
 }  // namespace
 
+Status LinkSettings::check_record(const LinkOptions& options, LinkSettings& settings) {
+  for (const std::string& name : options.record_styles) {
+    if (!trim(name).empty()) settings.record_styles_.push_back(trim(name));
+  }
+  const bool named = !settings.record_styles_.empty();
+  if (!named && !trim(options.record_folder).empty()) {
+    return Status::invalid_argument("Please name the record's citation styles (such as ROA or Tr)");
+  }
+  if (!named && !trim(options.styles_file).empty()) {
+    return Status::invalid_argument("A styles file is used only with the record's citation styles");
+  }
+  settings.record_folder_ = trim(options.record_folder).empty()
+                                ? settings.exhibit_folder_
+                                : std::filesystem::absolute(options.record_folder).lexically_normal().string();
+  if (!trim(options.styles_file).empty()) settings.styles_file_ = trim(options.styles_file);
+  return Status();
+}
+
 std::string_view mode_name(LinkMode mode) { return mode == LinkMode::bates ? "bates" : "exhibit"; }
 
 Result<LinkSettings> LinkSettings::check(const LinkOptions& options) {
@@ -62,6 +80,7 @@ Result<LinkSettings> LinkSettings::check(const LinkOptions& options) {
   Result<std::string> folder = checked_folder(options.exhibit_folder);
   if (!folder.ok()) return folder.status();
   settings.exhibit_folder_ = std::move(folder).value();
+  if (Status record = check_record(options, settings); !record.ok()) return record;
   return settings;
 }
 

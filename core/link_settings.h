@@ -14,7 +14,10 @@
 //     integer"), the example one that teaches a style ("Could not learn the
 //     page-citation style: ...");
 //   - an exhibit folder must be chosen (whether it can be read, the run
-//     finds out when it lists it).
+//     finds out when it lists it);
+//   - record and transcript citations need their styles named ("ROA",
+//     "Tr"); their record folder is the exhibit folder unless another is
+//     given. Whether the styles exist is the record's to say when it opens.
 // The settings then carry the trimmed prefix, the absolute folder and the
 // learned page pattern, and cannot be changed.
 #pragma once
@@ -22,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/page_pattern.h"
 #include "core/status.h"
@@ -44,6 +48,9 @@ struct LinkOptions {
   std::string page_example;    // a form of page citation to learn: "Ex. 5 at p. 12"
   std::string page_number;     // the page it cites, "12", as typed
   bool hidden_links = false;   // black, not underlined, links
+  std::string record_folder;   // record and transcript citations
+  std::vector<std::string> record_styles;
+  std::string styles_file;     // a user's record styles, JSON
 };
 
 class LinkSettings {
@@ -59,9 +66,14 @@ class LinkSettings {
   // The page style learned from the example, when one was given.
   const std::optional<PagePattern>& page_pattern() const { return page_pattern_; }
   bool hidden_links() const { return hidden_links_; }
+  // The record's citation styles by name; none: no record citations.
+  const std::vector<std::string>& record_styles() const { return record_styles_; }
+  const std::string& record_folder() const { return record_folder_; }
+  const std::optional<std::string>& styles_file() const { return styles_file_; }
 
  private:
   LinkSettings() = default;
+  static Status check_record(const LinkOptions& options, LinkSettings& settings);
 
   LinkMode mode_ = LinkMode::exhibit;
   std::string bates_prefix_;
@@ -69,6 +81,9 @@ class LinkSettings {
   bool page_links_ = false;
   std::optional<PagePattern> page_pattern_;
   bool hidden_links_ = false;
+  std::vector<std::string> record_styles_;
+  std::string record_folder_;
+  std::optional<std::string> styles_file_;
 };
 
 }  // namespace parvello

@@ -11,6 +11,7 @@ std::string_view outcome_name(CitationOutcome outcome) {
     case CitationOutcome::page_past_end: return "page_past_end";
     case CitationOutcome::no_file: return "no_file";
     case CitationOutcome::not_in_production: return "not_in_production";
+    case CitationOutcome::not_in_record: return "not_in_record";
     case CitationOutcome::skipped: return "skipped";
   }
   return "skipped";

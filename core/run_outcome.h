@@ -21,10 +21,12 @@ enum class CitationOutcome {
   page_past_end,      // linked to the file without a page: the page lies past its end
   no_file,            // no exhibit file matches the citation
   not_in_production,  // a Bates number that no production PDF holds
+  not_in_record,      // a record or transcript page that no file of the record holds
   skipped,            // not linked for the reason given
 };
 
-// "linked", "page_past_end", "no_file", "not_in_production", "skipped".
+// "linked", "page_past_end", "no_file", "not_in_production", "not_in_record",
+// "skipped".
 std::string_view outcome_name(CitationOutcome outcome);
 
 // The note of a citation whose page was written but not read: it is linked
@@ -38,6 +40,9 @@ struct CitationRecord {
   std::string text;      // the citation as written
   std::optional<std::string> identifier;  // exhibit citations
   std::optional<long long> bates_number;  // Bates citations
+  std::optional<std::string> style;       // record and transcript citations: "ROA", "Tr"
+  std::optional<long long> volume;
+  std::optional<long long> line;
   CitationOutcome outcome = CitationOutcome::no_file;
   std::optional<std::string> target;  // the link target written
   std::optional<std::string> file;    // the linked file's absolute path
@@ -68,8 +73,12 @@ struct RunOutcome {
   int links() const { return count(CitationOutcome::linked) + count(CitationOutcome::page_past_end); }
   // The targets of those links, in document order.
   std::vector<std::string> link_targets() const;
-  // Citations that named no file: no exhibit, or no production PDF.
-  int unmatched() const { return count(CitationOutcome::no_file) + count(CitationOutcome::not_in_production); }
+  // Citations that named nothing to link: no exhibit file, no page of the
+  // production or of the record.
+  int unmatched() const {
+    return count(CitationOutcome::no_file) + count(CitationOutcome::not_in_production) +
+           count(CitationOutcome::not_in_record);
+  }
   // Citations that carry this note.
   int noted(std::string_view note) const;
   // The first failure of the run is its status; later ones become warnings.

@@ -85,6 +85,8 @@ class ShortNameStyle : public CitationStyle {
     return resolve_file(counts_, *citation.file, citation.page);
   }
 
+  std::vector<std::string> warnings() const override { return warnings_; }
+
  private:
   void define(const std::string& name, const ScannedCitation& cited, std::size_t end, ScanContext& context) {
     const std::size_t unit = context.units.size() - 1;
@@ -96,7 +98,7 @@ class ShortNameStyle : public CitationStyle {
     }
     if (entry->second.file == *cited.resolution.file || entry->second.ambiguous) return;
     entry->second.ambiguous = true;
-    context.warnings.push_back("The short name \u201c" + name + "\u201d is defined for Ex. " + entry->second.identifier +
+    warnings_.push_back("The short name \u201c" + name + "\u201d is defined for Ex. " + entry->second.identifier +
                                " and Ex. " + *cited.citation.identifier + "; neither is linked by it");
   }
 
@@ -167,6 +169,7 @@ class ShortNameStyle : public CitationStyle {
   PageCounts& counts_;
   bool page_links_;
   std::map<std::string, ShortName> names_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace

@@ -49,6 +49,9 @@ CitationRecord record_of(const TextUnit& unit, const ScannedCitation& scanned) {
   record.text = citation.text;
   record.identifier = citation.identifier;
   record.bates_number = citation.number;
+  record.style = citation.style;
+  record.volume = citation.volume;
+  record.line = citation.line;
   record.outcome = resolution.outcome;
   record.file = resolution.file;
   record.page = citation.page ? citation.page : resolution.page;
@@ -130,6 +133,9 @@ Status Scanner::scan(const std::vector<TextUnit>& units) {
     report_progress(units, index);
     if (Status scanned = scan_unit(index, units[index]); !scanned.ok()) return scanned;
   }
+  for (const auto& style : styles_) {
+    for (std::string& warning : style->warnings()) outcome_.warnings.push_back(std::move(warning));
+  }
   progress_.update(100, "Processing complete! " + std::to_string(links_) + " links created");
   trace("  📊 " + std::to_string(links_) + " links added");
   return Status();
@@ -138,7 +144,7 @@ Status Scanner::scan(const std::vector<TextUnit>& units) {
 // The unit's citations from every style, each resolved, in text order.
 Result<std::vector<ScannedCitation>> Scanner::find_citations(const TextUnit& unit) {
   scanned_.push_back(ScannedUnit{unit.story, unit.number, unit.text, {}});
-  ScanContext context{scanned_, exhibit_names_, outcome_.warnings};
+  ScanContext context{scanned_, exhibit_names_};
   std::vector<ScannedCitation>& found = scanned_.back().citations;
   for (auto& style : styles_) {
     if (!style->may_cite(unit.text)) continue;

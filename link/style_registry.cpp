@@ -13,6 +13,7 @@ namespace {
 #define PARVELLO_CITATION_STYLES(STYLE) \
   STYLE(make_exhibit_style)             \
   STYLE(make_bates_style)               \
+  STYLE(make_record_style)              \
   STYLE(make_short_name_style)          \
   STYLE(make_id_style)
 

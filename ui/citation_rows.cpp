@@ -34,6 +34,7 @@ std::string outcome_label(CitationOutcome outcome) {
     case CitationOutcome::page_past_end: return "Page past end";
     case CitationOutcome::no_file: return "No file";
     case CitationOutcome::not_in_production: return "Not in production";
+    case CitationOutcome::not_in_record: return "Not in record";
     case CitationOutcome::skipped: return "Skipped";
   }
   return "Skipped";

@@ -165,7 +165,7 @@ QWidget* ReviewWindow::create_counts(const Sizing& sizing) {
   total->setObjectName(QStringLiteral("count-total"));
   layout->addWidget(total);
   for (CitationOutcome kind : {CitationOutcome::linked, CitationOutcome::page_past_end, CitationOutcome::no_file,
-                               CitationOutcome::not_in_production, CitationOutcome::skipped}) {
+                               CitationOutcome::not_in_production, CitationOutcome::not_in_record, CitationOutcome::skipped}) {
     layout->addSpacing(sizing.padding(20));
     const int count = outcome.count(kind);
     auto* label = make_label(row, QStringLiteral("%1: %2").arg(q(outcome_label(kind))).arg(count),

@@ -1,8 +1,23 @@
-#include "core/bates_style.h"
-
+// The Bates style: citations of pages of a Bates production
+// ("VORNA_000123"), linked to the page of the production PDF that holds the
+// number.
+//
+// The production is read from the exhibit folder once, when the style is
+// built for a run (core/bates_production.h): its files are named by their
+// first Bates number, and a number is found by counting pages from there.
+// When its pages carry their Bates stamps in their text layer
+// (bates_stamps.h), the stamp counts instead: a number links the page
+// stamped with it, the run is warned where that is not the page the names'
+// count gives, and a number no page carries is not in the production. A
+// number the production does not hold (before its first file, in a gap,
+// past its last page, or too long to read) is recorded as not in the
+// production, with the reason.
 #include "core/bates_production.h"
+#include "core/citation_style.h"
 #include "core/text.h"
 #include "core/trace.h"
+#include "record/bates_stamps.h"
+#include "record/index_cache.h"
 
 namespace parvello {
 
@@ -12,11 +27,12 @@ std::string file_name_of(const std::string& path) { return path.substr(path.find
 
 class BatesStyle : public CitationStyle {
  public:
-  BatesStyle(const StyleContext& context, BatesMap map)
+  BatesStyle(const StyleContext& context, BatesMap map, record::BatesStamps stamps)
       : prefix_(context.settings.bates_prefix()),
         lower_prefix_(to_lower_ascii(prefix_)),
         pattern_(bates_citation_pattern(prefix_)),
         map_(std::move(map)),
+        stamps_(std::move(stamps)),
         page_counts_(context.page_counts) {}
 
   // The pattern ignores letter case; so does this test, for an ASCII prefix.
@@ -49,7 +65,7 @@ class BatesStyle : public CitationStyle {
       resolution.reason = citation.reason;
       return resolution;
     }
-    BatesLookup lookup = locate_bates_number(map_, *citation.number, page_counts_);
+    BatesLookup lookup = locate(*citation.number);
     if (!lookup.match) {
       trace("  ✗ No Bates PDF for " + citation.text + ": " + lookup.reason);
       resolution.reason = lookup.reason;
@@ -74,11 +90,34 @@ class BatesStyle : public CitationStyle {
     return true;
   }
 
+  // The stamped page, or the counted one where the production has no stamps.
+  BatesLookup locate(long long number) {
+    const record::BatesStampLookup stamped = stamps_.locate(number);
+    switch (stamped.answer) {
+      case record::StampAnswer::stamped:
+        if (stamped.warning) warnings_.push_back(*stamped.warning);
+        return BatesLookup{stamped.match, ""};
+      case record::StampAnswer::not_in_production:
+        return BatesLookup{std::nullopt, stamped.reason};
+      case record::StampAnswer::count_pages:
+        break;
+    }
+    return locate_bates_number(map_, number, page_counts_);
+  }
+
+  std::vector<std::string> warnings() const override {
+    std::vector<std::string> all = stamps_.warnings();
+    all.insert(all.end(), warnings_.begin(), warnings_.end());
+    return all;
+  }
+
   std::string prefix_;
   std::string lower_prefix_;
   std::optional<Regex> pattern_;
   BatesMap map_;
+  record::BatesStamps stamps_;
   PageCounts& page_counts_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace
@@ -92,12 +131,17 @@ Result<std::unique_ptr<CitationStyle>> make_bates_style(const StyleContext& cont
     return Status::io_error("Could not read the Bates folder: " + listed.status().message());
   }
   BatesMap map;
-  const std::vector<BatesMapEntry> found = find_bates_pdfs(**listed, folder, context.settings.bates_prefix());
+  const std::string& prefix = context.settings.bates_prefix();
+  const std::vector<BatesMapEntry> found = find_bates_pdfs(**listed, folder, prefix);
   // Of several files with one first number the last in listing order stays.
   for (const BatesMapEntry& entry : found) map[entry.start_page] = entry;
   trace("Found " + std::to_string(found.size()) + " Bates PDF files");
   for (const auto& [start, entry] : map) trace("  " + entry.filename + " starts at Bates " + std::to_string(start));
-  return std::unique_ptr<CitationStyle>(std::make_unique<BatesStyle>(context, std::move(map)));
+  std::vector<BatesMapEntry> files;
+  for (const auto& [start, entry] : map) files.push_back(entry);
+  record::BatesStamps stamps =
+      record::BatesStamps::read(context.env, folder, prefix, files, record::default_cache_folder());
+  return std::unique_ptr<CitationStyle>(std::make_unique<BatesStyle>(context, std::move(map), std::move(stamps)));
 }
 
 }  // namespace parvello
