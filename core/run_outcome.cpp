@@ -40,7 +40,13 @@ std::string counted(int count, const char* singular, const char* plural) {
 
 std::string RunOutcome::summary() const {
   std::string line = counted(links(), "link added", "links added") + "; " +
-                     counted(unmatched(), "citation without a file", "citations without a file");
+                     counted(count(CitationOutcome::no_file), "citation without a file", "citations without a file");
+  if (int not_produced = count(CitationOutcome::not_in_production); not_produced > 0) {
+    line += "; " + counted(not_produced, "number not in the production", "numbers not in the production");
+  }
+  if (int not_in_record = count(CitationOutcome::not_in_record); not_in_record > 0) {
+    line += "; " + counted(not_in_record, "page not in the record", "pages not in the record");
+  }
   if (int past_end = count(CitationOutcome::page_past_end); past_end > 0) {
     line += "; " + counted(past_end, "page past the end", "pages past the end");
   }

@@ -83,9 +83,10 @@ struct RunOutcome {
   int noted(std::string_view note) const;
   // The first failure of the run is its status; later ones become warnings.
   void fail(Status failure);
-  // One line of counts: "3 links added; 1 citation without a file", then
-  // the pages past the end, the pages not understood and the skipped
-  // citations when there are any.
+  // One line of counts: "3 links added; 1 citation without a file", then,
+  // when there are any, the numbers not in the production, the pages not in
+  // the record, the pages past the end, the pages not understood and the
+  // skipped citations.
   std::string summary() const;
 };
 

@@ -17,7 +17,9 @@ TEST(RunOutcome, SummaryCountsEachOutcomeWithItsPlural) {
       {{}, "0 links added; 0 citations without a file"},
       {{O::linked, O::no_file}, "1 link added; 1 citation without a file"},
       {{O::linked, O::page_past_end, O::not_in_production, O::no_file},
-       "2 links added; 2 citations without a file; 1 page past the end"},
+       "2 links added; 1 citation without a file; 1 number not in the production; 1 page past the end"},
+      {{O::not_in_production, O::not_in_production, O::not_in_record},
+       "0 links added; 0 citations without a file; 2 numbers not in the production; 1 page not in the record"},
       {{O::page_past_end, O::page_past_end, O::skipped},
        "2 links added; 0 citations without a file; 2 pages past the end; 1 citation skipped"},
   };
