@@ -82,8 +82,7 @@ TEST_F(CliExcelTest, ColumnByLetterOrNumberAndBatesMode) {
       {{"--column", "a"}, "3 links added; 0 citations without a file"},
       {{"--column", "1"}, "3 links added; 0 citations without a file"},
       {{"--column", "B"}, "0 links added; 2 citations without a file"},  // 42 and True
-      {{"--column", "1", "--bates", "VORNA_", "--hidden-links"},
-       "0 links added; 0 citations without a file; 3 numbers not in the production"},
+      {{"--column", "1", "--bates", "VORNA_", "--hidden-links"}, "0 links added; 3 citations without a file"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"excel", folder.file("minimal.xlsx"), "--folder", folder.file("ex"),
