@@ -18,13 +18,17 @@
 // out, once remove_private_folders_on_signals has been called (the programs
 // call it at start-up): the handler removes every live folder with a child
 // "rm -rf" (fork and exec are what a signal handler may call), then lets the
-// signal end the process as it would have.
+// signal end the process as it would have. A process group that works in a
+// folder (LibreOffice in its profile) is killed first, so that nothing
+// writes into the folder as it goes.
 //
 // Entry points:
 //   PrivateFolder::create(purpose)      io_error when no folder can be made
 //   remove_stale_private_folders(t)     the number of folders removed from `t`
 //   remove_private_folders_on_signals() installs the handlers
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -46,6 +50,10 @@ class PrivateFolder {
 
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  // The process group that works in the folder, killed before the folder
+  // is removed on a signal.
+  void set_working_group(pid_t group);
 
  private:
   explicit PrivateFolder(std::string path) : path_(std::move(path)) {}
