@@ -1,11 +1,12 @@
-// Parvello's desktop program: prints the start-up banner, builds the main
-// window for the screen it starts on and runs the event loop until the window
-// is closed, or until SIGINT, SIGTERM or SIGHUP closes it. It reads no
-// command line.
+// Parvello's desktop program: prints the start-up banner, starts LibreOffice
+// in the background, builds the main window for the screen it starts on and
+// runs the event loop until the window is closed, or until SIGINT, SIGTERM or
+// SIGHUP closes it. It reads no command line.
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 
+#include "office/convert/libreoffice.h"
 #include "ui/banner.h"
 #include "ui/close_on_signals.h"
 #include "ui/parvello_app.h"
@@ -21,6 +22,8 @@ int main(int, char** argv) {
   parvello::QtPrompts prompts;
   try {
     parvello::print_startup_banner();
+    // LibreOffice starts in the background while the user picks the files.
+    parvello::office::warm_up_converter();
     QScreen* screen = QGuiApplication::primaryScreen();
     parvello::ParvelloApp window(prompts, screen ? screen->size() : QSize(1366, 768));
     // Ending the program by a signal closes the window, with its clean-up.

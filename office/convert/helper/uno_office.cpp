@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,22 @@ Result<pid_t> start_soffice(const std::string& soffice, const std::string& profi
   return child;
 }
 
+// Removes the file of LibreOffice's pipe once we are connected: nobody
+// else may connect, and a LibreOffice killed later leaves nothing behind.
+// LibreOffice makes it as "OSL_PIPE_<user id>_<name>" in the first
+// writable of these folders.
+void remove_pipe_file(const std::string& pipe) {
+  for (const char* folder : {"/tmp", "/var/tmp"}) {
+    if (::access(folder, W_OK) != 0) continue;
+    const std::string path = std::string(folder) + "/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid()) {
+      ::unlink(path.c_str());
+    }
+    return;
+  }
+}
+
 // Our own UNO runtime is LibreOffice's, found beside the soffice we start.
 Status bootstrap_from(const std::string& soffice) {
   char resolved[PATH_MAX];
@@ -184,6 +201,7 @@ Result<std::unique_ptr<UnoOffice>> UnoOffice::start(const std::string& soffice, 
         std::this_thread::sleep_for(kConnectRetry);
       }
     }
+    remove_pipe_file(*pipe);
     auto connection = std::make_unique<Connection>();
     connection->context.set(remote, uno::UNO_QUERY_THROW);
     connection->desktop = frame::Desktop::create(connection->context);
