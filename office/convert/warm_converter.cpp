@@ -59,7 +59,7 @@ class Converter {
   static Result<std::unique_ptr<Converter>> start(const std::string& helper, const std::string& soffice);
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  ~Converter();
+  ~Converter();  // kills the whole group
 
   const std::string& soffice() const { return soffice_; }
   const PrivateFolder& folder() const { return *folder_; }
@@ -69,9 +69,10 @@ class Converter {
   // until `deadline`.
   Outcome convert(const ConversionJob& job, const fs::path& output, Clock::time_point deadline);
 
-  // For a child forked from the process that started the converter: lets
-  // go of it without touching it, which stays the parent's.
-  void abandon();
+  // For a child forked from the process that started the converter: closes
+  // this process's ends of the helper's pipes, and nothing else; the
+  // converter stays the parent's.
+  void close_pipes();
 
  private:
   Converter(std::unique_ptr<PrivateFolder> folder, std::unique_ptr<KeptProcess> process, int to_helper,
@@ -132,14 +133,10 @@ Converter::~Converter() {
   folder_.reset();
 }
 
-void Converter::abandon() {
+void Converter::close_pipes() {
   ::close(to_helper_);
   ::close(from_helper_);
   to_helper_ = from_helper_ = -1;
-  // Their destructors would kill the parent's converter and remove its
-  // folder; these copies are left to the end of this process.
-  (void)process_.release();
-  (void)folder_.release();
 }
 
 Outcome Converter::convert(const ConversionJob& job, const fs::path& output, Clock::time_point deadline) {
@@ -211,6 +208,7 @@ std::string Converter::helper_ending() {
 // The converter of this process, and the lock that gives conversions turns.
 class WarmConverter {
  public:
+  ~WarmConverter() { let_go_if_forked(); }
   void warm_up(const std::string& soffice);
   bool convert(const ConversionJob& job);
 
@@ -231,7 +229,12 @@ class WarmConverter {
 
 void WarmConverter::let_go_if_forked() {
   if (owner_ == ::getpid()) return;
-  if (converter_) converter_.release()->abandon();
+  if (converter_) {
+    // Its destructor would end the parent's LibreOffice and remove its
+    // folder: this copy is left as it is until this process ends.
+    converter_->close_pipes();
+    (void)converter_.release();
+  }
   owner_ = ::getpid();
 }
 

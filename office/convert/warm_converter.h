@@ -19,9 +19,11 @@
 //     is an error;
 //   - the time limit passes: LibreOffice is killed with its whole group, the
 //     conversion fails as timed out, and the next conversion starts a new one.
-// The whole group is killed when the process ends: on exit (the converter is
-// a static object), on SIGINT/SIGTERM/SIGHUP through the private folders'
-// signal clean-up, and by the keeper when the process is killed.
+// The whole group is killed when the process ends: on exit (the converter
+// is a static object), on SIGINT/SIGTERM/SIGHUP through the private
+// folders' signal clean-up, and by the keeper when the process is killed.
+// Nothing of it is left in the temporary folder: the helper removes the
+// names of LibreOffice's pipes as soon as it is connected.
 //
 // Entry points:
 //   warm_up(soffice)    starts the converter when none runs; returns at once

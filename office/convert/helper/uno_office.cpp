@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -132,19 +135,52 @@ Result<pid_t> start_soffice(const std::string& soffice, const std::string& profi
   return child;
 }
 
-// Removes the file of LibreOffice's pipe once we are connected: nobody
-// else may connect, and a LibreOffice killed later leaves nothing behind.
-// LibreOffice makes it as "OSL_PIPE_<user id>_<name>" in the first
-// writable of these folders.
-void remove_pipe_file(const std::string& pipe) {
-  for (const char* folder : {"/tmp", "/var/tmp"}) {
-    if (::access(folder, W_OK) != 0) continue;
-    const std::string path = std::string(folder) + "/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe;
+// The inodes of the sockets that process `pid` has open.
+std::set<std::string> socket_inodes(pid_t pid) {
+  std::set<std::string> inodes;
+  std::error_code ec;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = fs::read_symlink(fd.path(), ec).string();
+    if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  return inodes;
+}
+
+// The other processes of our process group: soffice and what it started.
+std::vector<pid_t> group_members() {
+  std::vector<pid_t> members;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!is_ascii_digits(name)) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid != ::getpid() && ::getpgid(pid) == ::getpgrp()) members.push_back(pid);
+  }
+  return members;
+}
+
+// Removes the file names of LibreOffice's listening sockets (the pipe we
+// connected through, and the one by which another soffice of the same
+// profile would hand it its command line) once we are connected: nobody
+// else may connect, and a LibreOffice that is killed later leaves nothing
+// in the temporary folder.
+void remove_socket_files() {
+  std::set<std::string> inodes;
+  for (pid_t member : group_members()) inodes.merge(socket_inodes(member));
+  std::ifstream sockets("/proc/net/unix");
+  std::string line;
+  std::getline(sockets, line);  // the heading
+  while (std::getline(sockets, line)) {
+    // Num RefCount Protocol Flags Type St Inode Path
+    std::istringstream fields(line);
+    std::string skipped, inode, path;
+    for (int i = 0; i < 6; ++i) fields >> skipped;
+    fields >> inode >> path;
+    if (path.empty() || path[0] != '/' || inodes.count(inode) == 0) continue;
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid()) {
       ::unlink(path.c_str());
     }
-    return;
   }
 }
 
@@ -201,7 +237,7 @@ Result<std::unique_ptr<UnoOffice>> UnoOffice::start(const std::string& soffice, 
         std::this_thread::sleep_for(kConnectRetry);
       }
     }
-    remove_pipe_file(*pipe);
+    remove_socket_files();
     auto connection = std::make_unique<Connection>();
     connection->context.set(remote, uno::UNO_QUERY_THROW);
     connection->desktop = frame::Desktop::create(connection->context);
