@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,9 @@ namespace {
 
 constexpr char kHelperName[] = "parvello-convert";
 constexpr std::size_t kReadChunk = 4096;
+// How long a helper whose output has closed may take to end before it is
+// taken for hung.
+constexpr std::chrono::seconds kHelperEndWait{5};
 
 using Clock = std::chrono::steady_clock;
 
@@ -101,9 +105,11 @@ Result<std::unique_ptr<Converter>> Converter::start(const std::string& helper, c
   auto folder = std::make_unique<PrivateFolder>(std::move(*created));
   Result<NewFile> log = NewFile::create(folder->file("converter.log"), 0600);
   if (!log.ok()) return log.status();
+  // Requests go through a socket, which we can write to without SIGPIPE
+  // (MSG_NOSIGNAL) when the helper has gone.
   int to_helper[2] = {-1, -1};
   int from_helper[2] = {-1, -1};
-  if (::pipe2(to_helper, O_CLOEXEC) != 0 || ::pipe2(from_helper, O_CLOEXEC) != 0) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, to_helper) != 0 || ::pipe2(from_helper, O_CLOEXEC) != 0) {
     const std::string error = std::strerror(errno);
     for (int fd : {to_helper[0], to_helper[1], from_helper[0], from_helper[1]}) {
       if (fd >= 0) ::close(fd);
@@ -144,7 +150,7 @@ Outcome Converter::convert(const ConversionJob& job, const fs::path& output, Clo
       protocol::encode_message({protocol::kConvert, job.input.string(), output.string(), job.target});
   std::size_t written = 0;
   while (written < request.size()) {
-    const ssize_t n = ::write(to_helper_, request.data() + written, request.size() - written);
+    const ssize_t n = ::send(to_helper_, request.data() + written, request.size() - written, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the helper is gone; its last words, if any, follow
     written += static_cast<std::size_t>(n);
@@ -163,6 +169,7 @@ Outcome Converter::next_outcome(Clock::time_point deadline) {
     }
     const protocol::Message& m = *message;
     if (m[0] == protocol::kReady) {
+      trace("  The warm converter has started LibreOffice for this session");
       ready_ = true;
       continue;
     }
@@ -199,7 +206,7 @@ std::optional<protocol::Message> Converter::next_message(Clock::time_point deadl
 
 // "exited with status 127", once the helper has ended.
 std::string Converter::helper_ending() {
-  const std::optional<int> status = process_->wait_until(Clock::now() + std::chrono::seconds(5));
+  const std::optional<int> status = process_->wait_until(Clock::now() + kHelperEndWait);
   if (!status) return "stopped answering";
   if (WIFSIGNALED(*status)) return "was ended by signal " + std::to_string(WTERMSIG(*status));
   return "exited with status " + std::to_string(WEXITSTATUS(*status));
@@ -253,7 +260,6 @@ bool WarmConverter::ensure_started(const std::string& soffice) {
     trace("  The warm converter is unavailable: " + started.status().message());
     return false;
   }
-  trace("  Starting the warm converter (LibreOffice) for this session");
   converter_ = std::move(*started);
   return true;
 }

@@ -13,7 +13,6 @@
 // It ends with _exit: the keeper then kills LibreOffice with the whole
 // process group, and nothing of the UNO connection needs taking down.
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,10 +67,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: parvello-convert <soffice> <profile folder>\n");
     return kUsageError;
   }
-  // A write to a closed pipe fails instead of killing us; LibreOffice's
-  // pipe and profile are ours alone.
+  // A write to a closed pipe fails instead of killing us.
   ::signal(SIGPIPE, SIG_IGN);
-  ::umask(077);
 
   parvello::Result<std::unique_ptr<UnoOffice>> office = UnoOffice::start(argv[1], argv[2]);
   if (!office.ok()) {

@@ -124,6 +124,7 @@ Result<pid_t> start_soffice(const std::string& soffice, const std::string& profi
   const pid_t child = ::fork();
   if (child == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::signal(SIGPIPE, SIG_DFL);  // as any program starts
     ::dup2(null_fd, STDIN_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     ::execv(args[0], args.data());

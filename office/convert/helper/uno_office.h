@@ -2,10 +2,10 @@
 // parvello-convert.
 //
 // start() runs soffice headless with the given private profile, listening
-// on a pipe of a random name (created with umask 077, so that no other user
-// can connect), and connects to it as soon as it accepts. It then removes
-// the names of LibreOffice's pipes from the temporary folder: nobody else
-// can connect after us, and a LibreOffice killed later leaves nothing there. convert() then
+// on a pipe of a random name, which nobody can guess, and connects to it as
+// soon as it accepts. It then removes the names of LibreOffice's pipes from
+// the temporary folder: nobody can connect after us, and a LibreOffice
+// killed later leaves nothing there. convert() then
 // does what `soffice --convert-to` does with one file: it loads the file
 // hidden, read-only and without interaction, stores it through the target's
 // export filter (named, or chosen as --convert-to chooses it: the document

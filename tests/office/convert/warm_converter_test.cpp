@@ -16,7 +16,9 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,6 +258,40 @@ TEST(WarmConverterTest, ConvertsAsSofficeConvertToDoes) {
   }
   // All of them by one LibreOffice, still there for the next conversion.
   EXPECT_EQ(our_libreoffice().size(), 1u);
+}
+
+// A soffice of the test's own that runs the real one: LibreOffice's UNO
+// runtime is not beside it, so the warm converter cannot start with it.
+class SofficeWithoutUnoRuntime {
+ public:
+  explicit SofficeWithoutUnoRuntime(const TempFolder& folder) {
+    folder.mkdir("bin");
+    const std::string path = std::getenv("PATH");
+    std::string real;
+    std::istringstream dirs(path);
+    for (std::string dir; real.empty() && std::getline(dirs, dir, ':');) {
+      if (!dir.empty() && ::access((dir + "/soffice").c_str(), X_OK) == 0) real = dir + "/soffice";
+    }
+    std::ofstream(folder.file("bin/soffice")) << "#!/bin/sh\nexec '" << real << "' \"$@\"\n";
+    fs::permissions(folder.file("bin/soffice"), fs::perms::owner_all);
+    saved_path_ = path;
+    ::setenv("PATH", (folder.file("bin") + ":" + path).c_str(), 1);
+  }
+  ~SofficeWithoutUnoRuntime() { ::setenv("PATH", saved_path_.c_str(), 1); }
+
+ private:
+  std::string saved_path_;
+};
+
+TEST(WarmConverterTest, WithoutLibreOfficesUnoRuntimeItConvertsTheOneShotWay) {
+  TempFolder folder;
+  folder.mkdir("out");
+  write_brief(folder.file("Brief.docx"));
+  const SofficeWithoutUnoRuntime soffice(folder);
+  const std::string pdf = convert_with_libreoffice({folder.file("Brief.docx"), folder.file("out"), "pdf"});
+  EXPECT_EQ(read_with_qpdf(pdf).uris, std::vector<std::string>{kPageLink});
+  EXPECT_EQ(read_with_parvello(pdf), std::vector<std::string>{kPageLink});
+  EXPECT_TRUE(our_libreoffice().empty());
 }
 
 class WarmConverterCrashTest : public ::testing::Test {
