@@ -217,14 +217,14 @@ Result<std::unique_ptr<UnoOffice>> UnoOffice::start(const std::string& soffice, 
   if (!bootstrapped.ok()) return bootstrapped;
   const Result<std::string> pipe = random_pipe_name();
   if (!pipe.ok()) return pipe.status();
+  // LibreOffice starts while our own UNO runtime comes up.
+  const Result<pid_t> started = start_soffice(soffice, profile, *pipe);
+  if (!started.ok()) return started.status();
+  std::unique_ptr<UnoOffice> office(new UnoOffice(*started, nullptr));
   try {
     const uno::Reference<uno::XComponentContext> local = cppu::defaultBootstrap_InitialComponentContext();
     const uno::Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(local);
     const OUString address = to_ou("uno:pipe,name=" + *pipe + ";urp;StarOffice.ComponentContext");
-
-    const Result<pid_t> started = start_soffice(soffice, profile, *pipe);
-    if (!started.ok()) return started.status();
-    std::unique_ptr<UnoOffice> office(new UnoOffice(*started, nullptr));
     uno::Reference<uno::XInterface> remote;
     while (!remote.is()) {
       try {
