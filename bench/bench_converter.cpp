@@ -42,7 +42,7 @@ namespace {
 
 constexpr int kParagraphs = 300;  // ten to a page
 constexpr int kExhibits = 50;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr double kSecondGoal = 0.2;
 constexpr double kFirstGoal = 1.0;
 
