@@ -136,13 +136,16 @@ long converter_peak_kb(const std::string& marker) {
 }
 
 // Runs `phase` in a child, which writes its numbers to `results`; they are
-// read back, or nothing when the child failed.
+// read back, or nothing when the child failed. The child ends as a program
+// does (exit, not _exit), so that its converter ends with it as it would.
 std::vector<double> numbers_of(const std::function<std::vector<double>()>& phase, const fs::path& results) {
   fs::remove(results);
-  const Measure m = in_child([&] {
-    std::ofstream out(results);
-    for (double number : phase()) out << number << "\n";
-    return 0;
+  const Measure m = in_child([&]() -> int {
+    {
+      std::ofstream out(results);
+      for (double number : phase()) out << number << "\n";
+    }
+    std::exit(0);
   });
   std::vector<double> numbers;
   if (m.status != 0) return numbers;
