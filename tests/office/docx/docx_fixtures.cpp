@@ -19,6 +19,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "office/convert/libreoffice.h"
+#include "office/files/system_env.h"
 
 namespace fs = std::filesystem;
 
@@ -180,6 +181,24 @@ std::vector<std::string> part_names(const std::string& package) {
   }
   zip_discard(zip);
   return names;
+}
+
+std::unique_ptr<office::DocxDocument> open_docx(const std::string& path, bool read_only) {
+  return office::DocxDocument::open(office::system_env(), path, read_only);
+}
+
+std::string paragraph_text(const office::DocxDocument& document, long number) {
+  return document.text(office::Story::main, document.paragraph(number - 1));
+}
+
+office::HyperlinkRef link_citation(office::DocxDocument& document, long number, const std::string& citation,
+                                   const std::string& address, const std::optional<std::string>& sub_address,
+                                   const std::string& tooltip) {
+  const std::optional<office::Span> anchor =
+      document.find(office::Story::main, document.paragraph(number - 1), citation, false);
+  if (!anchor) throw std::runtime_error("no '" + citation + "' in paragraph " + std::to_string(number));
+  const std::string shown = document.text(office::Story::main, *anchor);
+  return document.add_hyperlink(office::Story::main, *anchor, address, sub_address, shown, tooltip);
 }
 
 std::string run_python(const std::string& script, const std::vector<std::string>& args) {
