@@ -123,6 +123,52 @@ std::string paragraph(const std::string& text) {
   return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
 }
 
+namespace {
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string note(const char* kind, int id, const std::string& text) {
+  return std::string("<w:") + kind + " w:id=\"" + std::to_string(id) + "\">" + paragraph(escaped(text)) + "</w:" +
+         kind + ">";
+}
+
+}  // namespace
+
+std::string write_brief(const std::string& path, const std::vector<std::string>& lines) {
+  DocxLayout layout;
+  std::string footnotes;
+  std::string endnotes;
+  int footnote_id = 0;
+  int endnote_id = 0;
+  for (const std::string& line : lines) {
+    const std::string text = line.size() > 2 ? line.substr(2) : "";
+    if (line.rfind("F ", 0) == 0) {
+      footnotes += note("footnote", ++footnote_id, text);
+    } else if (line.rfind("E ", 0) == 0) {
+      endnotes += note("endnote", ++endnote_id, text);
+    } else {
+      layout.body += paragraph(escaped(text));
+    }
+  }
+  if (footnote_id > 0) layout.footnotes = footnotes;
+  if (endnote_id > 0) layout.endnotes = endnotes;
+  return write_docx(path, layout);
+}
+
 void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts) {
   int code = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);

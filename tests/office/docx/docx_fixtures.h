@@ -48,6 +48,11 @@ std::string write_docx(const std::string& path, const DocxLayout& layout);
 // A body paragraph holding one run of `text`.
 std::string paragraph(const std::string& text);
 
+// A brief written from lines: "P text" a body paragraph, "F text" a
+// footnote, "E text" an endnote, in that order of each; the texts are
+// escaped. Returns `path`.
+std::string write_brief(const std::string& path, const std::vector<std::string>& lines);
+
 // A ZIP archive of exactly these parts (name, bytes).
 void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts);
 
