@@ -237,14 +237,17 @@ Status Scanner::scan_running_text(std::size_t index, const TextUnit& unit, std::
 
 // A cell is one reference: its first citation that names a file is linked
 // over the whole cell; with none, its first citation is recorded. A
-// tentative citation (a bare number) counts only when it names a file.
+// tentative citation (a bare number) counts only when it names a file. The
+// record carries the cell's text either way.
 Status Scanner::scan_cell(std::size_t index, const TextUnit& unit, std::vector<Found>& found) {
   std::optional<CitationRecord> unresolved;
   for (const Found& each : found) {
     Result<Resolution> resolved = each.style->resolve(each.citation);
     if (!resolved.ok()) return resolved.status();
     if (names_a_file(*resolved) && !each.citation.number_unreadable) {
-      record(link_citation(context_, index, unit, each, *resolved, 0, unit.text.size()));
+      CitationRecord linked = link_citation(context_, index, unit, each, *resolved, 0, unit.text.size());
+      linked.text = unit.text;
+      record(std::move(linked));
       return Status();
     }
     if (!unresolved && !each.citation.tentative) unresolved = record_of(unit, each.citation, *resolved);

@@ -42,6 +42,20 @@ Scan scan(LinkableDocument& document, const LinkOptions& options, Env& env, RunP
   return result;
 }
 
+RunResult run(LinkableDocument& document, const LinkOptions& options, const OutputPaths& paths, Env& env,
+              RunProgress* progress) {
+  Result<LinkSettings> settings = LinkSettings::check(options, env);
+  EXPECT_TRUE(settings.ok()) << settings.status().message();
+  if (!settings.ok()) {
+    RunResult refused;
+    refused.outcome.fail(settings.status());
+    return refused;
+  }
+  GivenOutputs outputs(paths);
+  NoProgress quiet;
+  return run_linking({*settings, document, outputs, env, progress ? *progress : quiet, {}});
+}
+
 std::ostream& operator<<(std::ostream& out, const Placed& placed) {
   return out << "{'" << placed.anchor << "' -> " << placed.address << " # " << placed.sub_address << "}";
 }

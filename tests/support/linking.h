@@ -12,6 +12,7 @@
 #include "core/link_settings.h"
 #include "core/linkable_document.h"
 #include "core/run_outcome.h"
+#include "link/run.h"
 #include "link/run_progress.h"
 #include "office/files/system_env.h"
 
@@ -26,6 +27,21 @@ struct Scan {
 // Fails the test when the settings are refused.
 Scan scan(LinkableDocument& document, const LinkOptions& options, Env& env = office::system_env(),
           RunProgress* progress = nullptr);
+
+// The outputs, known before the run, as the command line knows them.
+class GivenOutputs : public OutputChooser {
+ public:
+  explicit GivenOutputs(OutputPaths paths) : paths_(std::move(paths)) {}
+  Result<OutputPaths> choose(const RunOutcome&) override { return paths_; }
+
+ private:
+  OutputPaths paths_;
+};
+
+// One whole run (link/run.h) of `document` with the outputs given; fails
+// the test when the settings are refused.
+RunResult run(LinkableDocument& document, const LinkOptions& options, const OutputPaths& paths,
+              Env& env = office::system_env(), RunProgress* progress = nullptr);
 
 // A link of a Word document as the tests compare it: the text under it,
 // its address (escapes decoded) and what follows the "#".
@@ -44,7 +60,8 @@ std::vector<Placed> links_of_docx(const std::string& path);
 // The links of a .docx whose story is "main", "footnotes" or "endnotes".
 std::vector<std::string> link_stories_of_docx(const std::string& path);
 
-// The formula of a cell of a workbook's active sheet ("B2"), if it holds one.
+// The formula of a cell of a workbook's active sheet ("B2"), "=" first, if
+// it holds one.
 std::optional<std::string> formula_of(const std::string& workbook, const std::string& cell);
 
 }  // namespace parvello::testing
