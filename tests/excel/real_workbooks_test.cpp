@@ -15,6 +15,7 @@
 #include "office/convert/libreoffice.h"
 #include "office/pdf/pdf_links.h"
 #include "tests/support/linking.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_files.h"
 
@@ -224,6 +225,75 @@ TEST_F(RealWorkbookTest, OldBinaryWorkbooksAreConvertedOnOpening) {
   const json after = openpyxl_view(folder.file("out.xlsx"));
   EXPECT_EQ(after["sheets"]["Data"]["cells"]["A2"], "=HYPERLINK(\"ex/Ex. 5.pdf\",\"Ex. 5\")");
   EXPECT_EQ(after["sheets"]["Data"]["cells"]["B2"], 42);
+}
+
+// Lists of a stylesheet in the schema's order, the counts agreeing with the
+// lists, and every cell format pointing at a font, a fill and a border the
+// stylesheet has; prints what is wrong.
+constexpr const char* kCheckStylesheet = R"(
+import sys, zipfile
+from lxml import etree
+ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+order = ['numFmts', 'fonts', 'fills', 'borders', 'cellStyleXfs', 'cellXfs', 'cellStyles', 'dxfs',
+         'tableStyles', 'colors', 'extLst']
+root = etree.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/styles.xml'))
+names = [child.tag.replace(ns, '') for child in root]
+if names != sorted(names, key=order.index):
+    print('out of order:', names)
+lists = {name: root.find(ns + name) for name in order}
+for name in ['fonts', 'fills', 'borders', 'cellStyleXfs', 'cellXfs']:
+    if lists[name] is None or len(lists[name]) == 0:
+        print('missing or empty:', name)
+    elif lists[name].get('count') is not None and int(lists[name].get('count')) != len(lists[name]):
+        print('count of', name, 'is', lists[name].get('count'), 'for', len(lists[name]))
+fills = [f.find(ns + 'patternFill').get('patternType') for f in lists['fills']] if lists['fills'] is not None else []
+if fills[:2] != ['none', 'gray125']:
+    print('fills:', fills)
+for name in ['cellStyleXfs', 'cellXfs']:
+    for xf in (lists[name] if lists[name] is not None else []):
+        for attribute, target in [('fontId', 'fonts'), ('fillId', 'fills'), ('borderId', 'borders')]:
+            if int(xf.get(attribute, '0')) >= len(lists[target] if lists[target] is not None else []):
+                print(name, 'points at', attribute, xf.get(attribute), 'of', len(lists[target] or []))
+)";
+
+// A workbook whose stylesheet is empty (<styleSheet/>, as some writers make
+// it) gets, with its first link, a complete stylesheet in the schema's
+// order: openpyxl and LibreOffice open the output and see the links.
+TEST_F(RealWorkbookTest, AWorkbookWithAnEmptyStylesheetGetsACompleteOne) {
+  std::vector<std::pair<std::string, std::string>> parts = one_sheet_package(
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Exhibit</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ex. 5</t></is></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>6</v></c></row></sheetData>",
+      "", true);
+  for (auto& [name, bytes] : parts) {
+    if (name == "xl/styles.xml") bytes = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
+  }
+  write_package(folder.file("Bare.xlsx"), parts);
+  std::unique_ptr<XlsxLinkable> document = open("Bare.xlsx");
+  ASSERT_TRUE(document);
+  OutputPaths paths;
+  paths.document = folder.file("Bare_linked.xlsx");
+  const RunResult result = run(*document, options(), paths);
+  ASSERT_TRUE(result.outcome.ok()) << result.outcome.status.message();
+  EXPECT_EQ(result.outcome.links(), 2);
+  document.reset();
+
+  const CommandResult checked =
+      run_command({PARVELLO_SYSTEM_PYTHON, "-c", kCheckStylesheet, folder.file("Bare_linked.xlsx")});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+  EXPECT_EQ(checked.out, "");
+
+  const json view = openpyxl_view(folder.file("Bare_linked.xlsx"));
+  EXPECT_EQ(view["sheets"]["Sheet1"]["cells"]["A2"], "=HYPERLINK(\"ex/Ex. 5.pdf\",\"Ex. 5\")");
+  EXPECT_EQ(view["sheets"]["Sheet1"]["cells"]["A3"], "=HYPERLINK(\"ex/Ex. 6.pdf\",\"6\")");
+  EXPECT_EQ(view["sheets"]["Sheet1"]["fonts"]["A2"]["style"], "Hyperlink");
+
+  TempFolder converted;
+  const std::string csv =
+      office::convert_with_libreoffice({folder.file("Bare_linked.xlsx"), converted.str(), "csv"});
+  const std::string text = bytes_of(csv);
+  EXPECT_NE(text.find("Ex. 5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Exhibit"), std::string::npos) << text;
 }
 
 }  // namespace
