@@ -8,9 +8,9 @@
 #include <map>
 #include <sstream>
 
-#include "link/run.h"
 #include "office/files/system_env.h"
 #include "office/pdf/pdf_links.h"
+#include "tests/support/linking.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/word/docx_brief.h"
@@ -21,22 +21,6 @@ using nlohmann::json;
 
 namespace parvello::testing {
 namespace {
-
-// The outputs, known before the run, as the command line knows them.
-class GivenOutputs : public OutputChooser {
- public:
-  explicit GivenOutputs(OutputPaths paths) : paths_(std::move(paths)) {}
-  Result<OutputPaths> choose(const RunOutcome&) override { return paths_; }
-
- private:
-  OutputPaths paths_;
-};
-
-LinkSettings checked(const LinkOptions& options) {
-  Result<LinkSettings> settings = LinkSettings::check(options, office::system_env());
-  EXPECT_TRUE(settings.ok()) << settings.status().message();
-  return std::move(settings).value();
-}
 
 std::unique_ptr<DocxLinkable> opened(const std::string& path, LinkMode mode) {
   Result<std::unique_ptr<DocxLinkable>> document = DocxLinkable::open(office::system_env(), path, mode);
@@ -81,16 +65,13 @@ TEST(DocxEndToEnd, BriefIsLinkedSavedAndExported) {
   options.page_links = true;
   options.page_example = "Ex. 5 at p. 12";
   options.page_number = "12";
-  const LinkSettings settings = checked(options);
   std::optional<RunResult> result;
   {
     std::unique_ptr<DocxLinkable> document = opened(input, LinkMode::exhibit);
     OutputPaths paths;
     paths.document = folder.file("Linked.docx");
     paths.pdf = folder.file("Linked.pdf");
-    GivenOutputs outputs(paths);
-    NoProgress quiet;
-    result = run_linking({settings, *document, outputs, office::system_env(), quiet, {}});
+    result = run(*document, options, paths);
   }
   ASSERT_TRUE(result->outcome.ok()) << result->outcome.status.message();
   ASSERT_TRUE(result->outcome.pdf_output) << result->outcome.pdf_status.message();
@@ -171,14 +152,11 @@ TEST(DocxEndToEnd, HiddenBatesLinksWithPages) {
   options.bates_prefix = "VORNA_";
   options.exhibit_folder = folder.str();
   options.hidden_links = true;
-  const LinkSettings settings = checked(options);
   {
     std::unique_ptr<DocxLinkable> document = opened(input, LinkMode::bates);
     OutputPaths paths;
     paths.document = folder.file("Out.docx");
-    GivenOutputs outputs(paths);
-    NoProgress quiet;
-    const RunResult result = run_linking({settings, *document, outputs, office::system_env(), quiet, {}});
+    const RunResult result = run(*document, options, paths);
     ASSERT_TRUE(result.outcome.ok()) << result.outcome.status.message();
     EXPECT_EQ(result.outcome.links(), 3);
     EXPECT_EQ(result.outcome.document_output, folder.file("Out.docx"));
