@@ -32,10 +32,11 @@ Status census_exhibit_folder(const LinkSettings& settings, Env& env) {
 Status save_document(const RunRequest& request, LinkFolder& links, const OutputPaths& paths, RunOutcome& outcome) {
   const bool word = request.document.kind() == LinkerKind::word;
   request.progress.update(100, word ? "Saving Word document..." : "Saving workbook...");
-  const std::string folder = std::filesystem::absolute(paths.document).parent_path().string();
-  Status saved = request.env.create_folders(folder);
-  if (saved.ok()) saved = links.follow(paths.document, outcome);
-  if (saved.ok()) saved = request.document.save_as(paths.document, paths.replace);
+  // "a/./b/../c" is "a/c": no folder the path only passes through is made.
+  const std::filesystem::path target = std::filesystem::absolute(paths.document).lexically_normal();
+  Status saved = request.env.create_folders(target.parent_path().string());
+  if (saved.ok()) saved = links.follow(target.string(), outcome);
+  if (saved.ok()) saved = request.document.save_as(target.string(), paths.replace);
   if (!saved.ok()) return saved.with_context(word ? "Could not save documents" : "Could not save the workbook");
   outcome.document_output = paths.document;
   trace(std::string("  ✓ ") + (word ? "Word document" : "Workbook") + " saved: " + paths.document);

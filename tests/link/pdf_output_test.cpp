@@ -128,6 +128,7 @@ TEST_F(PdfOutputTest, TheTargetPathIsTakenPlainAndItsFolderMade) {
   const RunResult result = run_exported_as(pdf_with_links({}), "a//b/./c/../d/Brief.pdf");
   ASSERT_TRUE(result.outcome.pdf_output) << result.outcome.pdf_status.message();
   EXPECT_TRUE(fs::is_regular_file(folder.file("a/b/d/Brief.pdf")));
+  EXPECT_FALSE(fs::exists(folder.file("a/b/c"))) << "no folder the path only passes through";
   ASSERT_TRUE(exported_to);
   EXPECT_EQ(fs::path(*exported_to).parent_path().lexically_normal(), fs::path(folder.file("a/b/d")));
 }
