@@ -33,6 +33,7 @@
 #include "bench/bench_support.h"
 #include "core/trace.h"
 #include "office/docx/docx_document.h"
+#include "office/files/system_env.h"
 
 namespace fs = std::filesystem;
 using parvello::bench::in_child;
@@ -102,7 +103,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 // The export of `brief` to `pdf` through the Office layer; its seconds.
 double export_pdf(const fs::path& brief, const fs::path& pdf) {
   const auto start = std::chrono::steady_clock::now();
-  parvello::office::DocxDocument::open(brief.string(), true)->export_pdf(pdf.string());
+  parvello::office::DocxDocument::open(parvello::office::system_env(), brief.string(), true)->export_pdf(pdf.string());
   return seconds_since(start);
 }
 

@@ -126,8 +126,8 @@ OutputPaths planned_outputs(const LinkingOptions& options, LinkerKind kind, Link
   if (!options.report.empty()) paths.report = absolute(options.report);
   if (!options.filing.path.empty()) paths.filing = absolute(options.filing.path);
   paths.replace = options.force ? Replace::yes : Replace::no;
-  if (kind == LinkerKind::excel) throw_if_failed(XlsxLinkable::check_workbook_name(paths.document));
   throw_if_failed(check_outputs(input, paths, {}));
+  if (kind == LinkerKind::excel) throw_if_failed(XlsxLinkable::check_workbook_name(paths.document));
   if (!options.force) {
     for (const std::string& path : paths.all()) {
       std::error_code ec;

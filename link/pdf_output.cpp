@@ -57,11 +57,12 @@ Status write_linked_pdf(LinkableDocument& document, LinkFolder& links, const std
   trace("  Target path: " + path);
   // Said plainly, before the export fails on it in its own words.
   if (Status place = office::check_may_create(path); !place.ok()) return place;
-  const std::string folder = std::filesystem::absolute(path).parent_path().string();
-  if (Status made = env.create_folders(folder); !made.ok()) return made;
-  if (Status followed = links.follow(path, outcome); !followed.ok()) return followed;
+  // "a/./b/../c" is "a/c": no folder the path only passes through is made.
+  const std::filesystem::path target = std::filesystem::absolute(path).lexically_normal();
+  if (Status made = env.create_folders(target.parent_path().string()); !made.ok()) return made;
+  if (Status followed = links.follow(target.string(), outcome); !followed.ok()) return followed;
 
-  Result<std::unique_ptr<OutputFile>> file = env.begin_output(path);
+  Result<std::unique_ptr<OutputFile>> file = env.begin_output(target.string());
   if (!file.ok()) return file.status();
   if (Status exported = export_checked(document, links, **file, outcome); !exported.ok()) {
     trace("❌ " + exported.message());

@@ -37,10 +37,11 @@ Status save_document(const RunRequest& request, LinkFolder& links, const OutputP
   if (Status place = office::check_may_create(paths.document); !place.ok()) {
     return Status::io_error("Could not write " + paths.document + ": " + place.message());
   }
-  const std::string folder = std::filesystem::absolute(paths.document).parent_path().string();
-  Status saved = request.env.create_folders(folder);
-  if (saved.ok()) saved = links.follow(paths.document, outcome);
-  if (saved.ok()) saved = request.document.save_as(paths.document, paths.replace);
+  // "a/./b/../c" is "a/c": no folder the path only passes through is made.
+  const std::filesystem::path target = std::filesystem::absolute(paths.document).lexically_normal();
+  Status saved = request.env.create_folders(target.parent_path().string());
+  if (saved.ok()) saved = links.follow(target.string(), outcome);
+  if (saved.ok()) saved = request.document.save_as(target.string(), paths.replace);
   if (!saved.ok()) return saved;
   outcome.document_output = paths.document;
   trace(std::string("  ✓ ") + (word ? "Word document" : "Workbook") + " saved: " + paths.document);

@@ -29,13 +29,16 @@ constexpr char kPrefix[] = "parvello-";
 // mkdtemp replaces exactly six trailing X.
 constexpr std::size_t kRandomLength = 6;
 
-// The name "parvello-{purpose}-{process id}-{random}": our prefix, and
-// mkdtemp's six random characters at the end.
+// The name "parvello-{purpose}-{process id}-{random}": our prefix, a process
+// id in digits, and mkdtemp's six random characters at the end. A folder of
+// another form ("parvello-notes-2024ab") is not ours to remove.
 bool is_private_folder_name(const std::string& name) {
   if (name.rfind(kPrefix, 0) != 0) return false;
   const std::size_t last_dash = name.rfind('-');
-  return last_dash != std::string::npos && last_dash >= sizeof kPrefix - 1 &&
-         name.size() - last_dash - 1 == kRandomLength;
+  if (last_dash == std::string::npos || name.size() - last_dash - 1 != kRandomLength) return false;
+  const std::size_t pid_dash = name.rfind('-', last_dash - 1);
+  if (pid_dash == std::string::npos || pid_dash < sizeof kPrefix - 1) return false;
+  return is_ascii_digits(name.substr(pid_dash + 1, last_dash - pid_dash - 1));
 }
 
 // The lock of each live folder: its descriptor, by path. A descriptor opened
