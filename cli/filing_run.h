@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/run_outcome.h"
 
@@ -33,15 +34,24 @@ void add_filing_options(CLI::App* sub, FilingOptions& options, CLI::Option* no_p
 std::optional<std::string> plan_filing_output(const FilingOptions& options, const std::string& input,
                                               const OutputPaths& paths);
 
-// Builds the filing PDF from the run's PDF and links; returns what the
-// report says of it ({"error": ...} when it could not be built) and warns
-// on standard error of every exhibit left out.
+// Builds the filing PDF from the run's PDF and citations; returns what the
+// report says of it ({"error": ...} when it could not be built, "complete":
+// false when it has problems).
 nlohmann::json build_filing_for_run(const FilingOptions& options, const std::string& filing_path,
                                     const std::string& input, const std::string& bates_prefix,
                                     const RunOutcome& outcome);
 
-// "; filing PDF: PATH (N pages, M exhibits)", or "" when none was asked for;
-// for a failed one, what failed.
+// The run's warnings followed by the filing PDF's problems and warnings,
+// each "filing PDF: FILE: MESSAGE".
+std::vector<std::string> with_filing_warnings(const std::vector<std::string>& warnings, const nlohmann::json& filing);
+
+// "; filing PDF: PATH (N pages, M exhibits)", with ", incomplete: …" for a
+// filing with problems, or "" when none was asked for; for a failed one,
+// what failed.
 std::string filing_summary(const nlohmann::json& filing);
+
+// The run's exit code as the filing PDF makes it: 1 when it could not be
+// built, 3 when it is incomplete, else 0.
+int filing_exit_code(const nlohmann::json& filing);
 
 }  // namespace parvello::cli

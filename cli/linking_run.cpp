@@ -238,7 +238,7 @@ json run_report(const std::string& input, const OutputPaths& paths, const RunOut
           {"pdf", or_null(outcome.pdf_output)},
           {"pdf_links", outcome.pdf_output ? pdf_link_count(*outcome.pdf_output) : json(nullptr)},
           {"pdf_error", outcome.pdf_status.ok() ? json(nullptr) : json(outcome.pdf_status.message())},
-          {"warnings", outcome.warnings},
+          {"warnings", with_filing_warnings(outcome.warnings, filing)},
           {"citations", citations},
           {"filing_pdf", filing}};
 }
@@ -265,7 +265,9 @@ int export_and_finish(const LinkingOptions& options, const std::string& input, c
 }
 
 int finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome, const json& filing) {
-  for (const std::string& warning : outcome.warnings) std::cerr << "Warning: " << warning << "\n";
+  for (const std::string& warning : with_filing_warnings(outcome.warnings, filing)) {
+    std::cerr << "Warning: " << warning << "\n";
+  }
   if (paths.report) {
     json report = run_report(input, paths, outcome, filing);
     write_atomically(*paths.report, report.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
@@ -275,7 +277,7 @@ int finish_run(const std::string& input, const OutputPaths& paths, const RunOutc
     throw std::runtime_error("Could not write PDF " + *paths.pdf + ": " + outcome.pdf_status.message() +
                              "\nThe linked document was kept: " + paths.output);
   }
-  return filing.contains("error") ? 1 : 0;
+  return filing_exit_code(filing);
 }
 
 }  // namespace parvello::cli

@@ -87,18 +87,20 @@ int export_and_finish(const LinkingOptions& options, const std::string& input, c
 // Throws the run's failure, if it has one, as the message of the error line.
 void throw_if_failed(const Status& status, std::string_view context = "");
 
-// Warns on standard error of the run's warnings; writes the report when one
-// was asked for (atomically); prints the outcome's summary line with the
-// output (and what became of the filing PDF); then throws "Could not write
-// PDF PATH: REASON" (saying the document was kept) when a PDF was asked for
-// and not written. Returns the run's exit code otherwise: 1 when the filing
-// PDF asked for could not be built, else 0.
+// Warns on standard error of the run's warnings and the filing PDF's; writes
+// the report when one was asked for (atomically); prints the outcome's
+// summary line with the output (and what became of the filing PDF); then
+// throws "Could not write PDF PATH: REASON" (saying the document was kept)
+// when a PDF was asked for and not written. Returns the run's exit code
+// otherwise: 1 when the filing PDF asked for could not be built, 3 when it
+// is incomplete, else 0.
 int finish_run(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome,
                const nlohmann::json& filing = nullptr);
 
 // The report: the run's settings and outputs, the links, the citations
-// without a file, the PDF and its link count, every citation, and the
-// filing PDF (null when none was asked for).
+// without a file, the PDF and its link count, the warnings (the filing
+// PDF's among them), every citation, and the filing PDF (null when none
+// was asked for).
 nlohmann::json run_report(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome,
                           const nlohmann::json& filing);
 

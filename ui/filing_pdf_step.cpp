@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "office/pdf/filing_request.h"
+#include "filing/filing_request.h"
 #include "office/prompts/user_prompts.h"
 #include "ui/parvello_app.h"
 #include "word/progress_reporter.h"
@@ -24,9 +24,11 @@ std::string filing_pdf_name(const std::string& document) {
   return (stem.empty() ? std::string("Document") : stem) + " - Filing.pdf";
 }
 
-QString filing_pdf_line(const Result<office::FilingResult>& built) {
+QString filing_pdf_line(const Result<filing::FilingResult>& built) {
   if (!built.ok()) return QStringLiteral("• Filing PDF not saved: %1").arg(QString::fromStdString(built.status().message()));
-  return QStringLiteral("• Filing PDF saved (%1 pages, %2 exhibits)").arg(built->page_count).arg(built->exhibits.size());
+  const QString counts = QStringLiteral("%1 pages, %2 exhibits").arg(built->page_count).arg(built->exhibits.size());
+  if (built->complete()) return QStringLiteral("• Filing PDF saved (%1)").arg(counts);
+  return QStringLiteral("• Filing PDF saved (%1, incomplete: %2 problems)").arg(counts).arg(built->problems.size());
 }
 
 QString save_filing_pdf(UserPrompts& prompts, word::ProgressReporter& progress, const LastRun& run, bool pdf_saved,
@@ -45,7 +47,7 @@ QString save_filing_pdf(UserPrompts& prompts, word::ProgressReporter& progress, 
   }
   progress.show_busy(kExportingPdf);
   return filing_pdf_line(
-      builder(office::filing_request_for_run(run.outcome, run.document, run.bates_prefix, *path)));
+      builder(filing::filing_request_for_run(run.outcome, run.document, run.bates_prefix, *path)));
 }
 
 QString ParvelloApp::save_filing_pdf(word::ProgressReporter& progress, bool pdf_saved) {

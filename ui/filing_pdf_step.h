@@ -5,7 +5,7 @@
 // run's summary.
 //
 // The build is the command line's: the request comes from the run's outcome
-// (office/pdf/filing_request.h) and goes to build_filing_pdf, which the
+// (filing/filing_request.h) and goes to build_filing_pdf, which the
 // window holds as a FilingPdfBuilder so tests can stand in for it.
 //
 //   save_filing_pdf(prompts, progress, run, pdf_saved, builder)
@@ -22,7 +22,7 @@
 #include <QString>
 
 #include "core/status.h"
-#include "office/pdf/filing_pdf.h"
+#include "filing/filing_pdf.h"
 #include "ui/last_run.h"
 
 namespace parvello {
@@ -32,13 +32,14 @@ namespace word {
 class ProgressReporter;
 }
 
-using FilingPdfBuilder = std::function<Result<office::FilingResult>(const office::FilingRequest&)>;
+using FilingPdfBuilder = std::function<Result<filing::FilingResult>(const filing::FilingRequest&)>;
 
 std::string filing_pdf_name(const std::string& document);
 
-// "• Filing PDF saved ({pages} pages, {exhibits} exhibits)", or
-// "• Filing PDF not saved: {error}".
-QString filing_pdf_line(const Result<office::FilingResult>& built);
+// "• Filing PDF saved ({pages} pages, {exhibits} exhibits)", with
+// ", incomplete: {n} problems" before the ")" for a filing with problems,
+// or "• Filing PDF not saved: {error}".
+QString filing_pdf_line(const Result<filing::FilingResult>& built);
 
 // `progress` is hidden while the chooser is open and busy ("Exporting PDF…")
 // while the filing PDF is built.

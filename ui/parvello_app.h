@@ -31,7 +31,7 @@
 
 #include "core/link_settings.h"
 #include "core/run_outcome.h"
-#include "office/pdf/filing_pdf.h"
+#include "filing/filing_pdf.h"
 #include "ui/filing_pdf_step.h"
 #include "ui/last_run.h"
 #include "ui/review_window.h"
@@ -233,7 +233,7 @@ class ParvelloApp {
   std::optional<LastRun> last_run_;
   QPointer<ReviewWindow> review_window_;
   UrlOpener open_url_ = open_with_desktop_viewer;
-  FilingPdfBuilder filing_pdf_builder_ = office::build_filing_pdf;
+  FilingPdfBuilder filing_pdf_builder_ = filing::build_filing_pdf;
 };
 
 // Runs a handler, writing a failure that escapes it to the error output:

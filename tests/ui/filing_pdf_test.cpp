@@ -81,11 +81,11 @@ TEST_P(FilingStepTest, EndsInOneSummaryLine) {
     prompts.save_file_answers.push_back(folder.file(answer));
   }
   run.outcome.pdf_output = folder.file("Opposition Brief.pdf");
-  std::vector<office::FilingRequest> jobs;
-  const FilingPdfBuilder builder = [&](const office::FilingRequest& job) -> Result<office::FilingResult> {
+  std::vector<filing::FilingRequest> jobs;
+  const FilingPdfBuilder builder = [&](const filing::FilingRequest& job) -> Result<filing::FilingResult> {
     jobs.push_back(job);
     if (c.build_fails) return Status::corrupt("Could not read the document's PDF");
-    office::FilingResult built;
+    filing::FilingResult built;
     built.page_count = 212;
     built.exhibits.resize(6);
     return built;
@@ -108,10 +108,10 @@ TEST_P(FilingStepTest, EndsInOneSummaryLine) {
     EXPECT_EQ(jobs[0].output, folder.file(answer));
     EXPECT_EQ(jobs[0].document_title, "Opposition Brief");
     EXPECT_EQ(jobs[0].bates_prefix, "VORNA_");
-    ASSERT_EQ(jobs[0].links.size(), 1u);  // the citation without a file has no link
+    ASSERT_EQ(jobs[0].citations.size(), 1u);  // the Bates number without a production names no exhibit
     EXPECT_EQ(jobs[0].document_pdf, folder.file("Opposition Brief.pdf"));
-    EXPECT_EQ(jobs[0].links[0].target, "Production/VORNA_000010.pdf#page=3");
-    EXPECT_EQ(jobs[0].links[0].file, folder.file("Production/VORNA_000010.pdf"));
+    EXPECT_EQ(jobs[0].citations[0].target, "Production/VORNA_000010.pdf#page=3");
+    EXPECT_EQ(jobs[0].citations[0].file, folder.file("Production/VORNA_000010.pdf"));
   }
 }
 

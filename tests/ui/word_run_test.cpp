@@ -23,7 +23,7 @@
 #include "tests/support/test_files.h"
 #include "tests/ui/app_fixture.h"
 #include "tests/word/docx_brief.h"
-#include "office/pdf/filing_pdf.h"
+#include "filing/filing_pdf.h"
 #include "office/pdf/pdf_link_list.h"
 #include "office/pdf/pdf_links.h"
 #include "ui/review_window.h"
@@ -282,11 +282,11 @@ QStringList review_column(ReviewWindow* window, int column) {
 
 TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   t.app.show();
-  std::vector<office::FilingRequest> jobs;
+  std::vector<filing::FilingRequest> jobs;
   int filing_pages = 0;
-  t.app.set_filing_pdf_builder([&](const office::FilingRequest& job) -> Result<office::FilingResult> {
+  t.app.set_filing_pdf_builder([&](const filing::FilingRequest& job) -> Result<filing::FilingResult> {
     jobs.push_back(job);
-    Result<office::FilingResult> built = office::build_filing_pdf(job);
+    Result<filing::FilingResult> built = filing::build_filing_pdf(job);
     if (built.ok()) filing_pages = built->page_count;
     return built;
   });
@@ -310,7 +310,10 @@ TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   EXPECT_EQ(jobs[0].output, folder.file("out/Filing.pdf"));
   EXPECT_EQ(jobs[0].document_title, "Brief");
   EXPECT_EQ(jobs[0].document_pdf, folder.file("out/Linked Brief.pdf"));
-  EXPECT_EQ(jobs[0].links.size(), 3u);
+  // Each citation that got a link carries it to the filing.
+  EXPECT_EQ(std::count_if(jobs[0].citations.begin(), jobs[0].citations.end(),
+                          [](const filing::FilingCitation& c) { return !c.target.empty(); }),
+            3);
   EXPECT_EQ(jobs[0].bates_prefix, "");
   // The filing is the command line's, read back by `qpdf --check` and by
   // Parvello's own page counter.

@@ -1,4 +1,4 @@
-#include "office/pdf/slip_sheet.h"
+#include "office/pdf/text_sheet.h"
 
 #include <algorithm>
 #include <map>
@@ -9,11 +9,10 @@ namespace parvello::office {
 
 namespace {
 
-// US Letter, in points, with one-inch margins.
-constexpr double kPageWidth = 612;
-constexpr double kPageHeight = 792;
+// One-inch margins, in points.
 constexpr double kMargin = 72;
-constexpr double kTextWidth = kPageWidth - 2 * kMargin;
+// The least width text is set in, on pages narrower than the margins allow.
+constexpr double kLeastTextWidth = 72;
 // Courier's advance width, in ems.
 constexpr double kGlyphWidth = 0.6;
 constexpr double kTitleSize = 36;
@@ -55,9 +54,9 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
   return lines;
 }
 
-std::string centred_text(const std::string& font, double size, double y, const std::string& bytes) {
+std::string centred_text(double page_width, const std::string& font, double size, double y, const std::string& bytes) {
   const double width = static_cast<double>(bytes.size()) * kGlyphWidth * size;
-  const double x = std::max(kMargin, (kPageWidth - width) / 2);
+  const double x = std::max(0.0, (page_width - width) / 2);
   return "BT /" + font + " " + std::to_string(size) + " Tf " + std::to_string(x) + " " +
          std::to_string(y) + " Td " + pdf_string_literal(bytes) + " Tj ET\n";
 }
@@ -84,7 +83,7 @@ std::string to_win_ansi(const std::string& utf8) {
   return out;
 }
 
-SheetMaker::SheetMaker(QPDF& pdf) : pdf_(pdf) {
+TextSheets::TextSheets(QPDF& pdf, PageSize size) : pdf_(pdf), size_(size) {
   QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
   fonts.replaceKey("/Regular", standard_font(pdf, "/Courier"));
   fonts.replaceKey("/Bold", standard_font(pdf, "/Courier-Bold"));
@@ -93,16 +92,17 @@ SheetMaker::SheetMaker(QPDF& pdf) : pdf_(pdf) {
   resources_ = pdf.makeIndirectObject(resources_);
 }
 
-QPDFObjectHandle SheetMaker::make(const std::string& title, const std::vector<std::string>& lines) {
+QPDFObjectHandle TextSheets::make(const std::string& title, const std::vector<std::string>& lines) {
+  const double text_width = std::max(kLeastTextWidth, size_.width - 2 * kMargin);
   const std::string title_bytes = to_win_ansi(title);
   // A long title is set smaller, so that it fits between the margins.
-  const double fitting = kTextWidth / (kGlyphWidth * std::max<std::size_t>(title_bytes.size(), 1));
+  const double fitting = text_width / (kGlyphWidth * static_cast<double>(std::max<std::size_t>(title_bytes.size(), 1)));
   const double title_size = std::min(kTitleSize, fitting);
-  double y = kPageHeight * 2 / 3;
-  std::string content = centred_text("Bold", title_size, y, title_bytes);
+  double y = size_.height * 2 / 3;
+  std::string content = centred_text(size_.width, "Bold", title_size, y, title_bytes);
   y -= title_size + kLineSize;
 
-  const auto width = static_cast<std::size_t>(kTextWidth / (kGlyphWidth * kLineSize));
+  const auto width = static_cast<std::size_t>(text_width / (kGlyphWidth * kLineSize));
   std::vector<std::string> set;
   for (const std::string& line : lines) {
     for (std::string& piece : wrapped(to_win_ansi(line), width)) set.push_back(std::move(piece));
@@ -112,12 +112,12 @@ QPDFObjectHandle SheetMaker::make(const std::string& title, const std::vector<st
     set.back() = "...";
   }
   for (const std::string& line : set) {
-    content += centred_text("Regular", kLineSize, y, line);
+    content += centred_text(size_.width, "Regular", kLineSize, y, line);
     y -= kLineSize + kLineGap;
   }
 
   QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
-  page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, kPageWidth, kPageHeight)));
+  page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, size_.width, size_.height)));
   page.replaceKey("/Resources", resources_);
   page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf_, content));
   return pdf_.makeIndirectObject(page);

@@ -3,7 +3,7 @@
 // convert, missing, encrypted, damaged), then read back: each link's target
 // page, the bookmarks, the page labels, the sheets, and `qpdf --check`.
 // LibreOffice runs once for the suite.
-#include "office/pdf/filing_pdf.h"
+#include "filing/filing_pdf.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 namespace parvello::testing {
 namespace {
 
-using office::ExhibitOrder;
-using office::FilingLink;
-using office::FilingRequest;
-using office::FilingResult;
+using filing::ExhibitOrder;
+using filing::FilingCitation;
+using filing::FilingRequest;
+using filing::FilingResult;
 
 // The exhibits of the suite: what the brief links, and what is on disk.
 const std::vector<std::pair<std::string, std::string>> kExhibitLinks = {
@@ -96,27 +96,27 @@ class FilingPdf : public ::testing::Test {
 
   static std::string file(const std::string& name) { return folder_->file(name); }
 
-  static std::vector<FilingLink> links_of(const std::vector<std::pair<std::string, std::string>>& pieces) {
-    std::vector<FilingLink> links;
+  static std::vector<FilingCitation> citations_of(const std::vector<std::pair<std::string, std::string>>& pieces) {
+    std::vector<FilingCitation> citations;
     for (const auto& [text, target] : pieces) {
       if (target.empty() || target.rfind("https:", 0) == 0 || target.rfind("Other/", 0) == 0) continue;
-      links.push_back({target, file(target.substr(0, target.rfind("#page=")))});
+      citations.push_back({file(target.substr(0, target.rfind("#page="))), "", target});
     }
-    return links;
+    return citations;
   }
 
   static FilingRequest exhibit_request(const std::string& output) {
     FilingRequest request;
     request.document_pdf = *brief_pdf_;
     request.document_title = "Brief";
-    request.links = links_of(kExhibitLinks);
-    for (const FilingLink& link : links_of(kMoreExhibitLinks)) request.links.push_back(link);
+    request.citations = citations_of(kExhibitLinks);
+    for (const FilingCitation& citation : citations_of(kMoreExhibitLinks)) request.citations.push_back(citation);
     request.output = file(output);
     return request;
   }
 
   static FilingResult built(const FilingRequest& request) {
-    auto result = office::build_filing_pdf(request);
+    auto result = filing::build_filing_pdf(request);
     if (!result.ok()) throw std::runtime_error(result.status().message());
     EXPECT_EQ(qpdf_check_problems(request.output), "");
     // Our own reader finds every link of the filing going somewhere.
@@ -178,10 +178,10 @@ TEST_F(FilingPdf, ExhibitsInNumberOrderEachLinkGoingToItsPage) {
                                                                             {"Ex. 9", false, 9, 9},
                                                                             {"Ex. 10", true, 10, 11},
                                                                             {"Ex. A", true, 12, 12}}));
-  // A sheet stands for each exhibit left out, naming its file and the reason.
-  EXPECT_TRUE(contains(view.contents[6], "(EXHIBIT 7)"));
+  // A sheet stands for each exhibit left out, saying why and naming its file.
+  EXPECT_TRUE(contains(view.contents[6], "(EXHIBIT 7 \x97 the file does not exist)"));
   EXPECT_TRUE(contains(view.contents[6], "(Ex. 7.pdf)"));
-  EXPECT_TRUE(contains(view.contents[6], "does not exist"));
+  EXPECT_TRUE(contains(view.contents[7], "(EXHIBIT 8 \x97 the file is damaged)"));
   EXPECT_TRUE(contains(view.contents[8], "password"));
 
   std::vector<std::string> problems;
@@ -236,7 +236,8 @@ TEST_F(FilingPdf, BookmarksForTheDocumentAndEachExhibitWithTheirOwnNested) {
 // Without the text exhibit, which costs a LibreOffice run: its link is then
 // one to a file outside the filing, and goes.
 FilingRequest without_text_exhibit(FilingRequest request) {
-  std::erase_if(request.links, [](const FilingLink& link) { return link.target.find(".txt") != std::string::npos; });
+  std::erase_if(request.citations,
+                [](const FilingCitation& citation) { return citation.target.find(".txt") != std::string::npos; });
   return request;
 }
 
@@ -267,7 +268,7 @@ TEST_F(FilingPdf, SlipSheetsInCitationOrder) {
 TEST_F(FilingPdf, BatesProductionsInBatesOrderLabelledByBatesNumber) {
   FilingRequest request;
   request.document_pdf = *bates_pdf_;
-  request.links = links_of(kBatesLinks);
+  request.citations = citations_of(kBatesLinks);
   request.bates_prefix = "VORNA_";
   request.order = ExhibitOrder::by_citation;  // Bates order regardless
   request.output = file("Production filing.pdf");
@@ -305,7 +306,7 @@ TEST_F(FilingPdf, RefusedBeforeAnythingIsWritten) {
     FilingRequest request = without_text_exhibit(exhibit_request("Refused.pdf"));
     refusal.change(request);
     const std::string before = read_file(request.output);
-    auto result = office::build_filing_pdf(request);
+    auto result = filing::build_filing_pdf(request);
     ASSERT_FALSE(result.ok()) << refusal.what;
     EXPECT_EQ(result.status().code(), refusal.code) << refusal.what << ": " << result.status().message();
     EXPECT_EQ(read_file(request.output), before) << refusal.what;

@@ -1,6 +1,5 @@
-// Pages of text that the filing adds: a slip sheet ("EXHIBIT 5") before an
-// exhibit, or the sheet that stands for an exhibit that could not be
-// included, naming its file and saying why. Internal to office/pdf.
+// Pages of text added to an assembled PDF (a filing's slip sheets and the
+// sheets that stand for exhibits left out). Internal to office/pdf.
 //
 // The text is set in Courier, whose glyphs are all 600/1000 of an em wide, so
 // a line is centred and a long file name wrapped without font metrics; the
@@ -13,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "office/pdf/pdf_assembly.h"
+
 namespace parvello::office {
 
-class SheetMaker {
+class TextSheets {
  public:
-  explicit SheetMaker(QPDF& pdf);
+  TextSheets(QPDF& pdf, PageSize size);
 
   // A new page object (not yet in the page tree): `title` large and centred
   // a third of the way down, each of `lines` centred below it, wrapped.
@@ -25,6 +26,7 @@ class SheetMaker {
 
  private:
   QPDF& pdf_;
+  PageSize size_;
   QPDFObjectHandle resources_;
 };
 
