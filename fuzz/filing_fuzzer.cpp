@@ -10,9 +10,11 @@
 //     as an exhibit, the build succeeds (the document is sound), and the
 //     exhibit is included or a sheet stands for it and the filing says it
 //     is incomplete;
-//   - a filing written opens again: our readers read its links, find no
-//     active content, count the pages it says it has (the document's, each
-//     exhibit's and each slip sheet), and its bookmarks never loop;
+//   - a filing written opens again: our readers read its links (when they
+//     read the document's: the filing keeps the document's own structure,
+//     its named destinations among them), find no active content, count the
+//     pages it says it has (the document's, each exhibit's and each slip
+//     sheet), and its bookmarks never loop;
 //   - a build that fails leaves no filing, and no build leaves a temporary
 //     file beside it.
 #include <exception>
@@ -90,11 +92,18 @@ void require_nothing_left_beside(const std::string& filing) {
   }
 }
 
-// What must hold of a filing that was written.
-void check_filing(const FilingResult& result, const std::string& path) {
-  require(parvello::office::read_pdf_links(path).ok(), "the filing's links cannot be read back");
+// What must hold of a filing that was written from `document`.
+void check_filing(const FilingResult& result, const std::string& path, const std::string& document) {
+  Result<parvello::office::PdfLinkList> links = parvello::office::read_pdf_links(path);
+  if (!links.ok() && parvello::office::read_pdf_links(document).ok()) {
+    parvello::fuzz::invariant_broken("the filing's links cannot be read back: " + links.status().message());
+  }
   Result<std::vector<parvello::office::ActiveContent>> active = parvello::office::read_pdf_active_content(path);
-  require(active.ok() && active->empty(), "the filing holds active content");
+  if (!active.ok()) parvello::fuzz::invariant_broken("the filing cannot be read back: " + active.status().message());
+  if (!active->empty()) {
+    parvello::fuzz::invariant_broken("the filing holds active content: page " + std::to_string(active->front().page) +
+                                     ", " + active->front().what);
+  }
   Result<long long> pages = parvello::office::pdf_page_count(path);
   require(pages.ok() && *pages == result.page_count, "the filing has other pages than it says");
   int counted = result.document_pages;
@@ -121,7 +130,7 @@ void file_as_exhibit(std::size_t size) {
   require_nothing_left_beside(request.output);
   if (!built.ok()) parvello::fuzz::invariant_broken("a sound document's filing failed: " + built.status().message());
   require(built->exhibits.size() == 1, "the one exhibit is not in the filing");
-  check_filing(*built, request.output);
+  check_filing(*built, request.output, request.document_pdf);
 }
 
 void file_as_document(std::size_t size) {
@@ -139,7 +148,7 @@ void file_as_document(std::size_t size) {
   }
   require(built->exhibits.size() == 2, "an exhibit is missing from the filing");
   require(!built->complete(), "the filing of an exhibit without a file is called complete");
-  check_filing(*built, request.output);
+  check_filing(*built, request.output, request.document_pdf);
 }
 
 }  // namespace

@@ -28,7 +28,11 @@ QString filing_pdf_line(const Result<filing::FilingResult>& built) {
   if (!built.ok()) return QStringLiteral("• Filing PDF not saved: %1").arg(QString::fromStdString(built.status().message()));
   const QString counts = QStringLiteral("%1 pages, %2 exhibits").arg(built->page_count).arg(built->exhibits.size());
   if (built->complete()) return QStringLiteral("• Filing PDF saved (%1)").arg(counts);
-  return QStringLiteral("• Filing PDF saved (%1, incomplete: %2 problems)").arg(counts).arg(built->problems.size());
+  const std::size_t problems = built->problems.size();
+  return QStringLiteral("• Filing PDF saved (%1, incomplete: %2 %3)")
+      .arg(counts)
+      .arg(problems)
+      .arg(problems == 1 ? QStringLiteral("problem") : QStringLiteral("problems"));
 }
 
 QString save_filing_pdf(UserPrompts& prompts, word::ProgressReporter& progress, const LastRun& run, bool pdf_saved,

@@ -37,7 +37,7 @@ using FilingPdfBuilder = std::function<Result<filing::FilingResult>(const filing
 std::string filing_pdf_name(const std::string& document);
 
 // "• Filing PDF saved ({pages} pages, {exhibits} exhibits)", with
-// ", incomplete: {n} problems" before the ")" for a filing with problems,
+// ", incomplete: {n} problem(s)" before the ")" for a filing with problems,
 // or "• Filing PDF not saved: {error}".
 QString filing_pdf_line(const Result<filing::FilingResult>& built);
 

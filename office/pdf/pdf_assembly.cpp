@@ -125,6 +125,13 @@ Result<PdfAssembly> PdfAssembly::open(const std::string& base_pdf) {
     impl->pdf = open_pdf(base_pdf);
     impl->base_pages = impl->page_count();
     if (impl->base_pages == 0) return Status::corrupt("Could not read PDF " + base_pdf + ": it has no pages");
+    for (QPDFObjectHandle page : impl->pages()) {
+      if (!page.isDictionary()) return Status::corrupt("Could not read PDF " + base_pdf + ": a page cannot be read");
+    }
+    // QPDF flattens the page tree before it adds the first page, and then
+    // compares the pages it found with the tree's count: a count that was
+    // wrong (a reader passes over it) is made right first.
+    impl->pdf->getRoot().getKey("/Pages").replaceKey("/Count", QPDFObjectHandle::newInteger(impl->base_pages));
     impl->size = size_of(impl->pages().front());
     impl->links = std::make_unique<FileLinks>(*impl->pdf, base_pdf);
     impl->base_outline = read_outline(*impl->pdf, 0);

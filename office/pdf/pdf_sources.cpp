@@ -22,6 +22,15 @@ void read_through(QPDF& pdf) {
 
 Status damaged(const std::string& detail) { return Status::corrupt("it is damaged (" + detail + ")"); }
 
+// A page tree whose leaf is no dictionary (an object lost to damage) gives
+// a page that cannot be copied.
+Status check_pages(std::vector<QPDFObjectHandle> pages) {
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (!pages[i].isDictionary()) return damaged("page " + std::to_string(i + 1) + " cannot be read");
+  }
+  return Status();
+}
+
 }  // namespace
 
 PdfSources::PdfSources() = default;
@@ -38,7 +47,9 @@ Result<QPDF*> PdfSources::open(const std::string& path) {
   pdf->setSuppressWarnings(true);
   try {
     pdf->processInputSource(input);
-    if (pdf->getAllPages().empty()) return Status::refused("it has no pages");
+    const std::vector<QPDFObjectHandle>& pages = pdf->getAllPages();
+    if (pages.empty()) return Status::refused("it has no pages");
+    if (Status readable = check_pages(pages); !readable.ok()) return readable;
     if (pdf->anyWarnings()) read_through(*pdf);
   } catch (const QPDFExc& error) {
     if (error.getErrorCode() == qpdf_e_password) return Status::refused("it is encrypted and needs a password");

@@ -325,8 +325,11 @@ TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   const ScriptedPrompts::Message& summary = t.prompts.messages.back();
   EXPECT_EQ(summary.title, "Processing Complete");
   EXPECT_EQ(summary.offer, "Review Links");
+  // The three exhibit files are empty and Ex. 9 has none: each has a sheet
+  // saying so, and the filing is incomplete.
   EXPECT_NE(summary.text.find("• PDF and Word files saved with links\n"
-                              "• Filing PDF saved (" + std::to_string(filing_pages) + " pages, 3 exhibits)\n"
+                              "• Filing PDF saved (" + std::to_string(filing_pages) +
+                              " pages, 4 exhibits, incomplete: 4 problems)\n"
                               "• Original document unchanged"),
             std::string::npos)
       << summary.text;
