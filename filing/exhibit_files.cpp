@@ -41,8 +41,7 @@ std::optional<std::string> link_outside_folder(const std::string& file) {
   if (ec) return std::nullopt;
   const fs::path inside = target.lexically_relative(folder);
   if (!inside.empty() && *inside.begin() != "..") return std::nullopt;
-  return "It is a symbolic link to " + target.string() + ", outside the exhibit folder " + folder.string() +
-         "; that file was included";
+  return "It is a symbolic link to " + target.string() + ", outside the exhibit folder " + folder.string();
 }
 
 }  // namespace

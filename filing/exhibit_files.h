@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "office/files/private_folder.h"
 
 namespace parvello::filing {

@@ -11,10 +11,11 @@
 //     exhibit is included or a sheet stands for it and the filing says it
 //     is incomplete;
 //   - a filing written opens again: our readers read its links (when they
-//     read the document's: the filing keeps the document's own structure,
-//     its named destinations among them), find no active content, count the
-//     pages it says it has (the document's, each exhibit's and each slip
-//     sheet), and its bookmarks never loop;
+//     read the links of the PDFs it was made of: the filing keeps the
+//     document's structure, its named destinations among them, and the
+//     exhibits' pages as they are), find no active content, count the pages
+//     it says it has (the document's, each exhibit's and each slip sheet),
+//     and its bookmarks never loop;
 //   - a build that fails leaves no filing, and no build leaves a temporary
 //     file beside it.
 #include <exception>
@@ -92,15 +93,26 @@ void require_nothing_left_beside(const std::string& filing) {
   }
 }
 
-// What must hold of a filing that was written from `document`.
-void check_filing(const FilingResult& result, const std::string& path, const std::string& document) {
-  Result<parvello::office::PdfLinkList> links = parvello::office::read_pdf_links(path);
-  if (!links.ok() && parvello::office::read_pdf_links(document).ok()) {
-    parvello::fuzz::invariant_broken("the filing's links cannot be read back: " + links.status().message());
+// Whether our reader reads the links of every one of `pdfs`.
+bool links_readable(const std::vector<std::string>& pdfs) {
+  for (const std::string& pdf : pdfs) {
+    if (!parvello::office::read_pdf_links(pdf).ok()) return false;
   }
+  return true;
+}
+
+// What must hold of a filing that was written from `sources`. Our readers
+// refuse a file QPDF warns about while reading its links (an object may have
+// been lost); a filing is refused only when one of its sources is.
+void check_filing(const FilingResult& result, const std::string& path, const std::vector<std::string>& sources) {
+  const bool sources_readable = links_readable(sources);
+  auto readable = [&](const parvello::Status& status, const std::string& what) {
+    if (!status.ok() && sources_readable) parvello::fuzz::invariant_broken(what + ": " + status.message());
+    return status.ok();
+  };
+  readable(parvello::office::read_pdf_links(path).status(), "the filing's links cannot be read back");
   Result<std::vector<parvello::office::ActiveContent>> active = parvello::office::read_pdf_active_content(path);
-  if (!active.ok()) parvello::fuzz::invariant_broken("the filing cannot be read back: " + active.status().message());
-  if (!active->empty()) {
+  if (readable(active.status(), "the filing cannot be read back") && !active->empty()) {
     parvello::fuzz::invariant_broken("the filing holds active content: page " + std::to_string(active->front().page) +
                                      ", " + active->front().what);
   }
@@ -113,7 +125,7 @@ void check_filing(const FilingResult& result, const std::string& path, const std
   }
   require(counted == result.page_count, "the exhibits' pages do not add up to the filing's");
   Result<parvello::office::PdfAssembly> again = parvello::office::PdfAssembly::open(path);
-  require(again.ok(), "the filing cannot be opened again");
+  if (!readable(again.status(), "the filing cannot be opened again")) return;
   for (const std::string& cut : again->base_outline().cuts) {
     require(cut.rfind("its bookmarks loop", 0) != 0, "the filing's bookmarks loop");
   }
@@ -130,7 +142,7 @@ void file_as_exhibit(std::size_t size) {
   require_nothing_left_beside(request.output);
   if (!built.ok()) parvello::fuzz::invariant_broken("a sound document's filing failed: " + built.status().message());
   require(built->exhibits.size() == 1, "the one exhibit is not in the filing");
-  check_filing(*built, request.output, request.document_pdf);
+  check_filing(*built, request.output, {request.document_pdf, scratch().input_exhibit});
 }
 
 void file_as_document(std::size_t size) {
@@ -148,7 +160,7 @@ void file_as_document(std::size_t size) {
   }
   require(built->exhibits.size() == 2, "an exhibit is missing from the filing");
   require(!built->complete(), "the filing of an exhibit without a file is called complete");
-  check_filing(*built, request.output, request.document_pdf);
+  check_filing(*built, request.output, {request.document_pdf, scratch().exhibit});
 }
 
 }  // namespace

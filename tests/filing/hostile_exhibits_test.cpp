@@ -223,8 +223,7 @@ TEST_F(HostileExhibits, AnExhibitLinkedFromOutsideItsFolderIsIncludedWithBothPat
   EXPECT_TRUE(result.complete());
   EXPECT_EQ(messages_about(result.warnings, folder.file("Exhibits/Ex. 1.pdf")),
             std::vector<std::string>{"It is a symbolic link to " + fs::canonical(folder.file("Elsewhere/Private.pdf")).string() +
-                                     ", outside the exhibit folder " + fs::canonical(folder.file("Exhibits")).string() +
-                                     "; that file was included"});
+                                     ", outside the exhibit folder " + fs::canonical(folder.file("Exhibits")).string()});
 }
 
 // D6: an image was an A4 page in a US Letter filing, with a bookmark "Page 1".
