@@ -9,7 +9,7 @@
 #include "link/scan.h"
 #include "link/style_registry.h"
 #include "office/files/output_plan.h"
-#include "office/pdf/filing_request.h"
+#include "filing/filing_request.h"
 #include "office/pdf/pdf_link_list.h"
 
 namespace parvello {
@@ -50,26 +50,26 @@ Status save_document(const RunRequest& request, LinkFolder& links, const OutputP
 
 // The filing PDF, once the document's PDF is written: its path from the
 // paths or the chooser, checked like the other outputs.
-std::optional<Result<office::FilingResult>> build_filing(const RunRequest& request, const OutputPaths& paths,
+std::optional<Result<filing::FilingResult>> build_filing(const RunRequest& request, const OutputPaths& paths,
                                                          const RunOutcome& outcome) {
   if (!outcome.pdf_output) {
     if (!paths.filing) return std::nullopt;
-    return Result<office::FilingResult>(Status::failed("the document's PDF was not written"));
+    return Result<filing::FilingResult>(Status::failed("the document's PDF was not written"));
   }
   std::optional<std::string> path = paths.filing;
   if (!path) {
     Result<std::optional<std::string>> chosen = request.outputs.choose_filing(outcome);
-    if (!chosen.ok()) return Result<office::FilingResult>(chosen.status());
+    if (!chosen.ok()) return Result<filing::FilingResult>(chosen.status());
     if (!*chosen) return std::nullopt;
     path = **chosen;
     OutputPaths with_filing = paths;
     with_filing.filing = path;
     const Status checked = check_outputs(request.document.chosen_path(), with_filing, linked_files(outcome));
-    if (!checked.ok()) return Result<office::FilingResult>(checked);
+    if (!checked.ok()) return Result<filing::FilingResult>(checked);
   }
   request.progress.busy("Exporting PDF…");
-  office::FilingRequest filing =
-      office::filing_request_for_run(outcome, request.document.chosen_path(), request.settings.bates_prefix(), *path);
+  filing::FilingRequest filing =
+      filing::filing_request_for_run(outcome, request.document.chosen_path(), request.settings.bates_prefix(), *path);
   filing.order = request.filing.order;
   filing.slip_sheets = request.filing.slip_sheets;
   return request.build_filing(filing);

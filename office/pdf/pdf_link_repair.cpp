@@ -156,7 +156,7 @@ Result<LinkRepair> repair(const std::string& pdf_path, const std::vector<std::st
   if (repair.changed()) {
     try {
       // A symbolic link keeps pointing at the repaired file.
-      write_pdf_atomically(*pdf, fs::canonical(pdf_path).string());
+      write_pdf(*pdf, fs::canonical(pdf_path).string());
     } catch (const OfficeError& error) {
       return Status::io_error(error.what());
     }

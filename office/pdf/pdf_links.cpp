@@ -9,10 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "core/trace.h"
 #include "office/files/atomic_file.h"
@@ -234,18 +232,13 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
   // When no string changed, the file already is what a rewrite would write:
   // it is left as it is.
   if (changed) {
-    std::shared_ptr<Buffer> rewritten;
+    std::string rewritten;
     try {
-      QPDFWriter writer(*pdf);
-      writer.setOutputMemory();
-      writer.write();
-      rewritten = writer.getBufferSharedPointer();
+      rewritten = pdf_bytes(*pdf);
     } catch (const std::exception& error) {
       throw OfficeError("Could not write PDF " + pdf_path + ": " + error.what());
     }
-    const std::string_view rewritten_bytes(reinterpret_cast<const char*>(rewritten->getBuffer()),
-                                           rewritten->getSize());
-    check_links_kept(pdf_path, links_before, std::string(rewritten_bytes), pdf_folder, style);
+    check_links_kept(pdf_path, links_before, rewritten, pdf_folder, style);
 
     // A symbolic link keeps pointing at the rewritten file.
     const std::string file = fs::canonical(pdf_path).string();
@@ -257,7 +250,7 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
     const Result<std::string> backup = write_file_at_free_name(
         chosen.parent_path().string(), chosen.filename().string() + ".backup", "", original, 0600);
     if (!backup.ok()) trace("Could not create backup (continuing anyway)");
-    throw_if_failed(replace_file(file, rewritten_bytes));
+    throw_if_failed(replace_file(file, rewritten));
 
     const Occurrences left = count_in_strings(pdf_path);
     encoded_pages = left.encoded_pages;
