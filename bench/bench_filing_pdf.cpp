@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "office/files/system_env.h"
 #include "bench/bench_support.h"
 #include "filing/filing_pdf.h"
 
@@ -167,7 +168,7 @@ int main() {
     request.document_title = "Brief";
     request.citations = links;
     request.output = (work / "Filing.pdf").string();
-    auto result = parvello::filing::build_filing_pdf(request);
+    auto result = parvello::filing::build_filing_pdf(parvello::office::system_env(), request);
     if (!result.ok()) {
       std::fprintf(stderr, "  %s\n", result.status().message().c_str());
       return 1;

@@ -70,7 +70,7 @@ ExhibitFile ExhibitFiles::find(const std::string& file) {
 }
 
 std::string ExhibitFiles::convert(const std::string& file) {
-  conversions_.push_back(office::value_or_throw(office::PrivateFolder::create("filing")));
+  conversions_.push_back(office::value_or_throw(env_.make_private_folder("filing")));
   office::Conversion conversion;
   conversion.input = file;
   conversion.output_dir = conversions_.back().path();

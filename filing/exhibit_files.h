@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/status.h"
-#include "office/files/private_folder.h"
+#include "core/env.h"
 
 namespace parvello::filing {
 
@@ -35,13 +35,17 @@ struct ExhibitFile {
 
 class ExhibitFiles {
  public:
+  // Conversions are made in private folders of `env`, which must outlive
+  // the files.
+  explicit ExhibitFiles(Env& env) : env_(env) {}
   ExhibitFile find(const std::string& file);
 
  private:
   // The PDF LibreOffice made of `file`; throws OfficeError saying why not.
   std::string convert(const std::string& file);
 
-  std::vector<office::PrivateFolder> conversions_;  // one folder each: "Ex. 5.docx" and "Ex. 5.xlsx" both make "Ex. 5.pdf"
+  Env& env_;
+  std::vector<PrivateFolder> conversions_;  // one folder each: "Ex. 5.docx" and "Ex. 5.xlsx" both make "Ex. 5.pdf"
 };
 
 // The plain reason on the sheet for a PDF that could not be read: damage

@@ -67,8 +67,8 @@ std::string sentence(std::string text) {
 
 class FilingBuilder {
  public:
-  FilingBuilder(const FilingRequest& request, PdfAssembly filing)
-      : request_(request), filing_(std::move(filing)), links_(filing_.base_file_links(), request) {}
+  FilingBuilder(Env& env, const FilingRequest& request, PdfAssembly filing)
+      : env_(env), request_(request), filing_(std::move(filing)), links_(filing_.base_file_links(), request), files_(env) {}
 
   void add_exhibits();
   void point_links_into_filing();
@@ -84,6 +84,7 @@ class FilingBuilder {
   void label_bates_pages(int first, int count, const BatesName& bates);
   void note_bookmark_cuts(const std::string& file, const office::PdfOutline& outline);
 
+  Env& env_;
   const FilingRequest& request_;
   PdfAssembly filing_;
   DocumentLinks links_;
@@ -208,7 +209,7 @@ void FilingBuilder::point_links_into_filing() {
 
 Status FilingBuilder::write() {
   result_.page_count = filing_.page_count();
-  if (Status written = filing_.write(request_.output); !written.ok()) return written;
+  if (Status written = filing_.write(env_, request_.output, request_.replace); !written.ok()) return written;
   if (!filing_.base_active_content_removed().empty()) {
     result_.warnings.push_back({request_.document_pdf, "Active content was removed from the document's PDF: " +
                                                            listed(filing_.base_active_content_removed())});
@@ -221,12 +222,12 @@ Status FilingBuilder::write() {
 
 }  // namespace
 
-Result<FilingResult> build_filing_pdf(const FilingRequest& request) {
+Result<FilingResult> build_filing_pdf(Env& env, const FilingRequest& request) {
   if (Status checked = check_request(request); !checked.ok()) return checked;
   Result<PdfAssembly> document = PdfAssembly::open(request.document_pdf);
   if (!document.ok()) return document.status();
   try {
-    FilingBuilder builder(request, std::move(document).value());
+    FilingBuilder builder(env, request, std::move(document).value());
     builder.add_exhibits();
     builder.point_links_into_filing();
     if (Status written = builder.write(); !written.ok()) return written;

@@ -34,7 +34,7 @@
 // content removed, an exhibit that is a link to a file outside its folder)
 // is a warning.
 //
-//   build_filing_pdf(request)
+//   build_filing_pdf(env, request)
 //     Result: the file written and what it holds; invalid_argument when the
 //     output would replace one of its inputs; not_found when the document's
 //     PDF does not exist; corrupt when it cannot be read; io_error when the
@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "core/env.h"
 #include "core/status.h"
 
 namespace parvello::filing {
@@ -71,6 +72,9 @@ struct FilingRequest {
   ExhibitOrder order = ExhibitOrder::by_number;
   bool slip_sheets = false;
   std::string output;
+  // Whether the filing may replace a file at `output`; with Replace::no, a
+  // file that appeared there while the run worked is never replaced.
+  Replace replace = Replace::no;
 };
 
 // One exhibit of the filing; pages are counted from 1 in the filing.
@@ -103,6 +107,7 @@ struct FilingResult {
   bool complete() const { return problems.empty(); }
 };
 
-Result<FilingResult> build_filing_pdf(const FilingRequest& request);
+// Every file is written through `env`.
+Result<FilingResult> build_filing_pdf(Env& env, const FilingRequest& request);
 
 }  // namespace parvello::filing

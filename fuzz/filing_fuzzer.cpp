@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "office/files/system_env.h"
 #include "filing/filing_pdf.h"
 #include "fuzz/fuzz_support.h"
 #include "office/pdf/active_content.h"
@@ -138,7 +139,7 @@ void file_as_exhibit(std::size_t size) {
   request.slip_sheets = size % 2 == 1;
   request.output = scratch().filing;
   parvello::fuzz::remove_file(request.output);
-  Result<FilingResult> built = parvello::filing::build_filing_pdf(request);
+  Result<FilingResult> built = parvello::filing::build_filing_pdf(parvello::office::system_env(), request);
   require_nothing_left_beside(request.output);
   if (!built.ok()) parvello::fuzz::invariant_broken("a sound document's filing failed: " + built.status().message());
   require(built->exhibits.size() == 1, "the one exhibit is not in the filing");
@@ -152,7 +153,7 @@ void file_as_document(std::size_t size) {
   request.order = size % 3 == 0 ? parvello::filing::ExhibitOrder::by_citation : parvello::filing::ExhibitOrder::by_number;
   request.output = scratch().filing;
   parvello::fuzz::remove_file(request.output);
-  Result<FilingResult> built = parvello::filing::build_filing_pdf(request);
+  Result<FilingResult> built = parvello::filing::build_filing_pdf(parvello::office::system_env(), request);
   require_nothing_left_beside(request.output);
   if (!built.ok()) {
     require(!parvello::fuzz::read_bytes(request.output).has_value(), "a failed filing left a file");

@@ -72,7 +72,8 @@ std::optional<Result<filing::FilingResult>> build_filing(const RunRequest& reque
       filing::filing_request_for_run(outcome, request.document.chosen_path(), request.settings.bates_prefix(), *path);
   filing.order = request.filing.order;
   filing.slip_sheets = request.filing.slip_sheets;
-  return request.build_filing(filing);
+  filing.replace = paths.replace;
+  return request.build_filing(request.env, filing);
 }
 
 // Steps 3 to 6; the outcome says what became of each.

@@ -50,7 +50,7 @@ class OutputChooser {
   }
 };
 
-using FilingBuilder = std::function<Result<filing::FilingResult>(const filing::FilingRequest&)>;
+using FilingBuilder = std::function<Result<filing::FilingResult>(Env&, const filing::FilingRequest&)>;
 
 // How the filing PDF is put together, when one is asked for.
 struct FilingOptions {

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "office/files/atomic_file.h"
+#include "office/files/new_file.h"
 #include "office/files/folder_listings.h"
 #include "office/files/private_folder.h"
 
@@ -20,6 +21,9 @@ namespace fs = std::filesystem;
 namespace parvello::office {
 
 namespace {
+
+// A transient copy is its user's alone, whoever may read the file it copies.
+constexpr mode_t kPrivateFileMode = 0600;
 
 FileTime time_of(std::int64_t seconds, std::int64_t nanoseconds) {
   return FileTime(std::chrono::duration_cast<FileTime::duration>(std::chrono::seconds(seconds) +
@@ -112,6 +116,11 @@ class SystemEnv : public Env {
   Status remove_file(const std::string& path) override {
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return Status();
     return Status::io_error("Could not remove " + path + ": " + std::strerror(errno));
+  }
+
+  Result<std::string> write_file_at_free_name(const std::string& folder, const std::string& stem,
+                                              const std::string& extension, std::string_view bytes) override {
+    return office::write_file_at_free_name(folder, stem, extension, bytes, kPrivateFileMode);
   }
 
   Result<PrivateFolder> make_private_folder(const std::string& purpose) override {

@@ -215,7 +215,7 @@ void PdfAssembly::label_pages(int first, const PageLabel& label) { impl_->labels
 
 void PdfAssembly::set_bookmarks(std::vector<PdfBookmark> top) { impl_->bookmarks = std::move(top); }
 
-Status PdfAssembly::write(const std::string& path) {
+Status PdfAssembly::write(Env& env, const std::string& path, Replace replace) {
   try {
     QPDF& pdf = *impl_->pdf;
     impl_->links->apply_removals(pdf);
@@ -230,7 +230,7 @@ Status PdfAssembly::write(const std::string& path) {
     for (const auto& [page, label] : impl_->labels) labels.add(page, label);
     labels.write(pdf);
     if (impl_->bookmarks) write_outline(pdf, *impl_->bookmarks, impl_->pages());
-    write_pdf(pdf, path, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
+    write_pdf(env, pdf, path, replace, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
   } catch (const std::exception& error) {
     return Status::io_error(error.what());
   }

@@ -33,7 +33,7 @@
 //   take_back(page_count)         removes the pages from `page_count` on
 //   point_link_at / remove_link   the base's links to files
 //   label_pages / set_bookmarks   kept until written
-//   write(path)                   io_error naming the file; the file appears
+//   write(env, path, replace)     io_error naming the file; the file appears
 //                                 whole at its path or not at all
 #pragma once
 
@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "core/env.h"
 #include "core/status.h"
 #include "office/pdf/active_content.h"
 
@@ -134,7 +135,7 @@ class PdfAssembly {
   void label_pages(int first, const PageLabel& label);
   void set_bookmarks(std::vector<PdfBookmark> top);
 
-  Status write(const std::string& path);
+  Status write(Env& env, const std::string& path, Replace replace);
 
  private:
   class Impl;

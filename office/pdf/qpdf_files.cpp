@@ -8,7 +8,6 @@
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFExc.hh>
 
-#include "office/files/atomic_file.h"
 #include "office/files/office_error.h"
 #include "office/files/readable_file.h"
 
@@ -51,9 +50,9 @@ ReadableFile opened(const std::string& path) {
 }
 
 // The writer's output, appended to an atomic file.
-class AtomicFilePipeline : public Pipeline {
+class OutputPipeline : public Pipeline {
  public:
-  explicit AtomicFilePipeline(AtomicFile& file) : Pipeline("PDF file", nullptr), file_(file) {}
+  explicit OutputPipeline(OutputFile& file) : Pipeline("PDF file", nullptr), file_(file) {}
 
   void write(unsigned char const* data, size_t length) override {
     buffer_.append(reinterpret_cast<const char*>(data), length);
@@ -67,7 +66,7 @@ class AtomicFilePipeline : public Pipeline {
     buffer_.clear();
   }
 
-  AtomicFile& file_;
+  OutputFile& file_;
   std::string buffer_;
 };
 
@@ -96,11 +95,11 @@ std::unique_ptr<QPDF> open_pdf_bytes(const std::string& path, const std::string&
   return parsed(path, [&](QPDF& pdf) { pdf.processInputSource(std::make_shared<BufferInputSource>(path, bytes)); });
 }
 
-void write_pdf(QPDF& pdf, const std::string& path, const WriterOptions& options) {
+void write_pdf(Env& env, QPDF& pdf, const std::string& path, Replace replace, const WriterOptions& options) {
   // The file layer's failures name the file already.
-  AtomicFile file = value_or_throw(AtomicFile::begin(path));
+  std::unique_ptr<OutputFile> file = value_or_throw(env.begin_output(path));
   try {
-    AtomicFilePipeline output(file);
+    OutputPipeline output(*file);
     QPDFWriter writer(pdf);
     writer.setOutputPipeline(&output);
     if (options) options(writer);
@@ -108,7 +107,7 @@ void write_pdf(QPDF& pdf, const std::string& path, const WriterOptions& options)
   } catch (const std::exception& error) {
     throw OfficeError("Could not write PDF " + path + ": " + error.what());
   }
-  throw_if_failed(file.commit());
+  throw_if_failed(file->commit(replace));
 }
 
 std::string pdf_bytes(QPDF& pdf, const WriterOptions& options) {

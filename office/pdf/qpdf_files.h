@@ -4,8 +4,9 @@
 //
 // A file is opened only when it is a regular file (office/files/readable_file.h):
 // a FIFO, socket or device is refused at once, never waited on. Every PDF
-// is written by write_pdf, through the file layer's atomic replace, which
-// keeps a replaced file's permissions and owner.
+// is written by write_pdf, through the run's Env: the file appears whole at
+// its path or not at all, and a replaced file keeps its permissions and
+// owner.
 //
 //   open_pdf(path)              the file parsed, or OfficeError ("Could not read
 //                               PDF <path>: ...", or "... is encrypted" when a
@@ -13,8 +14,9 @@
 //   open_pdf_bytes(path, bytes) the same for a file's bytes in memory
 //   read_pdf_file(path)         the file's bytes, or OfficeError ("Could not
 //                               read PDF <path>: <reason>")
-//   write_pdf(pdf, path)        the file appears whole at its path or not at
-//                               all; OfficeError ("Could not write PDF <path>: ...")
+//   write_pdf(env, pdf, path, replace)  the file appears whole at its path
+//                               or not at all; OfficeError ("Could not write
+//                               PDF <path>: ...")
 //   pdf_bytes(pdf)              what write_pdf would write, in memory
 //   throw_on_new_warnings(...)  OfficeError when QPDF had to drop or repair an
 //                               object since the warnings were last taken
@@ -25,6 +27,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <string>
+
+#include "core/env.h"
 
 namespace parvello::office {
 
@@ -43,8 +47,9 @@ std::string read_pdf_file(const std::string& path);
 using WriterOptions = std::function<void(QPDFWriter&)>;
 
 // Writes `pdf` to a new temporary file beside `path`, flushed to disk and
-// renamed over `path` (a symbolic link there is replaced, not followed).
-void write_pdf(QPDF& pdf, const std::string& path, const WriterOptions& options = nullptr);
+// renamed to `path` (a symbolic link there is replaced, not followed); with
+// Replace::no, refused when a file appeared there.
+void write_pdf(Env& env, QPDF& pdf, const std::string& path, Replace replace, const WriterOptions& options = nullptr);
 
 std::string pdf_bytes(QPDF& pdf, const WriterOptions& options = nullptr);
 

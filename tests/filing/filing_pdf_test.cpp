@@ -3,6 +3,7 @@
 // convert, missing, encrypted, damaged), then read back: each link's target
 // page, the bookmarks, the page labels, the sheets, and `qpdf --check`.
 // LibreOffice runs once for the suite.
+#include "office/files/system_env.h"
 #include "filing/filing_pdf.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ class FilingPdf : public ::testing::Test {
   }
 
   static FilingResult built(const FilingRequest& request) {
-    auto result = filing::build_filing_pdf(request);
+    auto result = filing::build_filing_pdf(office::system_env(), request);
     if (!result.ok()) throw std::runtime_error(result.status().message());
     EXPECT_EQ(qpdf_check_problems(request.output), "");
     // Our own reader finds every link of the filing going somewhere.
@@ -306,7 +307,7 @@ TEST_F(FilingPdf, RefusedBeforeAnythingIsWritten) {
     FilingRequest request = without_text_exhibit(exhibit_request("Refused.pdf"));
     refusal.change(request);
     const std::string before = read_file(request.output);
-    auto result = filing::build_filing_pdf(request);
+    auto result = filing::build_filing_pdf(office::system_env(), request);
     ASSERT_FALSE(result.ok()) << refusal.what;
     EXPECT_EQ(result.status().code(), refusal.code) << refusal.what << ": " << result.status().message();
     EXPECT_EQ(read_file(request.output), before) << refusal.what;

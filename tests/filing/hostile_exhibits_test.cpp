@@ -11,6 +11,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "office/files/system_env.h"
 #include "filing/filing_pdf.h"
 #include "office/pdf/active_content.h"
 #include "office/pdf/pdf_link_list.h"
@@ -75,7 +76,7 @@ class HostileExhibits : public ::testing::Test {
     request.document_title = "Brief";
     request.citations = citations;
     request.output = folder.file("Filing.pdf");
-    auto result = filing::build_filing_pdf(request);
+    auto result = filing::build_filing_pdf(office::system_env(), request);
     if (!result.ok()) throw std::runtime_error(result.status().message());
     EXPECT_EQ(qpdf_check_problems(request.output), "");
     auto links = office::read_pdf_links(request.output);

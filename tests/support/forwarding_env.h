@@ -36,6 +36,10 @@ class ForwardingEnv : public Env {
     return base_.rename_no_replace(from, to);
   }
   Status remove_file(const std::string& path) override { return base_.remove_file(path); }
+  Result<std::string> write_file_at_free_name(const std::string& folder, const std::string& stem,
+                                              const std::string& extension, std::string_view bytes) override {
+    return base_.write_file_at_free_name(folder, stem, extension, bytes);
+  }
   // The folder's object removes it through the base.
   Result<PrivateFolder> make_private_folder(const std::string& purpose) override {
     return base_.make_private_folder(purpose);

@@ -176,7 +176,7 @@ TEST_F(ExcelRunTest, AWholeRunKeepsItsCitationsForTheReviewAndTheFilingPdf) {
   choose_in_dialog("Column A: Exhibit");
   t.app.select_excel_column();
   std::vector<filing::FilingRequest> jobs;
-  t.app.set_filing_pdf_builder([&](const filing::FilingRequest& job) -> Result<filing::FilingResult> {
+  t.app.set_filing_pdf_builder([&](Env&, const filing::FilingRequest& job) -> Result<filing::FilingResult> {
     jobs.push_back(job);
     filing::FilingResult built;
     built.page_count = 5;

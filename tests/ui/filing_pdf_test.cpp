@@ -166,11 +166,11 @@ TEST(FilingPdfLine, SaysWhenTheFilingIsIncomplete) {
   filing::FilingResult built;
   built.page_count = 9;
   built.exhibits.resize(3);
-  EXPECT_EQ(filing_pdf_line(built).toStdString(), "• Filing PDF saved (9 pages, 3 exhibits)");
+  EXPECT_EQ(filing_pdf_line(built, true).toStdString(), "• Filing PDF saved (9 pages, 3 exhibits)");
   built.problems.push_back({"Ex. 9", "It could not be included: not found in the exhibit folder; a sheet stands for it"});
-  EXPECT_EQ(filing_pdf_line(built).toStdString(), "• Filing PDF saved (9 pages, 3 exhibits, incomplete: 1 problem)");
+  EXPECT_EQ(filing_pdf_line(built, true).toStdString(), "• Filing PDF saved (9 pages, 3 exhibits, incomplete: 1 problem)");
   built.problems.push_back({"Ex. 5.pdf", "Page 9 is cited, but the file has 3 pages; the link goes to its first page"});
-  EXPECT_EQ(filing_pdf_line(built).toStdString(), "• Filing PDF saved (9 pages, 3 exhibits, incomplete: 2 problems)");
+  EXPECT_EQ(filing_pdf_line(built, true).toStdString(), "• Filing PDF saved (9 pages, 3 exhibits, incomplete: 2 problems)");
 }
 
 }  // namespace

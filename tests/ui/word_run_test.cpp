@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "office/files/system_env.h"
 #include "tests/office/pdf/test_pdfs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
@@ -288,9 +289,9 @@ TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   t.app.show();
   std::vector<filing::FilingRequest> jobs;
   int filing_pages = 0;
-  t.app.set_filing_pdf_builder([&](const filing::FilingRequest& job) -> Result<filing::FilingResult> {
+  t.app.set_filing_pdf_builder([&](Env& env, const filing::FilingRequest& job) -> Result<filing::FilingResult> {
     jobs.push_back(job);
-    Result<filing::FilingResult> built = filing::build_filing_pdf(job);
+    Result<filing::FilingResult> built = filing::build_filing_pdf(env, job);
     if (built.ok()) filing_pages = built->page_count;
     return built;
   });

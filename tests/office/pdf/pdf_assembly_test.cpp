@@ -3,6 +3,7 @@
 // left behind, added pages take the base's size, and the file is written
 // through the file layer (a replaced file keeps its owner and permissions).
 // Every result is read back by QPDF, `qpdf --check` and our own readers.
+#include "office/files/system_env.h"
 #include "office/pdf/pdf_assembly.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ TEST(PdfAssembly, BookmarksThatLoopAreReadOnceAndCutWhereTheyLoop) {
   EXPECT_EQ(appended->outline.top[0].place->page, 1);  // the appended page
   EXPECT_EQ(appended->outline.cuts.size(), 1u);
   assembly.set_bookmarks(appended->outline.top);
-  ASSERT_TRUE(assembly.write(folder.file("Out.pdf")).ok());
+  ASSERT_TRUE(assembly.write(office::system_env(), folder.file("Out.pdf"), Replace::no).ok());
   EXPECT_EQ(testing::qpdf_check_problems(folder.file("Out.pdf")), "");
 }
 
@@ -115,7 +116,7 @@ TEST(PdfAssembly, ActiveContentIsLeftBehindAndSaidWhereItWas) {
   ASSERT_TRUE(appended.ok()) << appended.status().message();
   EXPECT_EQ(sorted_words(appended->active_content_removed, 1), sorted(testing::kPageActiveContent));
   const std::string out = folder.file("Out.pdf");
-  ASSERT_TRUE(assembly.write(out).ok());
+  ASSERT_TRUE(assembly.write(office::system_env(), out, Replace::no).ok());
   EXPECT_EQ(sorted_words(assembly.base_active_content_removed(), 0), sorted(testing::kDocumentActiveContent));
   EXPECT_EQ(sorted_words(assembly.base_active_content_removed(), 1), sorted(testing::kPageActiveContent));
 
@@ -149,7 +150,7 @@ TEST(PdfAssembly, AddedPagesHaveTheSizeOfTheBasesFirstPage) {
     EXPECT_EQ(assembly.page_size().width, c.size.width) << c.media_box;
     EXPECT_EQ(assembly.page_size().height, c.size.height) << c.media_box;
     EXPECT_EQ(assembly.append_sheet("EXHIBIT 5", {"Ex. 5.pdf"}), 1);
-    ASSERT_TRUE(assembly.write(folder.file("Out.pdf")).ok());
+    ASSERT_TRUE(assembly.write(office::system_env(), folder.file("Out.pdf"), Replace::no).ok());
     QPDF pdf;
     pdf.processFile(folder.file("Out.pdf").c_str());
     QPDFObjectHandle page = pdf.getAllPages().at(1);
@@ -169,7 +170,7 @@ TEST(PdfAssembly, WrittenOverAFileKeepsItsOwnerAndPermissions) {
     ASSERT_EQ(::chown(out.c_str(), testing::kNobody, testing::kNobody), 0);
   }
   PdfAssembly assembly = opened(base_pdf(folder));
-  ASSERT_TRUE(assembly.write(out).ok());
+  ASSERT_TRUE(assembly.write(office::system_env(), out, Replace::no).ok());
   struct stat info {};
   ASSERT_EQ(::stat(out.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
