@@ -1,6 +1,6 @@
 // A generated legal brief for the Word benchmarks: ten paragraphs to a page,
 // a heading every ten paragraphs, a citation in every other paragraph's last
-// run (some with a page), a footnote with a citation every ten paragraphs,
+// run (some with a page, some followed by "Id."), a footnote with a citation every ten paragraphs,
 // and the exhibit files the citations name.
 #pragma once
 
@@ -18,10 +18,16 @@ struct BriefShape {
   int exhibits = 0;   // the citations cycle through Ex. 1 .. Ex. exhibits
 };
 
+// Every tenth paragraph, at 7, 17, ..., follows its citation with an "Id.".
+constexpr int kIdEvery = 10;
+constexpr int kIdAt = 7;
+
+inline int id_count(const BriefShape& shape) { return (shape.paragraphs + kIdEvery - 1 - kIdAt) / kIdEvery; }
+
 // The citations a brief of this shape holds: one per paragraph that is not
-// a heading, one per footnote.
+// a heading, one per footnote, and the "Id."s.
 inline int citation_count(const BriefShape& shape) {
-  return shape.paragraphs - shape.paragraphs / 10 + shape.footnotes;
+  return shape.paragraphs - shape.paragraphs / 10 + shape.footnotes + id_count(shape);
 }
 
 // The file name of exhibit `n`: every third one has a description.
@@ -70,6 +76,7 @@ inline std::string document(const BriefShape& shape) {
       body += run(kProse.substr(0, 180));
       body += run(kProse.substr(180), "<w:rPr><w:i/></w:rPr>");
       body += run(std::string(" ").append(citation(p, shape.exhibits)).append("."));
+      if (p % kIdEvery == kIdAt) body += run(" Id. at " + std::to_string(p % 20 + 1) + ".");
       if (p % 10 == 5 && footnote < shape.footnotes) {
         body += "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr><w:footnoteReference w:id=\"" +
                 std::to_string(++footnote) + "\"/></w:r>";

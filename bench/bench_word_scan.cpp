@@ -6,9 +6,10 @@
 // Each phase runs in its own child process, so that its peak memory
 // (ru_maxrss of that child) is its own:
 //   floor         the document opened and saved as another file, unchanged
-//   scan + save   the brief opened through the Word adapter (its working
-//                 copy made), the settings checked, the scan, the output
-//                 written once
+//   exhibits only the brief opened through the Word adapter (its working
+//                 copy made), the settings checked, the scan with the
+//                 exhibit style alone, the output written once
+//   scan + save   the same with every style in force ("Id.", short names)
 //   desktop run   the whole run (link/run.h): working copy, scan, output
 //   PDF export    the linked output exported through LibreOffice, for the record
 #include <unistd.h>
@@ -116,24 +117,31 @@ int main() {
     return std::move(settings).value();
   };
 
-  Measure scan = repeated([&] {
-    // The scan works on the working copy that opening makes, not the brief.
-    std::unique_ptr<parvello::DocxLinkable> document = opened(brief);
-    const parvello::LinkSettings settings = checked();
-    auto before = std::chrono::steady_clock::now();
-    parvello::PageCounts page_counts;
-    page_counts.set_counter(parvello::office::pdf_page_count);
-    auto styles = parvello::styles_in_force({settings, document->kind(), env, page_counts});
-    if (!styles.ok()) throw std::runtime_error(styles.status().message());
-    parvello::RunOutcome outcome;
-    parvello::NoProgress quiet;
-    parvello::Result<int> count = parvello::scan_document(*document, *styles, settings, quiet, outcome);
-    if (!count.ok()) throw std::runtime_error(count.status().message());
-    if (!document->save_as(out, parvello::Replace::yes).ok()) throw std::runtime_error("the output could not be saved");
-    std::printf("    %d links; scan + save alone %.3f s\n", *count,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
-    return *count == 0 ? 3 : 0;
-  });
+  // The scan and save with every style the settings turn on ("Id." and
+  // short names with the exhibits), or with the exhibit style alone.
+  auto scan_with = [&](bool exhibits_only) {
+    return repeated([&] {
+      // The scan works on the working copy that opening makes, not the brief.
+      std::unique_ptr<parvello::DocxLinkable> document = opened(brief);
+      const parvello::LinkSettings settings = checked();
+      auto before = std::chrono::steady_clock::now();
+      parvello::PageCounts page_counts;
+      page_counts.set_counter(parvello::office::pdf_page_count);
+      auto styles = parvello::styles_in_force({settings, document->kind(), env, page_counts});
+      if (!styles.ok()) throw std::runtime_error(styles.status().message());
+      if (exhibits_only) styles->resize(1);  // the exhibit style comes first
+      parvello::RunOutcome outcome;
+      parvello::NoProgress quiet;
+      parvello::Result<int> count = parvello::scan_document(*document, *styles, settings, quiet, outcome);
+      if (!count.ok()) throw std::runtime_error(count.status().message());
+      if (!document->save_as(out, parvello::Replace::yes).ok()) throw std::runtime_error("the output could not be saved");
+      std::printf("    %s: %d links; scan + save alone %.3f s\n", exhibits_only ? "exhibits only" : "all styles", *count,
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+      return *count == 0 ? 3 : 0;
+    });
+  };
+  Measure exhibits_scan = scan_with(true);
+  Measure scan = scan_with(false);
 
   Measure desktop = in_child([&] {
     std::unique_ptr<parvello::DocxLinkable> document = opened(brief);
@@ -157,16 +165,20 @@ int main() {
 
   std::printf("  median of %d runs, each phase in its own process:\n", kRepetitions);
   report("floor", floor);
+  report("exhibits only", exhibits_scan);
   report("scan + save", scan);
   report("desktop run", desktop);
   report("PDF export", pdf);
   std::printf("  (the PDF export's peak is LibreOffice's)\n");
   double ratio = scan.seconds / floor.seconds;
   std::printf("  ratio scan + save / floor: %.2fx (goal: at most 2x)%s\n", ratio, ratio <= 2.0 ? "" : "   MISSED");
+  double styles_ratio = scan.seconds / exhibits_scan.seconds;
+  std::printf("  ratio all styles / exhibits only: %.2fx (goal: at most 1.3x)%s\n", styles_ratio,
+              styles_ratio <= 1.3 ? "" : "   MISSED");
   std::printf("  peak memory goal: under 150 MB%s\n",
               std::max({floor.peak_kb, scan.peak_kb, desktop.peak_kb}) < 150 * 1024 ? "" : "   MISSED");
 
   std::error_code ec;
   fs::remove_all(work, ec);
-  return floor.status == 0 && scan.status == 0 && desktop.status == 0 ? 0 : 1;
+  return floor.status == 0 && exhibits_scan.status == 0 && scan.status == 0 && desktop.status == 0 ? 0 : 1;
 }
