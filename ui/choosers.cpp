@@ -8,6 +8,7 @@
 #include "ui/column_dialog.h"
 #include "ui/folder_counts.h"
 #include "ui/parvello_app.h"
+#include "ui/plurals.h"
 #include "ui/user_prompts.h"
 
 namespace parvello {
@@ -24,6 +25,10 @@ void repaint_now() { QCoreApplication::processEvents(); }
 bool ParvelloApp::bates_submode() const {
   const StringVar& submode = processing_mode.get() == QLatin1String("word") ? word_submode_var : excel_submode_var;
   return submode.get() == QLatin1String("bates");
+}
+
+void ParvelloApp::set_window_document(const QString& file_name) {
+  root->setWindowTitle(file_name.isEmpty() ? QStringLiteral("Parvello") : file_name + QStringLiteral(" — Parvello"));
 }
 
 void ParvelloApp::browse_document() {
@@ -65,10 +70,12 @@ void ParvelloApp::browse_word_document() {
     doc_path.set(file.completeBaseName() + (bates ? QStringLiteral("_with_bates_links") : QStringLiteral("_with_links")) +
                  QStringLiteral(" (working copy)"));
     folder_path.set(file.absolutePath());
-    const int count = count_regular_files(env_, file.absolutePath());
-    status_text.set(QStringLiteral("Working copy created in %1 - %2 files in folder")
+    set_window_document(file.fileName());
+    const Result<FolderCounts> counts = count_folder(env_, file.absolutePath().toStdString());
+    if (!counts.ok()) throw std::runtime_error(counts.status().message());
+    status_text.set(QStringLiteral("Working copy created in %1 - %2 in folder")
                         .arg(bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode"))
-                        .arg(count));
+                        .arg(counted(counts->files, "file", "files")));
   } catch (const std::exception& e) {
     prompts_.show_message(MessageKind::error, "Error", std::string("Error selecting document: ") + e.what());
     status_text.set(QStringLiteral("Error selecting document"));
@@ -99,8 +106,11 @@ void ParvelloApp::browse_excel_file() {
     doc_path.set(file.fileName());
     folder_path.set(file.absolutePath());
     select_column_button->setEnabled(true);
-    const int count = count_regular_files(env_, file.absolutePath());
-    status_text.set(QStringLiteral("Excel file opened - %1 files in folder - select column to process").arg(count));
+    set_window_document(file.fileName());
+    const Result<FolderCounts> counts = count_folder(env_, file.absolutePath().toStdString());
+    if (!counts.ok()) throw std::runtime_error(counts.status().message());
+    status_text.set(QStringLiteral("Excel file opened - %1 in folder - select column to process")
+                        .arg(counted(counts->files, "file", "files")));
   } catch (const std::exception& e) {
     prompts_.show_message(MessageKind::error, "Error", std::string("Error opening Excel file: ") + e.what());
     status_text.set(QStringLiteral("Error opening Excel file"));
@@ -174,32 +184,23 @@ void ParvelloApp::use_document_folder() {
 }
 
 void ParvelloApp::update_folder_status(const QString& folder, const QString& mode) {
-  try {
-    const int total = count_regular_files(env_, folder);
-    Result<FolderListing> listed = env_.list_folder(folder.toStdString());
-    if (!listed.ok()) throw std::runtime_error(listed.status().message());
-    const std::vector<std::string>& entries = **listed;
-    const bool bates = (mode == QLatin1String("word") && word_submode_var.get() == QLatin1String("bates")) ||
-                       (mode == QLatin1String("excel") && excel_submode_var.get() == QLatin1String("bates"));
-    if (bates) {
-      const QString prefix = bates_prefix_var.get().trimmed();
-      if (prefix.isEmpty()) {
-        status_text.set(QStringLiteral("Folder selected - enter Bates prefix (%1 total files)").arg(total));
-        return;
-      }
-      const int count = count_entries(entries, [&](const QString& name) {
-        return name.startsWith(prefix) && name.endsWith(QLatin1String(".pdf"));
-      });
-      status_text.set(QStringLiteral("Folder selected - %1 Bates PDFs found with prefix '%2' (%3 total files)")
-                          .arg(count)
-                          .arg(prefix)
-                          .arg(total));
-      return;
-    }
-    const int count = count_entries(entries, [](const QString& name) { return name.startsWith(QLatin1String("Ex.")); });
-    status_text.set(QStringLiteral("Folder selected - %1 exhibit files found (%2 total files)").arg(count).arg(total));
-  } catch (const std::exception& e) {
-    status_text.set(QStringLiteral("Error reading folder: %1").arg(QString::fromStdString(e.what())));
+  const bool bates = (mode == QLatin1String("word") && word_submode_var.get() == QLatin1String("bates")) ||
+                     (mode == QLatin1String("excel") && excel_submode_var.get() == QLatin1String("bates"));
+  const QString prefix = bates ? bates_prefix_var.get().trimmed() : QString();
+  const Result<FolderCounts> counts = count_folder(env_, folder.toStdString(), prefix.toStdString());
+  if (!counts.ok()) {
+    status_text.set(QStringLiteral("Error reading folder: %1").arg(QString::fromStdString(counts.status().message())));
+    return;
+  }
+  const QString total = counted(counts->files, "total file", "total files");
+  if (bates && prefix.isEmpty()) {
+    status_text.set(QStringLiteral("Folder selected - enter Bates prefix (%1)").arg(total));
+  } else if (bates) {
+    status_text.set(QStringLiteral("Folder selected - %1 found with prefix '%2' (%3)")
+                        .arg(counted(counts->bates_pdfs, "Bates PDF", "Bates PDFs"), prefix, total));
+  } else {
+    status_text.set(QStringLiteral("Folder selected - %1 found (%2)")
+                        .arg(counted(counts->exhibit_files, "exhibit file", "exhibit files"), total));
   }
 }
 

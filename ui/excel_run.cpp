@@ -8,6 +8,7 @@
 #include "office/xlsx/xlsx_cells.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
+#include "ui/plurals.h"
 #include "ui/save_choosers.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/user_prompts.h"
@@ -70,13 +71,12 @@ void ParvelloApp::show_excel_save_failure(const Status& status) {
 
 void ParvelloApp::show_excel_summary(const RunResult& result, bool bates) {
   const int count = result.outcome.links();
-  const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
-  status_text.set(QStringLiteral("Success! %1 %2 added to Excel file.").arg(count).arg(kind));
+  status_text.set(QStringLiteral("Success! %1 added to Excel file.").arg(links_text(count, bates)));
   const QString letter = QString::fromStdString(office::column_letters(static_cast<std::uint32_t>(*excel_choice.column)));
   QStringList summary{
       QStringLiteral("Excel file processed successfully!"),
       QString(),
-      QStringLiteral("• %1 relative hyperlinks added").arg(count),
+      QStringLiteral("• %1 added").arg(counted(count, "relative hyperlink", "relative hyperlinks")),
       QStringLiteral("• Mode: %1").arg(excel_mode_text(excel_submode_var.get())),
       QStringLiteral("• Column: %1").arg(letter),
       QStringLiteral("• Excel file saved with working links"),
@@ -85,7 +85,7 @@ void ParvelloApp::show_excel_summary(const RunResult& result, bool bates) {
   };
   if (const QString line = filing_line(result); !line.isEmpty()) summary << line;
   summary << QStringLiteral("• Links work when files are moved together");
-  show_run_summary(summary);
+  show_run_summary(summary, result);
 }
 
 void ParvelloApp::process_excel_document() {

@@ -115,6 +115,7 @@ void ParvelloApp::on_mode_changed() {
   }
   update_info_text();
   doc_path.set(QStringLiteral("No document selected"));
+  set_window_document(QString());
 }
 
 namespace {

@@ -39,6 +39,7 @@
 #include "ui/document_choice.h"
 #include "ui/filing_pdf_step.h"
 #include "ui/last_run.h"
+#include "ui/page_viewer.h"
 #include "ui/review_window.h"
 #include "ui/sizing.h"
 #include "ui/variables.h"
@@ -110,6 +111,9 @@ class ParvelloApp {
   void browse_folder();
   void use_document_folder();
   void update_folder_status(const QString& folder_path, const QString& mode);
+  // The window's title names the chosen document: "Brief.docx — Parvello";
+  // an empty name gives "Parvello".
+  void set_window_document(const QString& file_name);
 
   // --- Runs (word_run.cpp, excel_run.cpp) -------------------------------------
   void process_document();
@@ -223,8 +227,9 @@ class ParvelloApp {
   // run_review.cpp
   void keep_run(LastRun run);
   void forget_run();
-  // The summary box of a run that saved its output, with "Review Links".
-  void show_run_summary(const QStringList& summary);
+  // The summary box of a run that saved its output, with what needs
+  // attention and "Review Links".
+  void show_run_summary(const QStringList& summary, const RunResult& result);
 
   UserPrompts& prompts_;
   Env& env_;

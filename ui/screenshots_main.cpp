@@ -29,6 +29,7 @@
 #include "ui/progress_dialog.h"
 #include "ui/qt_prompts.h"
 #include "ui/renamer_dialog.h"
+#include "ui/page_viewer.h"
 #include "ui/review_window.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/theme.h"

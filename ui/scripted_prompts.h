@@ -1,7 +1,8 @@
 // UserPrompts answered from a script: each chooser takes the next answer
 // queued for it (nothing queued means "cancel"), a message box with an offer
 // takes the next queued yes or no (nothing queued means "OK"), and every
-// question and message is recorded. The command-line tool answers the choosers with the
+// question and message is recorded, with what it offered and what needed
+// attention. The command-line tool answers the choosers with the
 // paths given on its command line; tests check what was asked.
 #pragma once
 
@@ -26,6 +27,8 @@ class ScriptedPrompts : public UserPrompts {
     std::string title;
     std::string text;
     std::string offer;  // the extra button offered, or empty
+    std::vector<std::string> attention;  // the lines shown as needing attention
+    bool offer_is_default = false;
   };
 
   std::deque<std::optional<std::string>> open_file_answers;
@@ -55,11 +58,11 @@ class ScriptedPrompts : public UserPrompts {
     return next(folder_answers);
   }
   void show_message(MessageKind kind, const std::string& title, const std::string& text) override {
-    messages.push_back({kind, title, text, ""});
+    messages.push_back({kind, title, text, "", {}, false});
   }
-  bool show_message_offering(MessageKind kind, const std::string& title, const std::string& text,
-                             const std::string& offer) override {
-    messages.push_back({kind, title, text, offer});
+  bool show_message_offering(const OfferingMessage& message) override {
+    messages.push_back({message.kind, message.title, message.text, message.offer, message.attention,
+                        message.offer_is_default});
     if (offer_answers.empty()) return false;
     const bool taken = offer_answers.front();
     offer_answers.pop_front();

@@ -7,6 +7,7 @@
 #include "core/trace.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
+#include "ui/plurals.h"
 #include "ui/progress_dialog.h"
 #include "ui/save_choosers.h"
 #include "ui/user_prompts.h"
@@ -75,21 +76,20 @@ void ParvelloApp::show_word_summary(const RunResult& result, bool bates) {
   const RunOutcome& outcome = result.outcome;
   const int count = outcome.links();
   const QString mode_text = bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode");
-  const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
   QStringList summary{QStringLiteral("Word document processed successfully!"), QString(),
-                      QStringLiteral("• %1 relative hyperlinks added").arg(count),
+                      QStringLiteral("• %1 added").arg(counted(count, "relative hyperlink", "relative hyperlinks")),
                       QStringLiteral("• Mode: %1").arg(mode_text)};
   if (outcome.pdf_output) {
-    status_text.set(QStringLiteral("Success! %1 %2 added. Files saved.").arg(count).arg(kind));
+    status_text.set(QStringLiteral("Success! %1 added. Files saved.").arg(links_text(count, bates)));
     summary << QStringLiteral("• PDF and Word files saved with links");
   } else {
-    status_text.set(QStringLiteral("Success! %1 %2 added. Word file saved, PDF export failed.").arg(count).arg(kind));
+    status_text.set(QStringLiteral("Success! %1 added. Word file saved, PDF export failed.").arg(links_text(count, bates)));
     summary << QStringLiteral("• Word file saved with links")
             << QStringLiteral("• PDF export failed (Word file still has links)");
   }
   if (const QString line = filing_line(result); !line.isEmpty()) summary << line;
   summary << QStringLiteral("• Original document unchanged");
-  show_run_summary(summary);
+  show_run_summary(summary, result);
 }
 
 void ParvelloApp::process_word_document() {
