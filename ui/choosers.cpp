@@ -40,13 +40,18 @@ void ParvelloApp::browse_document() {
 }
 
 void ParvelloApp::browse_word_document() {
+  const std::optional<std::string> chosen = prompts_.open_file(
+      "Select Word Document", {{"Word documents", "*.docx *.doc"}, {"All files", "*.*"}}, last_folder().toStdString());
+  if (!chosen) {
+    status_text.set(QStringLiteral("No document selected"));
+    return;
+  }
+  choose_word_document(*chosen);
+}
+
+void ParvelloApp::choose_word_document(const std::string& path) {
   try {
-    const std::optional<std::string> chosen = prompts_.open_file(
-        "Select Word Document", {{"Word documents", "*.docx *.doc"}, {"All files", "*.*"}});
-    if (!chosen) {
-      status_text.set(QStringLiteral("No document selected"));
-      return;
-    }
+    const std::optional<std::string> chosen = path;
     if (env_.kind_of(*chosen) != FileKind::regular) {
       prompts_.show_message(MessageKind::error, "Error", "File does not exist: " + *chosen);
       status_text.set(QStringLiteral("No document selected"));
@@ -63,6 +68,7 @@ void ParvelloApp::browse_word_document() {
       return;
     }
     const QFileInfo file(QString::fromStdString(*chosen));
+    remember_document_folder(file.absolutePath());
     word_choice = WordChoice{(*opened)->chosen_path(), std::move(opened).value(), mode,
                              file.absolutePath().toStdString()};
     // The document line names the working copy without the counter its
@@ -76,6 +82,7 @@ void ParvelloApp::browse_word_document() {
     status_text.set(QStringLiteral("Working copy created in %1 - %2 in folder")
                         .arg(bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode"))
                         .arg(counted(counts->files, "file", "files")));
+    warn_if_open_elsewhere(*chosen);
   } catch (const std::exception& e) {
     prompts_.show_message(MessageKind::error, "Error", std::string("Error selecting document: ") + e.what());
     status_text.set(QStringLiteral("Error selecting document"));
@@ -83,13 +90,19 @@ void ParvelloApp::browse_word_document() {
 }
 
 void ParvelloApp::browse_excel_file() {
+  const std::optional<std::string> chosen =
+      prompts_.open_file("Select Excel File", {{"Excel files", "*.xlsx *.xls *.xlsm"}, {"All files", "*.*"}},
+                         last_folder().toStdString());
+  if (!chosen) {
+    status_text.set(QStringLiteral("No Excel file selected"));
+    return;
+  }
+  choose_excel_file(*chosen);
+}
+
+void ParvelloApp::choose_excel_file(const std::string& path) {
   try {
-    const std::optional<std::string> chosen = prompts_.open_file(
-        "Select Excel File", {{"Excel files", "*.xlsx *.xls *.xlsm"}, {"All files", "*.*"}});
-    if (!chosen) {
-      status_text.set(QStringLiteral("No Excel file selected"));
-      return;
-    }
+    const std::optional<std::string> chosen = path;
     status_text.set(QStringLiteral("Opening Excel file..."));
     repaint_now();
     const LinkMode mode = bates_submode() ? LinkMode::bates : LinkMode::exhibit;
@@ -103,6 +116,7 @@ void ParvelloApp::browse_excel_file() {
     // chosen until one of the folder buttons is used.
     excel_choice = ExcelChoice{(*opened)->chosen_path(), std::move(opened).value(), mode, std::nullopt, std::nullopt};
     const QFileInfo file(QString::fromStdString(*chosen));
+    remember_document_folder(file.absolutePath());
     doc_path.set(file.fileName());
     folder_path.set(file.absolutePath());
     select_column_button->setEnabled(true);
@@ -111,6 +125,7 @@ void ParvelloApp::browse_excel_file() {
     if (!counts.ok()) throw std::runtime_error(counts.status().message());
     status_text.set(QStringLiteral("Excel file opened - %1 in folder - select column to process")
                         .arg(counted(counts->files, "file", "files")));
+    warn_if_open_elsewhere(*chosen);
   } catch (const std::exception& e) {
     prompts_.show_message(MessageKind::error, "Error", std::string("Error opening Excel file: ") + e.what());
     status_text.set(QStringLiteral("Error opening Excel file"));
@@ -145,26 +160,32 @@ void ParvelloApp::select_excel_column() {
 
 void ParvelloApp::browse_folder() {
   const QString mode = processing_mode.get();
-  std::optional<std::string> folder;
-  if (mode == QLatin1String("word")) {
-    if (!word_choice.path) {
-      prompts_.show_message(MessageKind::warning, "Warning", "Please select a Word document first");
-      return;
-    }
-    const std::string title = bates_submode() ? "Select Bates PDF Folder" : "Select Exhibit Folder";
-    folder = prompts_.choose_folder(title, folder_of(*word_choice.path).toStdString());
-    if (folder) word_choice.folder = folder;
-  } else {
-    if (!excel_choice.path) {
-      prompts_.show_message(MessageKind::warning, "Warning", "Please select an Excel file first");
-      return;
-    }
-    folder = prompts_.choose_folder("Select Files Folder", folder_of(*excel_choice.path).toStdString());
-    if (folder) excel_choice.folder = folder;
+  const std::optional<std::string>& document = mode == QLatin1String("word") ? word_choice.path : excel_choice.path;
+  if (!document) {
+    prompts_.show_message(MessageKind::warning, "Warning",
+                          mode == QLatin1String("word") ? "Please select a Word document first"
+                                                        : "Please select an Excel file first");
+    return;
   }
-  if (!folder) return;
-  folder_path.set(QString::fromStdString(*folder));
-  update_folder_status(QString::fromStdString(*folder), mode);
+  const std::string title = mode == QLatin1String("word")
+                                ? (bates_submode() ? "Select Bates PDF Folder" : "Select Exhibit Folder")
+                                : "Select Files Folder";
+  const std::optional<std::string> folder = prompts_.choose_folder(title, folder_chooser_start(*document).toStdString());
+  if (folder) choose_exhibit_folder(*folder);
+}
+
+void ParvelloApp::choose_exhibit_folder(const std::string& folder) {
+  const QString mode = processing_mode.get();
+  const bool word = mode == QLatin1String("word");
+  if (!(word ? word_choice.path : excel_choice.path)) {
+    prompts_.show_message(MessageKind::warning, "Warning",
+                          word ? "Please select a Word document first" : "Please select an Excel file first");
+    return;
+  }
+  (word ? word_choice.folder : excel_choice.folder) = folder;
+  remember_exhibit_folder(QString::fromStdString(folder));
+  folder_path.set(QString::fromStdString(folder));
+  update_folder_status(QString::fromStdString(folder), mode);
 }
 
 void ParvelloApp::use_document_folder() {

@@ -35,8 +35,9 @@ QString filter_text(const std::vector<FileFilter>& filters) {
   return parts.join(QStringLiteral(";;"));
 }
 
-std::optional<std::string> QtPrompts::open_file(const std::string& title, const std::vector<FileFilter>& filters) {
-  return chosen(QFileDialog::getOpenFileName(asking_window(), q(title), QString(), filter_text(filters)));
+std::optional<std::string> QtPrompts::open_file(const std::string& title, const std::vector<FileFilter>& filters,
+                                                const std::string& initial_dir) {
+  return chosen(QFileDialog::getOpenFileName(asking_window(), q(title), q(initial_dir), filter_text(filters)));
 }
 
 std::optional<std::string> QtPrompts::save_file(const std::string& title, const std::string& default_extension,

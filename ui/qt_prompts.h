@@ -10,7 +10,8 @@ namespace parvello {
 
 class QtPrompts : public UserPrompts {
  public:
-  std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters) override;
+  std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const std::string& initial_dir) override;
   std::optional<std::string> save_file(const std::string& title, const std::string& default_extension,
                                        const std::vector<FileFilter>& filters, const std::string& initial_dir,
                                        const std::string& initial_file) override;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "ui/user_prompts.h"
 
@@ -37,11 +38,14 @@ class ScriptedPrompts : public UserPrompts {
   std::deque<bool> offer_answers;  // true: the offered button was pressed
 
   std::vector<Question> questions;
+  // Called while each question is asked, as if the chooser were on screen.
+  std::function<void(const Question&)> on_question;
   std::vector<Message> messages;
 
-  std::optional<std::string> open_file(const std::string& title,
-                                       const std::vector<FileFilter>& filters) override {
-    questions.push_back({"open_file", title, "", "", "", filters});
+  std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const std::string& initial_dir) override {
+    questions.push_back({"open_file", title, initial_dir, "", "", filters});
+    if (on_question) on_question(questions.back());
     return next(open_file_answers);
   }
   std::optional<std::string> save_file(const std::string& title,
@@ -50,11 +54,13 @@ class ScriptedPrompts : public UserPrompts {
                                        const std::string& initial_dir,
                                        const std::string& initial_file) override {
     questions.push_back({"save_file", title, initial_dir, initial_file, default_extension, filters});
+    if (on_question) on_question(questions.back());
     return next(save_file_answers);
   }
   std::optional<std::string> choose_folder(const std::string& title,
                                            const std::string& initial_dir) override {
     questions.push_back({"choose_folder", title, initial_dir, "", "", {}});
+    if (on_question) on_question(questions.back());
     return next(folder_answers);
   }
   void show_message(MessageKind kind, const std::string& title, const std::string& text) override {

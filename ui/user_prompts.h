@@ -52,8 +52,8 @@ class UserPrompts {
   virtual ~UserPrompts() = default;
 
   // Each chooser returns the chosen path, or nothing when cancelled.
-  virtual std::optional<std::string> open_file(const std::string& title,
-                                               const std::vector<FileFilter>& filters) = 0;
+  virtual std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters,
+                                               const std::string& initial_dir) = 0;
   virtual std::optional<std::string> save_file(const std::string& title,
                                                const std::string& default_extension,
                                                const std::vector<FileFilter>& filters,
