@@ -5,12 +5,12 @@
 //
 // Each phase runs in its own child process, so that its peak memory
 // (ru_maxrss of that child) is its own:
-//   floor         Workbooks.Open + SaveAs, nothing changed
-//   scan + save   the workbook chosen (working copy), the column scanned,
-//                 the linked workbook saved as the save does it
-//   matching      the citation engine alone on every cell text of column A,
-//                 which lists the exhibit folder once per cell: the share of
-//                 the scan that is recognition and matching
+//   floor         the workbook opened and saved as another file, unchanged
+//   scan + save   the workbook opened through the Excel adapter (its working
+//                 copy made), the column scanned, the linked workbook written
+//   matching      the run's citation styles alone on every cell text of
+//                 column A, which lists the exhibit folder once per cell: the
+//                 share of the scan that is recognition and matching
 // The scan phases take minutes and run once; the floor runs three times.
 #include <unistd.h>
 
@@ -26,10 +26,14 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/page_counts.h"
 #include "core/trace.h"
-#include "excel/automation.h"
-#include "excel/excel_linker.h"
-#include "ui/scripted_prompts.h"
+#include "excel/xlsx_linkable.h"
+#include "link/scan.h"
+#include "link/style_registry.h"
+#include "office/files/system_env.h"
+#include "office/pdf/pdf_link_list.h"
+#include "office/xlsx/xlsx_workbook.h"
 
 namespace fs = std::filesystem;
 using parvello::bench::in_child;
@@ -127,6 +131,31 @@ void write_workbook(const std::string& path) {
   parvello::bench::write_package(path, parts);
 }
 
+using Styles = std::vector<std::unique_ptr<parvello::CitationStyle>>;
+
+Styles styles_of(const parvello::LinkSettings& settings, parvello::PageCounts& page_counts) {
+  auto styles = parvello::styles_in_force(
+      {settings, parvello::LinkerKind::excel, parvello::office::system_env(), page_counts});
+  if (!styles.ok()) throw std::runtime_error(styles.status().message());
+  return std::move(styles).value();
+}
+
+// Whether the run would link the cell: one of its citations names a file.
+bool names_a_file(Styles& styles, const std::string& text) {
+  std::vector<parvello::ScannedUnit> units = {parvello::ScannedUnit{parvello::Story::cells, 2, text, {}}};
+  std::vector<std::string> names;
+  parvello::ScanContext context{units, names};
+  for (auto& style : styles) {
+    if (!style->may_cite(text)) continue;
+    for (const parvello::Citation& citation : style->find(text, context)) {
+      auto resolved = style->resolve(citation);
+      if (!resolved.ok()) throw std::runtime_error(resolved.status().message());
+      if (resolved->file) return true;
+    }
+  }
+  return false;
+}
+
 Measure best_of(const std::function<int()>& phase, int repetitions) {
   Measure best;
   for (int i = 0; i < repetitions; ++i) {
@@ -152,39 +181,43 @@ int main() {
   std::printf("bench_excel_column: %d rows, %d exhibits, workbook %.1f MB\n", kRows, kExhibits,
               fs::file_size(input) / 1e6);
 
+  parvello::Env& env = parvello::office::system_env();
   const Measure floor = best_of([&] {
-    auto excel = parvello::excel::create_application("Excel.Application");
-    auto book = excel->workbooks().open(input);
-    book->active_sheet()->used_range();
-    book->save_as((root / "floor.xlsx").string(), 51);
+    auto book = parvello::office::XlsxWorkbook::open(env, input);
+    book->active_sheet().used_range();
+    book->save_as((root / "floor.xlsx").string(), parvello::Replace::yes);
     return 0;
   }, kRepetitions);
 
-  parvello::LinkSettings settings;
-  settings.exhibit_folder = (root / "exhibits").string();
-  settings.page_automation = true;
-  settings.exemplary_citation = "Exhibit 5 at p. 12";
-  settings.exemplary_page_number = 12;
+  parvello::LinkOptions options;
+  options.exhibit_folder = (root / "exhibits").string();
+  options.page_links = true;
+  options.page_example = "Exhibit 5 at p. 12";
+  options.page_number = "12";
+  const parvello::Result<parvello::LinkSettings> settings = parvello::LinkSettings::check(options);
+  if (!settings.ok()) {
+    std::fprintf(stderr, "bench_excel_column: %s\n", settings.status().message().c_str());
+    return 1;
+  }
 
-  int links = 0;
+  const int links = kRows / 4 * 3 - 1;
   const Measure scan = best_of([&] {
-    parvello::ScriptedPrompts prompts;
-    prompts.open_file_answers.push_back(input);
-    parvello::ExcelAutoLinker linker(prompts);
-    linker.select_excel_file();
-    linker.configure(settings);
-    linker.select_column(1);
-    int count = linker.process_excel_column();
-    bool saved = linker.save_workbook_to((root / "linked.xlsx").string()).ok();
-    fs::remove(*linker.working_copy_path());
-    return count == kRows / 4 * 3 - 1 && saved ? 0 : 3;
+    auto document = parvello::XlsxLinkable::open(env, input, parvello::LinkMode::exhibit);
+    if (!document.ok() || !(*document)->choose_column(1).ok()) return 2;
+    parvello::PageCounts page_counts;
+    page_counts.set_counter(parvello::office::pdf_page_count);
+    Styles styles = styles_of(*settings, page_counts);
+    parvello::RunOutcome outcome;
+    parvello::NoProgress quiet;
+    parvello::Result<int> count = parvello::scan_document(**document, styles, *settings, quiet, outcome);
+    const bool saved = (*document)->save_as((root / "linked.xlsx").string(), parvello::Replace::yes).ok();
+    return count.ok() && *count == links && saved ? 0 : 3;
   }, 1);
-  links = kRows / 4 * 3 - 1;
 
   const Measure matching = best_of([&] {
-    parvello::ScriptedPrompts prompts;
-    parvello::ExcelAutoLinker linker(prompts);
-    linker.configure(settings);
+    parvello::PageCounts page_counts;
+    page_counts.set_counter(parvello::office::pdf_page_count);
+    Styles styles = styles_of(*settings, page_counts);
     std::vector<std::string> strings;
     std::string ignored;
     int found = 0;
@@ -193,8 +226,7 @@ int main() {
       ignored.clear();
       exhibit_cell(row, ignored, strings);
       const std::string text = strings.empty() ? std::to_string(row % kExhibits + 1) : strings.back();
-      found += linker.find_matching_files(text).empty() ? 0 : 1;
-      if (!strings.empty()) linker.find_page_number_in_text(text);
+      found += names_a_file(styles, text) ? 1 : 0;
     }
     return found == links ? 0 : 3;
   }, 1);

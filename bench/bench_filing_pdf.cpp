@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "office/files/system_env.h"
 #include "bench/bench_support.h"
-#include "office/pdf/filing_pdf.h"
+#include "filing/filing_pdf.h"
 
 namespace fs = std::filesystem;
 using parvello::bench::in_child;
@@ -102,12 +103,12 @@ void write_exhibit(const fs::path& path, int number, std::mt19937& random) {
 
 // The brief's PDF with one link annotation per citation; returns the links
 // as the linker wrote them.
-std::vector<parvello::office::FilingLink> write_brief(const fs::path& path, const fs::path& folder) {
+std::vector<parvello::filing::FilingCitation> write_brief(const fs::path& path, const fs::path& folder) {
   QPDF pdf;
   pdf.emptyPDF();
   QPDFObjectHandle font = pdf.makeIndirectObject(
       QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
-  std::vector<parvello::office::FilingLink> links;
+  std::vector<parvello::filing::FilingCitation> links;
   for (int p = 0; p < kBriefPages; ++p) {
     QPDFObjectHandle page = text_page(pdf, font, "Argument page " + std::to_string(p + 1));
     QPDFObjectHandle annots = QPDFObjectHandle::newArray();
@@ -116,7 +117,7 @@ std::vector<parvello::office::FilingLink> write_brief(const fs::path& path, cons
       const int exhibit = citation % kExhibits + 1;
       std::string target = "Exhibits/" + exhibit_name(exhibit);
       if (citation % 3 == 0) target += "#page=" + std::to_string(citation % kExhibitPages + 1);
-      links.push_back({target, (folder / "Exhibits" / exhibit_name(exhibit)).string()});
+      links.push_back({(folder / "Exhibits" / exhibit_name(exhibit)).string(), std::to_string(exhibit), target});
       std::string uri;
       for (char c : target) uri += c == ' ' ? std::string("%20") : std::string(1, c);
       QPDFObjectHandle action = QPDFObjectHandle::parse("<< /S /URI >>");
@@ -149,7 +150,7 @@ int main() {
   std::mt19937 random(7);
   for (int n = 1; n <= kExhibits; ++n) write_exhibit(work / "Exhibits" / exhibit_name(n), n, random);
   const fs::path brief = work / "Brief.pdf";
-  const std::vector<parvello::office::FilingLink> links = write_brief(brief, work);
+  const std::vector<parvello::filing::FilingCitation> links = write_brief(brief, work);
   std::uintmax_t bytes = fs::file_size(brief);
   for (int n = 1; n <= kExhibits; ++n) bytes += fs::file_size(work / "Exhibits" / exhibit_name(n));
   std::printf("bench_filing_pdf: %d-page brief, %zu citations, %d exhibits of %d pages, %.1f MB in all\n",
@@ -162,12 +163,12 @@ int main() {
   merge.push_back((work / "merged.pdf").string());
   const auto merge_once = parvello::bench::program(merge);
   auto filing_once = [&] {
-    parvello::office::FilingRequest request;
+    parvello::filing::FilingRequest request;
     request.document_pdf = brief.string();
     request.document_title = "Brief";
-    request.links = links;
+    request.citations = links;
     request.output = (work / "Filing.pdf").string();
-    auto result = parvello::office::build_filing_pdf(request);
+    auto result = parvello::filing::build_filing_pdf(parvello::office::system_env(), request);
     if (!result.ok()) {
       std::fprintf(stderr, "  %s\n", result.status().message().c_str());
       return 1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/trace.h"
+#include "office/files/system_env.h"
 #include "office/pdf/pdf_links.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +98,7 @@ int main() {
   for (int rep = 0; rep < kRepetitions; ++rep) {
     fs::copy_file(original, work, fs::copy_options::overwrite_existing);
     fix_times.push_back(seconds_of(
-        [&] { all_fixed = parvello::office::fix_word_pdf_encoding(work.string()) && all_fixed; }));
+        [&] { all_fixed = parvello::office::fix_word_pdf_encoding(parvello::office::system_env(), work.string()) && all_fixed; }));
     floor_times.push_back(seconds_of([&] {
       QPDF pdf;
       pdf.processFile(original.string().c_str());

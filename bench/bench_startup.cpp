@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "office/files/system_env.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
 #include "ui/qt_prompts.h"
@@ -69,7 +70,7 @@ int run_child(int fd) {
   parvello::QtPrompts prompts;
   parvello::print_startup_banner();
   QScreen* screen = QGuiApplication::primaryScreen();
-  parvello::ParvelloApp window(prompts, screen->size());
+  parvello::ParvelloApp window(prompts, parvello::office::system_env(), screen->size());
   FirstPaintWatcher watcher(fd, window.root.get());
   app.installEventFilter(&watcher);
   window.show();

@@ -5,11 +5,11 @@
 //
 // Each phase runs in its own child process, so that its peak memory
 // (ru_maxrss of that child) is its own:
-//   floor         Documents.Open + SaveAs2, nothing changed
-//   scan + save   Documents.Open of a working document, the scan (which saves
-//                 it once), the output written as the save does it (SaveAs2,
-//                 then the hyperlink base emptied and saved again)
-//   desktop run   the whole run: working copy made, scan, output
+//   floor         the document opened and saved as another file, unchanged
+//   scan + save   the brief opened through the Word adapter (its working
+//                 copy made), the settings checked, the scan, the output
+//                 written once
+//   desktop run   the whole run (link/run.h): working copy, scan, output
 //   PDF export    the linked output exported through LibreOffice, for the record
 #include <unistd.h>
 
@@ -26,10 +26,15 @@
 
 #include "bench/bench_brief.h"
 #include "bench/bench_support.h"
+#include "core/page_counts.h"
 #include "core/trace.h"
-#include "ui/scripted_prompts.h"
-#include "word/automation.h"
-#include "word/word_linker.h"
+#include "link/run.h"
+#include "link/scan.h"
+#include "link/style_registry.h"
+#include "office/docx/docx_document.h"
+#include "office/files/system_env.h"
+#include "office/pdf/pdf_link_list.h"
+#include "word/docx_linkable.h"
 
 namespace fs = std::filesystem;
 using parvello::bench::in_child;
@@ -50,6 +55,22 @@ Measure repeated(const std::function<int()>& work) {
   return parvello::bench::median(runs);
 }
 
+// The outputs of the desktop run, known beforehand.
+class GivenOutputs : public parvello::OutputChooser {
+ public:
+  explicit GivenOutputs(parvello::OutputPaths paths) : paths_(std::move(paths)) {}
+  parvello::Result<parvello::OutputPaths> choose(const parvello::RunOutcome&) override { return paths_; }
+
+ private:
+  parvello::OutputPaths paths_;
+};
+
+std::unique_ptr<parvello::DocxLinkable> opened(const std::string& brief) {
+  auto document = parvello::DocxLinkable::open(parvello::office::system_env(), brief, parvello::LinkMode::exhibit);
+  if (!document.ok()) throw std::runtime_error("the brief could not be opened: " + document.status().message());
+  return std::move(document).value();
+}
+
 void report(const char* what, const Measure& m) {
   std::printf("  %-14s %8.3f s   peak %6.1f MB%s\n", what, m.seconds, m.peak_kb / 1024.0,
               m.status == 0 ? "" : "   (FAILED)");
@@ -68,7 +89,7 @@ int main() {
     std::ofstream(work / "Exhibits" / parvello::bench::exhibit_file_name(n)) << "";
   }
   // An exhibit folder is not written to while a brief is linked; let its
-  // time stamps settle as they would have (see core/folder_listing.cpp).
+  // time stamps settle as they would have (see office/files/folder_listings.h).
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   std::printf("bench_word_scan: %d paragraphs, %d footnotes, %d citations, %d exhibit files, %.0f KB brief\n",
               kParagraphs, kFootnotes, parvello::bench::citation_count(kShape), kExhibits,
@@ -77,50 +98,60 @@ int main() {
 
   const std::string out = (work / "Out.docx").string();
 
+  parvello::Env& env = parvello::office::system_env();
   Measure floor = repeated([&] {
-    auto app = parvello::word::create_application("Word.Application");
-    auto document = app->documents().open(brief, false);
-    document->save_as2(out);
+    auto document = parvello::office::DocxDocument::open(env, brief, false);
+    document->save_as(out, parvello::Replace::yes);
     return 0;
   });
 
-  parvello::LinkSettings settings;
-  settings.exhibit_folder = exhibits;
-  settings.page_automation = true;
-  settings.exemplary_citation = "Ex. 5 at p. 12";
-  settings.exemplary_page_number = 12;
+  parvello::LinkOptions options;
+  options.exhibit_folder = exhibits;
+  options.page_links = true;
+  options.page_example = "Ex. 5 at p. 12";
+  options.page_number = "12";
+  auto checked = [&] {
+    parvello::Result<parvello::LinkSettings> settings = parvello::LinkSettings::check(options);
+    if (!settings.ok()) throw std::runtime_error(settings.status().message());
+    return std::move(settings).value();
+  };
 
   Measure scan = repeated([&] {
-    parvello::ScriptedPrompts prompts;
-    parvello::WordAutoLinkerCOM linker(prompts);
-    // The scan saves into the working copy that opening makes, not the brief.
-    if (!linker.open_document(brief).ok()) throw std::runtime_error("the brief could not be opened");
-    linker.configure(settings);
+    // The scan works on the working copy that opening makes, not the brief.
+    std::unique_ptr<parvello::DocxLinkable> document = opened(brief);
+    const parvello::LinkSettings settings = checked();
     auto before = std::chrono::steady_clock::now();
-    int count = linker.process_document(nullptr);
-    if (!linker.write_word_output(out).ok()) throw std::runtime_error("the output could not be saved");
-    std::printf("    %d links; scan + save alone %.3f s\n", count,
+    parvello::PageCounts page_counts;
+    page_counts.set_counter(parvello::office::pdf_page_count);
+    auto styles = parvello::styles_in_force({settings, document->kind(), env, page_counts});
+    if (!styles.ok()) throw std::runtime_error(styles.status().message());
+    parvello::RunOutcome outcome;
+    parvello::NoProgress quiet;
+    parvello::Result<int> count = parvello::scan_document(*document, *styles, settings, quiet, outcome);
+    if (!count.ok()) throw std::runtime_error(count.status().message());
+    if (!document->save_as(out, parvello::Replace::yes).ok()) throw std::runtime_error("the output could not be saved");
+    std::printf("    %d links; scan + save alone %.3f s\n", *count,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
-    return count == 0 ? 3 : 0;
+    return *count == 0 ? 3 : 0;
   });
 
   Measure desktop = in_child([&] {
-    parvello::ScriptedPrompts prompts;
-    parvello::WordAutoLinkerCOM linker(prompts);
-    prompts.open_file_answers.push_back(brief);
-    if (!linker.select_word_document()) throw std::runtime_error("the brief could not be opened");
-    linker.configure(settings);
-    int count = linker.process_document(nullptr);
-    if (!linker.write_word_output(out).ok()) throw std::runtime_error("the output could not be saved");
-    linker.cleanup();
-    std::printf("    desktop run: %d links\n", count);
+    std::unique_ptr<parvello::DocxLinkable> document = opened(brief);
+    const parvello::LinkSettings settings = checked();
+    parvello::OutputPaths paths;
+    paths.document = out;
+    paths.replace = parvello::Replace::yes;
+    GivenOutputs outputs(paths);
+    parvello::NoProgress quiet;
+    const parvello::RunResult result = parvello::run_linking({settings, *document, outputs, env, quiet, {}});
+    if (!result.outcome.ok()) throw std::runtime_error(result.outcome.status.message());
+    std::printf("    desktop run: %d links\n", result.outcome.links());
     return 0;
   });
 
   Measure pdf = in_child([&] {
-    auto app = parvello::word::create_application("Word.Application");
-    auto document = app->documents().open(out, false);
-    document->export_as_fixed_format((work / "Out.pdf").string(), 17);
+    auto document = parvello::office::DocxDocument::open(env, out, false);
+    document->export_pdf((work / "Out.pdf").string());
     return 0;
   });
 

@@ -1,14 +1,16 @@
 // parvello-cli check: are the links of a document, workbook or PDF sound?
 //
-//   parvello-cli check FILE [--json]
+//   parvello-cli check FILE [--portable] [--json]
 //
 // Lists every link of FILE (.docx, .xlsx or PDF) with its target and what is
-// wrong with it, if anything: a target missing from the file's folder, a
-// page past the end of the target PDF, an absolute path or "file://" URL, a
-// path leaving the file's folder, an internal link to a missing page. This
-// is the check to run before filing, on our outputs and on anyone else's.
-// Exit 0 when every link is sound, 1 when one is not (or the file cannot be
-// read), 2 for a file of another kind.
+// wrong with it, if anything: a target that does not exist (or is not a
+// regular file), page 0 or a page past the end of the target PDF, an
+// absolute path or "file://" URL, an internal link to a missing page, and
+// with --portable a path leaving the file's folder. Then the active content
+// of the file, when it is a PDF, and of the PDFs it links to. This is the
+// check to run before filing, on our outputs and on anyone else's. Exit 0
+// when every link is sound and no active content was found, 1 otherwise (or
+// when the file cannot be read), 2 for a file of another kind.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -28,16 +30,17 @@ namespace {
 // The exit code for a file of a kind the check does not read.
 constexpr int kUsageError = 2;
 
-struct CheckOptions {
+struct CheckCommand {
   std::string file;
+  CheckOptions check;
   bool json = false;
 };
 
 json optional_json(const std::optional<long long>& value) { return value ? json(*value) : json(nullptr); }
 
-json to_json(const std::string& file, const std::vector<CheckedLink>& links, int unsound) {
+json to_json(const std::string& file, const LinkCheck& check, int unsound) {
   json list = json::array();
-  for (const CheckedLink& link : links) {
+  for (const CheckedLink& link : check.links) {
     json problems = json::array();
     for (const LinkProblem& problem : link.problems) problems.push_back({{"code", problem.code}, {"message", problem.message}});
     list.push_back({{"location", link.location},
@@ -49,13 +52,25 @@ json to_json(const std::string& file, const std::vector<CheckedLink>& links, int
                     {"page_count", optional_json(link.page_count)},
                     {"problems", problems}});
   }
+  json active = json::array();
+  for (const FoundActiveContent& piece : check.active_content) {
+    active.push_back({{"file", piece.file}, {"page", piece.page > 0 ? json(piece.page) : json(nullptr)},
+                      {"what", piece.what}});
+  }
   return {{"file", file},
           {"links", list},
-          {"sound", static_cast<int>(links.size()) - unsound},
-          {"with_problems", unsound}};
+          {"sound", static_cast<int>(check.links.size()) - unsound},
+          {"with_problems", unsound},
+          {"active_content", active}};
 }
 
-void print_lines(const std::string& file, const std::vector<CheckedLink>& links, int unsound) {
+// "page 2 of /x/Ex. 5.pdf", "the document /x/Ex. 5.pdf"
+std::string where(const FoundActiveContent& piece) {
+  return piece.page > 0 ? "page " + std::to_string(piece.page) + " of " + piece.file : "the document " + piece.file;
+}
+
+void print_lines(const std::string& file, const LinkCheck& check, int unsound) {
+  const std::vector<CheckedLink>& links = check.links;
   std::cout << file << ": " << links.size() << (links.size() == 1 ? " link" : " links") << "\n";
   for (const CheckedLink& link : links) {
     const char* verdict = !link.problems.empty()       ? "problem"
@@ -69,35 +84,42 @@ void print_lines(const std::string& file, const std::vector<CheckedLink>& links,
     std::cout << "\n";
   }
   std::cout << links.size() - static_cast<std::size_t>(unsound) << " sound, " << unsound << " with problems\n";
+  if (check.active_content.empty()) return;
+  for (const FoundActiveContent& piece : check.active_content) {
+    std::cout << "  active content  " << where(piece) << " — " << piece.what << "\n";
+  }
+  std::cout << check.active_content.size() << " pieces of active content (a filing PDF leaves them out)\n";
 }
 
-int run_check(const CheckOptions& options) {
+int run_check(const CheckCommand& options) {
   std::error_code ec;
   if (!fs::is_regular_file(options.file, ec)) throw std::runtime_error("File does not exist: " + options.file);
   const std::string file = fs::absolute(options.file).lexically_normal().string();
-  std::vector<CheckedLink> links;
+  LinkCheck check;
   try {
-    links = check_links(file);
+    check = check_links(file, options.check);
   } catch (const std::invalid_argument& error) {
     std::cerr << error.what() << "\n";
     return kUsageError;
   }
   int unsound = 0;
-  for (const CheckedLink& link : links) unsound += link.problems.empty() ? 0 : 1;
+  for (const CheckedLink& link : check.links) unsound += link.problems.empty() ? 0 : 1;
   if (options.json) {
-    std::cout << to_json(file, links, unsound).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    std::cout << to_json(file, check, unsound).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
   } else {
-    print_lines(file, links, unsound);
+    print_lines(file, check, unsound);
   }
-  return unsound == 0 ? 0 : 1;
+  return unsound == 0 && check.active_content.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 Command add_check_command(CLI::App& app) {
-  auto options = std::make_shared<CheckOptions>();
+  auto options = std::make_shared<CheckCommand>();
   CLI::App* sub = app.add_subcommand("check", "Check the links of a .docx, .xlsx or PDF before filing");
   sub->add_option("FILE", options->file, "The document, workbook or PDF; it is only read")->required();
+  sub->add_flag("--portable", options->check.portable,
+                "The file and its targets are to stay in one folder tree: a link leaving it is a problem");
   sub->add_flag("--json", options->json, "Print the result as one JSON object");
   return {sub, [options] { return run_check(*options); }};
 }

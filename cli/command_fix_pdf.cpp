@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "cli/commands.h"
+#include "office/files/system_env.h"
 #include "office/files/atomic_file.h"
 #include "office/pdf/pdf_links.h"
 
@@ -50,7 +51,7 @@ int run_fix_pdf(const std::string& file) {
   const Status replaceable = office::check_may_replace(fs::canonical(file).string());
   if (!replaceable.ok()) throw std::runtime_error(replaceable.message());
 
-  bool fixed = office::fix_word_pdf_encoding(file);
+  bool fixed = office::fix_word_pdf_encoding(office::system_env(), file);
   office::LinkCensus after = office::census_pdf_links(file);
   int changed = 0;
   for (std::size_t i = 0; i < before.uris.size() && i < after.uris.size(); ++i) {

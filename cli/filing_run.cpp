@@ -2,13 +2,52 @@
 
 #include <iostream>
 
+#include "filing/filing_pdf.h"
+
 using nlohmann::json;
 
 namespace parvello::cli {
 
+namespace {
+
+// The exit code of a run whose filing PDF was written but is incomplete.
+constexpr int kIncompleteFiling = 3;
+
+json problems_json(const std::vector<filing::FilingProblem>& problems) {
+  json list = json::array();
+  for (const filing::FilingProblem& problem : problems) {
+    list.push_back({{"file", problem.file}, {"message", problem.message}});
+  }
+  return list;
+}
+
+json to_json(const filing::FilingResult& result) {
+  json exhibits = json::array();
+  for (const filing::FiledExhibit& exhibit : result.exhibits) {
+    exhibits.push_back({{"title", exhibit.title},
+                        {"file", exhibit.file.empty() ? json(nullptr) : json(exhibit.file)},
+                        {"included", exhibit.included},
+                        {"first_page", exhibit.first_page},
+                        {"last_page", exhibit.last_page},
+                        {"slip_sheet_page", exhibit.slip_sheet_page ? json(*exhibit.slip_sheet_page) : json(nullptr)}});
+  }
+  return {{"path", result.path},
+          {"pages", result.page_count},
+          {"size", result.size},
+          {"document_pages", result.document_pages},
+          {"links", result.links_made},
+          {"complete", result.complete()},
+          {"exhibits", exhibits},
+          {"problems", problems_json(result.problems)},
+          {"warnings", problems_json(result.warnings)}};
+}
+
+bool is_incomplete(const json& filing) { return filing.is_object() && filing.value("complete", true) == false; }
+
+}  // namespace
+
 FilingOptions FilingCommandOptions::options() const {
-  return {exhibit_order == "cited" ? office::ExhibitOrder::by_citation : office::ExhibitOrder::by_number,
-          slip_sheets};
+  return {exhibit_order == "cited" ? filing::ExhibitOrder::by_citation : filing::ExhibitOrder::by_number, slip_sheets};
 }
 
 void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Option* no_pdf) {
@@ -21,31 +60,23 @@ void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Optio
   sub->add_flag("--slip-sheets", options.slip_sheets, "A sheet \"EXHIBIT 5\" before each exhibit of the filing PDF");
 }
 
-json filing_report(const std::string& path, const Result<office::FilingResult>& built) {
+json filing_report(const std::string& path, const Result<filing::FilingResult>& built) {
   if (!built.ok()) {
     std::cerr << "Error: the filing PDF could not be built: " << built.status().message() << "\n";
     return {{"path", path}, {"error", built.status().message()}};
   }
-  const office::FilingResult& result = *built;
-  for (const office::FilingProblem& problem : result.problems) {
-    std::cerr << "Warning: filing PDF: " << problem.file << ": " << problem.message << "\n";
+  return to_json(*built);
+}
+
+std::vector<std::string> with_filing_warnings(const std::vector<std::string>& warnings, const json& filing) {
+  std::vector<std::string> all = warnings;
+  if (!filing.is_object() || filing.contains("error")) return all;
+  for (const char* list : {"problems", "warnings"}) {
+    for (const json& item : filing[list]) {
+      all.push_back("filing PDF: " + item["file"].get<std::string>() + ": " + item["message"].get<std::string>());
+    }
   }
-  json exhibits = json::array();
-  for (const office::FiledExhibit& exhibit : result.exhibits) {
-    exhibits.push_back({{"title", exhibit.title},
-                        {"file", exhibit.file},
-                        {"included", exhibit.included},
-                        {"first_page", exhibit.first_page},
-                        {"last_page", exhibit.last_page},
-                        {"slip_sheet_page", exhibit.slip_sheet_page ? json(*exhibit.slip_sheet_page) : json(nullptr)}});
-  }
-  json problems = json::array();
-  for (const office::FilingProblem& problem : result.problems) {
-    problems.push_back({{"file", problem.file}, {"message", problem.message}});
-  }
-  return {{"path", result.path},         {"pages", result.page_count},   {"size", result.size},
-          {"document_pages", result.document_pages}, {"links", result.links_made}, {"exhibits", exhibits},
-          {"problems", problems}};
+  return all;
 }
 
 std::string filing_summary(const json& filing) {
@@ -57,8 +88,21 @@ std::string filing_summary(const json& filing) {
   std::string summary = "; filing PDF: " + filing["path"].get<std::string>() + " (" +
                         std::to_string(filing["pages"].get<int>()) + " pages, " + std::to_string(exhibits) +
                         (exhibits == 1 ? " exhibit" : " exhibits");
-  if (left_out > 0) summary += ", " + std::to_string(left_out) + " left out";
-  return summary + ")";
+  if (!is_incomplete(filing)) return summary + ")";
+  // Each exhibit left out is one of the problems.
+  const std::size_t others = filing["problems"].size() - static_cast<std::size_t>(left_out);
+  std::string missing;
+  if (left_out > 0) missing = std::to_string(left_out) + " left out";
+  if (others > 0) {
+    missing += (missing.empty() ? "" : ", ") + std::to_string(others) +
+               (left_out > 0 ? (others == 1 ? " other problem" : " other problems") : (others == 1 ? " problem" : " problems"));
+  }
+  return summary + ", incomplete: " + missing + ")";
+}
+
+int filing_exit_code(const json& filing) {
+  if (filing.is_object() && filing.contains("error")) return 1;
+  return is_incomplete(filing) ? kIncompleteFiling : 0;
 }
 
 }  // namespace parvello::cli

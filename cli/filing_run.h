@@ -1,5 +1,6 @@
 // The filing PDF of a `word` or `excel` run: the options that ask for it,
-// and what the summary line and the report say of it.
+// and what the report, the warnings, the summary line and the exit code
+// say of it.
 //
 //   --filing-pdf FILE              the document's PDF and every exhibit it cites, in one file
 //   --exhibit-order cited|number   exhibit order (default: number; Bates productions keep Bates order)
@@ -9,9 +10,10 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "filing/filing_pdf.h"
 #include "link/run.h"
-#include "office/pdf/filing_pdf.h"
 
 namespace parvello::cli {
 
@@ -27,13 +29,22 @@ struct FilingCommandOptions {
 // excludes `no_pdf`.
 void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Option* no_pdf);
 
-// What the report says of the filing PDF ({"path", "error"} when it could
-// not be built); warns on standard error of every exhibit left out and of
-// a failure.
-nlohmann::json filing_report(const std::string& path, const Result<office::FilingResult>& built);
+// What the report says of the filing PDF: {"path", "error"} when it could
+// not be built (said on standard error), "complete": false when it has
+// problems.
+nlohmann::json filing_report(const std::string& path, const Result<filing::FilingResult>& built);
 
-// "; filing PDF: PATH (N pages, M exhibits)", or "" when none was asked for;
-// for a failed one, what failed.
+// The run's warnings followed by the filing PDF's problems and warnings,
+// each "filing PDF: FILE: MESSAGE".
+std::vector<std::string> with_filing_warnings(const std::vector<std::string>& warnings, const nlohmann::json& filing);
+
+// "; filing PDF: PATH (N pages, M exhibits)", with ", incomplete: …" for a
+// filing with problems, or "" when none was asked for; for a failed one,
+// what failed.
 std::string filing_summary(const nlohmann::json& filing);
+
+// The run's exit code as the filing PDF makes it: 1 when it could not be
+// built, 3 when it is incomplete, else 0.
+int filing_exit_code(const nlohmann::json& filing);
 
 }  // namespace parvello::cli

@@ -4,11 +4,14 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "core/link_targets.h"
 #include "core/text.h"
 #include "office/docx/docx_links.h"
+#include "office/files/readable_file.h"
+#include "office/pdf/active_content.h"
 #include "office/pdf/pdf_link_list.h"
 #include "office/xlsx/xlsx_links.h"
 
@@ -39,7 +42,7 @@ FoundLink found_link(std::string location, std::string text, std::string target,
 std::vector<FoundLink> docx_links(const std::string& path) {
   std::vector<FoundLink> found;
   for (const office::DocxLink& link : office::read_docx_links(path)) {
-    found.push_back(found_link(link.location, link.text, link.target, true));
+    found.push_back(found_link(link.location, link.text, link.target, !link.typed));
   }
   return found;
 }
@@ -77,18 +80,29 @@ bool is_absolute_path(const std::string& path) {
   return drive || path.rfind('/', 0) == 0 || path.rfind('\\', 0) == 0;
 }
 
-// Page counts of the PDFs the links name, each read once.
-class PageCounts {
+// The PDFs the links name, each read once: their page counts and their
+// active content.
+class TargetPdfs {
  public:
   // The count, or the reason there is none.
-  const Result<long long>& of(const std::string& file) {
+  const Result<long long>& page_count(const std::string& file) {
     auto found = counts_.find(file);
     if (found == counts_.end()) found = counts_.emplace(file, office::pdf_page_count(file)).first;
     return found->second;
   }
 
+  // Notes the active content of a PDF linked to, once; a PDF that cannot
+  // be read says so where a link cites one of its pages.
+  void look_for_active_content(const std::string& file, std::vector<FoundActiveContent>& found) {
+    if (!looked_at_.insert(file).second) return;
+    Result<std::vector<office::ActiveContent>> active = office::read_pdf_active_content(file);
+    if (!active.ok()) return;
+    for (const office::ActiveContent& piece : *active) found.push_back({file, piece.page, piece.what});
+  }
+
  private:
   std::map<std::string, Result<long long>> counts_;
+  std::set<std::string> looked_at_;
 };
 
 void judge_internal(FoundLink& found, const std::optional<long long>& page_count) {
@@ -100,9 +114,14 @@ void judge_internal(FoundLink& found, const std::optional<long long>& page_count
   }
 }
 
-void judge_page(CheckedLink& link, const std::string& file, PageCounts& counts) {
-  if (!link.page || !office::looks_like_pdf(file)) return;
-  const Result<long long>& count = counts.of(file);
+void judge_page(CheckedLink& link, const std::string& file, TargetPdfs& pdfs) {
+  if (!link.page) return;
+  if (*link.page == 0) {
+    link.problems.push_back({"page_zero", "it names page 0, and pages are counted from 1"});
+    return;
+  }
+  if (!office::looks_like_pdf(file)) return;
+  const Result<long long>& count = pdfs.page_count(file);
   if (!count.ok()) {
     link.problems.push_back({"unreadable_pdf", count.status().message()});
     return;
@@ -114,7 +133,8 @@ void judge_page(CheckedLink& link, const std::string& file, PageCounts& counts) 
   }
 }
 
-void judge_file(FoundLink& found, const fs::path& folder, PageCounts& counts) {
+void judge_file(FoundLink& found, const fs::path& folder, const CheckOptions& options, TargetPdfs& pdfs,
+                std::vector<FoundActiveContent>& active_content) {
   CheckedLink& link = found.link;
   std::string path;
   if (to_lower_ascii(link.target.substr(0, kFileScheme.size())) == kFileScheme) {
@@ -133,18 +153,21 @@ void judge_file(FoundLink& found, const fs::path& folder, PageCounts& counts) {
   std::replace(path.begin(), path.end(), '\\', '/');
   const fs::path resolved = is_absolute_path(path) ? fs::path(path) : (folder / path).lexically_normal();
   link.file = resolved.string();
-  if (!is_absolute_path(path)) {
+  if (options.portable && !is_absolute_path(path)) {
     const fs::path inside = resolved.lexically_relative(folder);
     if (inside.empty() || *inside.begin() == "..") {
       link.problems.push_back({"outside_folder", "it leaves the folder of the file"});
     }
   }
   std::error_code ec;
-  if (!fs::exists(resolved, ec)) {
-    link.problems.push_back({"missing_file", "the file does not exist"});
+  if (fs::is_directory(resolved, ec)) return;  // a folder: it exists, and has no pages
+  if (Status readable = office::check_regular_file(resolved.string()); !readable.ok()) {
+    const bool missing = readable.code() == Status::Code::not_found;
+    link.problems.push_back({missing ? "missing_file" : "unreadable_file", readable.message()});
     return;
   }
-  judge_page(link, resolved.string(), counts);
+  judge_page(link, resolved.string(), pdfs);
+  if (office::looks_like_pdf(resolved.string())) pdfs.look_for_active_content(resolved.string(), active_content);
 }
 
 }  // namespace
@@ -159,7 +182,7 @@ std::string kind_name(LinkKind kind) {
   return "other";
 }
 
-std::vector<CheckedLink> check_links(const std::string& path) {
+LinkCheck check_links(const std::string& path, const CheckOptions& options) {
   const std::string extension = to_lower_ascii(fs::path(path).extension().string());
   std::vector<FoundLink> found;
   std::optional<long long> page_count;
@@ -174,8 +197,13 @@ std::vector<CheckedLink> check_links(const std::string& path) {
   }
 
   const fs::path folder = fs::absolute(path).lexically_normal().parent_path();
-  PageCounts counts;
-  std::vector<CheckedLink> checked;
+  LinkCheck check;
+  if (extension == ".pdf") {
+    auto active = office::read_pdf_active_content(path);
+    if (!active.ok()) throw std::runtime_error(active.status().message());
+    for (const office::ActiveContent& piece : *active) check.active_content.push_back({path, piece.page, piece.what});
+  }
+  TargetPdfs pdfs;
   for (FoundLink& entry : found) {
     CheckedLink& link = entry.link;
     const std::string scheme = uri_scheme(link.target);
@@ -188,11 +216,11 @@ std::vector<CheckedLink> check_links(const std::string& path) {
     } else if (!scheme.empty() && scheme != "file") {
       link.kind = LinkKind::other;
     } else {
-      judge_file(entry, folder, counts);
+      judge_file(entry, folder, options, pdfs, check.active_content);
     }
-    checked.push_back(std::move(link));
+    check.links.push_back(std::move(link));
   }
-  return checked;
+  return check;
 }
 
 }  // namespace parvello::cli

@@ -126,8 +126,8 @@ OutputPaths planned_outputs(const LinkingOptions& options, LinkerKind kind, Link
   if (!options.report.empty()) paths.report = absolute(options.report);
   if (!options.filing.path.empty()) paths.filing = absolute(options.filing.path);
   paths.replace = options.force ? Replace::yes : Replace::no;
-  if (kind == LinkerKind::excel) throw_if_failed(XlsxLinkable::check_workbook_name(paths.document));
   throw_if_failed(check_outputs(input, paths, {}));
+  if (kind == LinkerKind::excel) throw_if_failed(XlsxLinkable::check_workbook_name(paths.document));
   if (!options.force) {
     for (const std::string& path : paths.all()) {
       std::error_code ec;
@@ -192,8 +192,10 @@ json pdf_link_count(const std::string& pdf) {
 // throws when a PDF was asked for and not written. The exit code otherwise.
 int finish_run(const std::string& input, const OutputPaths& paths, const RunResult& result, Env& env) {
   const RunOutcome& outcome = result.outcome;
-  for (const std::string& warning : outcome.warnings) std::cerr << "Warning: " << warning << "\n";
   const json filing = result.filing ? filing_report(*paths.filing, *result.filing) : json(nullptr);
+  for (const std::string& warning : with_filing_warnings(outcome.warnings, filing)) {
+    std::cerr << "Warning: " << warning << "\n";
+  }
   if (paths.report) {
     const json report = run_report(input, paths, outcome, filing);
     throw_if_failed(env.create_folders(fs::path(*paths.report).parent_path().string()));
@@ -205,7 +207,7 @@ int finish_run(const std::string& input, const OutputPaths& paths, const RunResu
     throw std::runtime_error("Could not write PDF " + *paths.pdf + ": " + outcome.pdf_status.message() +
                              "\nThe linked document was kept: " + paths.document);
   }
-  return filing.contains("error") ? 1 : 0;
+  return filing_exit_code(filing);
 }
 
 }  // namespace
@@ -321,7 +323,7 @@ json run_report(const std::string& input, const OutputPaths& paths, const RunOut
           {"pdf", or_null(outcome.pdf_output)},
           {"pdf_links", outcome.pdf_output ? pdf_link_count(*outcome.pdf_output) : json(nullptr)},
           {"pdf_error", outcome.pdf_status.ok() ? json(nullptr) : json(outcome.pdf_status.message())},
-          {"warnings", outcome.warnings},
+          {"warnings", with_filing_warnings(outcome.warnings, filing)},
           {"citations", citations},
           {"filing_pdf", filing}};
 }

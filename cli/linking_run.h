@@ -66,8 +66,9 @@ void throw_if_failed(const Status& status, std::string_view context = "");
 void draw_progress_bar(int percent, const std::string& status);
 
 // The report: the run's settings and outputs, the links, the citations
-// without a file, the PDF and its link count, every citation, and the
-// filing PDF (null when none was asked for).
+// without a file, the PDF and its link count, the warnings (the filing
+// PDF's among them), every citation, and the filing PDF (null when none
+// was asked for).
 nlohmann::json run_report(const std::string& input, const OutputPaths& paths, const RunOutcome& outcome,
                           const nlohmann::json& filing);
 

@@ -115,6 +115,12 @@ class Env {
   // Renames within a folder; refused when `to` exists.
   [[nodiscard]] virtual Status rename_no_replace(const std::string& from, const std::string& to) = 0;
   [[nodiscard]] virtual Status remove_file(const std::string& path) = 0;
+  // A transient copy (a backup), readable by this user alone, at the first
+  // free name of "{stem}{extension}", "{stem}_1{extension}", ... in
+  // `folder`; never over anything. Its path.
+  [[nodiscard]] virtual Result<std::string> write_file_at_free_name(const std::string& folder, const std::string& stem,
+                                                                    const std::string& extension,
+                                                                    std::string_view bytes) = 0;
 
   // --- Private folders and locks -----------------------------------------
   // `purpose` is a short word ("word-copy", "soffice") naming the folder

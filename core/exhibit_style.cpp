@@ -27,23 +27,6 @@ constexpr std::size_t kCellLengthLimit = 125;
 // A bare identifier in a cell: a number, or up to five letters and digits.
 constexpr std::size_t kBareIdentifierLength = 5;
 
-// Whole numbers written plainly: "12.0" -> "12", "007" -> "7".
-std::string clean_cell_reference(std::string_view reference_text) {
-  std::string text = strip_float_zero(trim(reference_text));
-  if (!is_ascii_digits(replace_all(replace_all(text, "-", ""), ".", ""))) return text;
-  std::size_t used = 0;
-  double value = 0;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
-    return text;
-  }
-  if (used != text.size() || !std::isfinite(value) || value != std::floor(value)) return text;
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.0f", value == 0 ? 0.0 : value);
-  return buffer;
-}
-
 std::optional<std::string> bare_identifier(const std::string& cleaned) {
   if (is_ascii_digits(cleaned)) return cleaned;
   const bool alnum = !cleaned.empty() && cleaned.size() <= kBareIdentifierLength &&
@@ -183,6 +166,22 @@ std::string strip_float_zero(std::string_view text) {
     if (is_ascii_digits(replace_all(without, "-", ""))) return without;
   }
   return std::string(text);
+}
+
+std::string clean_cell_reference(std::string_view reference_text) {
+  std::string text = strip_float_zero(trim(reference_text));
+  if (!is_ascii_digits(replace_all(replace_all(text, "-", ""), ".", ""))) return text;
+  std::size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(text, &used);
+  } catch (const std::exception&) {
+    return text;
+  }
+  if (used != text.size() || !std::isfinite(value) || value != std::floor(value)) return text;
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.0f", value == 0 ? 0.0 : value);
+  return buffer;
 }
 
 Result<std::vector<std::string>> find_exhibit_files(Env& env, const std::string& folder,

@@ -20,6 +20,7 @@
 //   find_exhibit_files(env, folder, identifier)  the entries one identifier
 //                                 names, as above; io_error when the folder
 //                                 cannot be listed
+//   clean_cell_reference(text)    a cell's text as the cell flavour reads it
 #pragma once
 
 #include <memory>
@@ -38,5 +39,9 @@ Result<std::vector<std::string>> find_exhibit_files(Env& env, const std::string&
 // "12.0" and "-3.0" without their ".0"; any other text unchanged. A
 // workbook's whole numbers read in that form.
 std::string strip_float_zero(std::string_view text);
+
+// A cell's text as the cell flavour reads it before its checks: trimmed,
+// ".0" endings removed and whole numbers written plainly ("007" -> "7").
+std::string clean_cell_reference(std::string_view reference_text);
 
 }  // namespace parvello

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "core/citation_engine.h"
-#include "core/regex.h"
+#include "core/citation_scan.h"
 #include "core/text.h"
 #include "fuzz/fuzz_support.h"
 #include "office/docx/docx_document.h"
 #include "office/files/office_error.h"
+#include "office/files/system_env.h"
 
 namespace {
 
@@ -75,31 +75,21 @@ std::vector<std::string> snapshot(const DocxDocument& document) {
   return texts;
 }
 
-const std::vector<parvello::Regex>& citation_patterns() {
-  static const std::vector<parvello::Regex> patterns = [] {
-    std::vector<parvello::Regex> compiled;
-    for (const std::string& text : parvello::exhibit_pattern_texts(parvello::LinkerKind::word)) {
-      compiled.emplace_back(text);
-    }
-    return compiled;
-  }();
-  return patterns;
-}
-
-// The citations of one stretch of a story, in characters of the story.
+// The written citations of one stretch of a story, in characters of the
+// story.
 void find_citations(const DocxDocument& document, Story story, Span within,
                     std::vector<Anchor>& anchors) {
   const std::string text = document.text(story, within);
-  for (const parvello::Regex& pattern : citation_patterns()) {
-    for (const parvello::RegexMatch& match : pattern.find_all(text)) {
-      if (anchors.size() == kMaxLinks) return;
-      long start = within.start + static_cast<long>(parvello::utf8_length(text.substr(0, match.start)));
-      long end = start + static_cast<long>(parvello::utf8_length(match.text()));
-      bool overlaps = std::any_of(anchors.begin(), anchors.end(), [&](const Anchor& a) {
-        return a.story == story && a.span.start < end && start < a.span.end;
-      });
-      if (!overlaps) anchors.push_back({story, {start, end}});
-    }
+  for (const parvello::CitedExhibit& cited : parvello::find_exhibit_citations(text)) {
+    if (anchors.size() == kMaxLinks) return;
+    if (!cited.written) continue;
+    const std::string_view citation = std::string_view(text).substr(cited.start, cited.end - cited.start);
+    long start = within.start + static_cast<long>(parvello::utf8_length(std::string_view(text).substr(0, cited.start)));
+    long end = start + static_cast<long>(parvello::utf8_length(citation));
+    bool overlaps = std::any_of(anchors.begin(), anchors.end(), [&](const Anchor& a) {
+      return a.story == story && a.span.start < end && start < a.span.end;
+    });
+    if (!overlaps) anchors.push_back({story, {start, end}});
   }
 }
 
@@ -151,7 +141,7 @@ void check_output(const std::string& output, const std::vector<std::string>& bef
                   const std::vector<Placed>& placed) {
   std::unique_ptr<DocxDocument> reopened;
   try {
-    reopened = DocxDocument::open(output, true);
+    reopened = DocxDocument::open(parvello::office::system_env(), output, true);
   } catch (const OfficeError& e) {
     parvello::fuzz::invariant_broken(std::string("the saved document does not open again: ") + e.what());
   }
@@ -169,7 +159,7 @@ void check_output(const std::string& output, const std::vector<std::string>& bef
 void run(const std::string& input, const std::string& output) {
   std::unique_ptr<DocxDocument> document;
   try {
-    document = DocxDocument::open(input, false);
+    document = DocxDocument::open(parvello::office::system_env(), input, false);
   } catch (const OfficeError&) {
     return;  // refused with a message: what a bad file gets
   }

@@ -13,7 +13,7 @@
 
 #include "core/trace.h"
 #include "office/files/office_error.h"
-#include "office/files/private_folder.h"
+#include "office/files/system_env.h"
 
 namespace parvello::fuzz {
 
@@ -21,10 +21,10 @@ namespace {
 
 // Made on first use, with the trace switched off: millions of inputs would
 // otherwise print millions of trace lines.
-const office::PrivateFolder& scratch_folder() {
-  static const office::PrivateFolder folder = [] {
+const PrivateFolder& scratch_folder() {
+  static const PrivateFolder folder = [] {
     set_trace_enabled(false);
-    return office::value_or_throw(office::PrivateFolder::create("fuzz"));
+    return office::value_or_throw(office::system_env().make_private_folder("fuzz"));
   }();
   return folder;
 }

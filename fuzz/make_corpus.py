@@ -5,7 +5,9 @@ Each seed is small (a few KB) and shows the harness one kind of structure it
 must get through: citations in runs, notes, tables, fields and existing
 links for .docx; shared and inline strings, formulas and hyperlinks for
 .xlsx; Word-style file links, indirect objects and object streams for PDF;
-exhibit, Bates and page citations for the scan. Each package comes as an
+exhibit, Bates and page citations for the scan; outlines that loop or nest
+too deep, page labels, destinations, active content and broken page trees
+for the filing PDF. Each package comes as an
 archive and in the text form that the harnesses pack themselves
 (fuzz_support.h). The archives are written with fixed time stamps, so
 running the script again changes nothing.
@@ -334,6 +336,99 @@ def pdf_seeds(folder):
                         os.path.join(folder, "object_streams.pdf")], check=True)
 
 
+# --- filing ------------------------------------------------------------------
+
+JS = b"<< /S /JavaScript /JS (app.alert\\(1\\)) >>"
+
+
+def filing_page(extra=b""):
+    return b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R" + extra + b" >>"
+
+
+def annotation(rest):
+    return b"<< /Type /Annot /Rect [72 600 144 620] " + rest + b" >>"
+
+
+def one_page(catalog, objects, page_extra=b""):
+    """Objects 1-4: the catalog (with `catalog`), the page tree, the content,
+    the page (with `page_extra`); `objects` are 5, 6, ..."""
+    return [b"<< /Type /Catalog /Pages 2 0 R " + catalog + b" >>",
+            b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+            CONTENT,
+            filing_page(page_extra)] + objects
+
+
+def filing_seeds(folder):
+    # Three pages: bookmarks through an explicit and a named destination,
+    # page labels, an internal link, a web link and the link the harness's
+    # document role follows.
+    plain = [
+        b"<< /Type /Catalog /Pages 2 0 R /Outlines 7 0 R /Names << /Dests 10 0 R >> "
+        b"/PageLabels << /Nums [0 << /S /r >> 2 << /P (App. ) /S /D /St 4 >>] >> >>",
+        b"<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R] /Count 3 >>",
+        CONTENT,
+        filing_page(b" /Annots [" + link(b"Ex.%202.pdf#page=2") + b" "
+                    + annotation(b"/Subtype /Link /Dest (last)") + b" " + link(b"https://example.com/") + b"]"),
+        filing_page(),
+        filing_page(b" /Annots [" + annotation(b"/Subtype /Link /Dest [4 0 R /XYZ 0 792 0]") + b"]"),
+        b"<< /Type /Outlines /First 8 0 R /Last 9 0 R /Count 2 >>",
+        b"<< /Title (Intro) /Parent 7 0 R /Next 9 0 R /Dest [4 0 R /XYZ 0 792 null] >>",
+        b"<< /Title (Last page) /Parent 7 0 R /Prev 8 0 R /A << /S /GoTo /D (last) >> >>",
+        b"<< /Names [(last) [6 0 R /Fit]] >>",
+    ]
+    pdf(os.path.join(folder, "plain.pdf"), plain)
+    # A /Next chain that loops, and an item that is its own first kid.
+    pdf(os.path.join(folder, "cyclic_outline.pdf"), one_page(b"/Outlines 5 0 R", [
+        b"<< /Type /Outlines /First 6 0 R /Last 7 0 R /Count 2 >>",
+        b"<< /Title (First) /Parent 5 0 R /Dest [4 0 R /Fit] /Next 7 0 R /First 8 0 R /Last 8 0 R >>",
+        b"<< /Title (Second) /Parent 5 0 R /Prev 6 0 R /Dest [4 0 R /Fit] /Next 6 0 R >>",
+        b"<< /Title (Child) /Parent 6 0 R /Dest [4 0 R /Fit] /First 8 0 R /Last 8 0 R >>",
+    ]))
+    # Sixty levels, ten past the reading's limit.
+    levels = 60
+    items = [b"<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>"]
+    for level in range(1, levels + 1):
+        number = 5 + level
+        item = b"<< /Title (Level %d) /Parent %d 0 R /Dest [4 0 R /XYZ 0 792 0]" % (level, number - 1)
+        if level < levels:
+            item += b" /First %d 0 R /Last %d 0 R /Count 1" % (number + 1, number + 1)
+        items.append(item + b" >>")
+    pdf(os.path.join(folder, "deep_outline.pdf"), one_page(b"/Outlines 5 0 R", items))
+    # Every kind of active content, in the document and on the page.
+    pdf(os.path.join(folder, "active_content.pdf"), one_page(
+        b"/OpenAction " + JS + b" /AA << /WC " + JS + b" >> /Names << /JavaScript 5 0 R /EmbeddedFiles 6 0 R >> "
+        b"/AcroForm << /Fields [12 0 R] >>",
+        [
+            b"<< /Names [(hello) " + JS + b"] >>",
+            b"<< /Names [(tool.exe) 7 0 R] >>",
+            b"<< /Type /Filespec /F (tool.exe) /EF << /F 14 0 R >> >>",
+            annotation(b"/Subtype /Link /A " + JS),
+            annotation(b"/Subtype /Link /A << /S /Launch /F (calc.exe) >>"),
+            annotation(b"/Subtype /Link /A << /S /URI /URI (https://example.com/) /Next << /S /Launch /F (cmd.exe) >> >>"),
+            annotation(b"/Subtype /Widget /Parent 12 0 R /A " + JS + b" /AA << /D " + JS + b" >>"),
+            b"<< /FT /Btn /T (Go) /Kids [11 0 R] /AA << /K " + JS + b" >> >>",
+            annotation(b"/Subtype /FileAttachment /FS 7 0 R"),
+            b"<< /Length 3 >>\nstream\nMZ!\nendstream",
+        ],
+        page_extra=b" /AA << /O " + JS + b" >> /Annots [8 0 R 9 0 R 10 0 R 11 0 R 13 0 R]"))
+    # A page tree that holds itself, a page twice, something that is no
+    # page, and a count that is wrong.
+    pdf(os.path.join(folder, "broken_page_tree.pdf"), [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [4 0 R 2 0 R 5 0 R] /Count 7 >>",
+        CONTENT,
+        filing_page(),
+        b"<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 6 0 R] /Count 1 >>",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ])
+    # The three-page one inside object streams.
+    with tempfile.TemporaryDirectory() as scratch:
+        source = os.path.join(scratch, "plain.pdf")
+        pdf(source, plain)
+        subprocess.run(["qpdf", "--object-streams=generate", "--deterministic-id", source,
+                        os.path.join(folder, "object_streams.pdf")], check=True)
+
+
 # --- scan --------------------------------------------------------------------
 
 # Lines: Bates prefix, example page citation, its page, then the text.
@@ -354,7 +449,8 @@ def scan_seeds(folder):
 
 
 def main():
-    for name, make in (("docx", docx_seeds), ("xlsx", xlsx_seeds), ("pdf", pdf_seeds), ("scan", scan_seeds)):
+    for name, make in (("docx", docx_seeds), ("xlsx", xlsx_seeds), ("pdf", pdf_seeds), ("scan", scan_seeds),
+                       ("filing", filing_seeds)):
         folder = os.path.join(CORPUS, name)
         os.makedirs(folder, exist_ok=True)
         make(folder)

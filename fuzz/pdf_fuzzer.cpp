@@ -26,6 +26,7 @@
 #include "core/link_paths.h"
 #include "fuzz/fuzz_support.h"
 #include "office/files/office_error.h"
+#include "office/files/system_env.h"
 #include "office/pdf/pdf_links.h"
 
 namespace {
@@ -115,7 +116,7 @@ void run(const std::string& pdf, std::string_view original) {
   const std::optional<Census> before = take_census(pdf);
   const bool original_passes = passes_check(pdf);
 
-  const bool fixed = parvello::office::fix_word_pdf_encoding(pdf, style);
+  const bool fixed = parvello::office::fix_word_pdf_encoding(parvello::office::system_env(), pdf, style);
   require_nothing_left_beside(pdf);
   auto written = parvello::fuzz::read_bytes(pdf);
   require(written.has_value(), "the PDF is gone after the rewrite");

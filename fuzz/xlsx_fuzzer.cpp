@@ -23,6 +23,7 @@
 #include "core/text.h"
 #include "fuzz/fuzz_support.h"
 #include "office/files/office_error.h"
+#include "office/files/system_env.h"
 #include "office/xlsx/xlsx_sheet.h"
 #include "office/xlsx/xlsx_workbook.h"
 
@@ -164,7 +165,7 @@ void check_output(const std::string& output, const std::string& sheet_name, cons
                   const std::vector<Reading>& values, const Edits& edits) {
   std::unique_ptr<XlsxWorkbook> reopened;
   try {
-    reopened = XlsxWorkbook::open(output);
+    reopened = XlsxWorkbook::open(parvello::office::system_env(), output);
   } catch (const OfficeError& e) {
     parvello::fuzz::invariant_broken(std::string("the saved workbook does not open again: ") + e.what());
   }
@@ -186,7 +187,7 @@ void check_output(const std::string& output, const std::string& sheet_name, cons
 void run(const std::string& input, const std::string& output) {
   std::unique_ptr<XlsxWorkbook> book;
   try {
-    book = XlsxWorkbook::open(input);
+    book = XlsxWorkbook::open(parvello::office::system_env(), input);
   } catch (const OfficeError&) {
     return;  // refused with a message: what a bad file gets
   }

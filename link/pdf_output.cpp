@@ -14,7 +14,7 @@ namespace {
 // The census of the PDF's links, and the rewrite when an exporter encoded
 // the "#" of a page. A PDF whose links cannot be read is kept: it was
 // written, only its links are unknown.
-Status make_page_links_literal(const std::string& pdf, LinkerKind kind, RunOutcome& outcome) {
+Status make_page_links_literal(Env& env, const std::string& pdf, LinkerKind kind, RunOutcome& outcome) {
   trace("");
   trace(kind == LinkerKind::word ? "=== ANALYZING WORD'S OUTPUT ===" : "=== ANALYZING THE EXPORTED PDF ===");
   try {
@@ -25,7 +25,7 @@ Status make_page_links_literal(const std::string& pdf, LinkerKind kind, RunOutco
     }
     trace("");
     trace("🔧 APPLYING MANUAL FIX...");
-    if (!office::fix_word_pdf_encoding(pdf)) {
+    if (!office::fix_word_pdf_encoding(env, pdf)) {
       trace("❌ Manual fix failed");
       return Status::failed("its page links could not be made relative");
     }
@@ -39,13 +39,14 @@ Status make_page_links_literal(const std::string& pdf, LinkerKind kind, RunOutco
   }
 }
 
-Status export_checked(LinkableDocument& document, LinkFolder& links, OutputFile& file, RunOutcome& outcome) {
+Status export_checked(LinkableDocument& document, LinkFolder& links, OutputFile& file, Env& env,
+                      RunOutcome& outcome) {
   if (Status exported = document.export_pdf(file.temporary_path()); !exported.ok()) return exported;
-  if (Status literal = make_page_links_literal(file.temporary_path(), document.kind(), outcome); !literal.ok()) return literal;
+  if (Status literal = make_page_links_literal(env, file.temporary_path(), document.kind(), outcome); !literal.ok()) return literal;
   // Every link of the PDF must point where the document's link points.
   Result<std::vector<std::string>> targets = links.targets();
   if (!targets.ok()) return targets.status();
-  return office::make_pdf_links_right(file.temporary_path(), *targets);
+  return office::make_pdf_links_right(env, file.temporary_path(), *targets);
 }
 
 }  // namespace
@@ -57,13 +58,14 @@ Status write_linked_pdf(LinkableDocument& document, LinkFolder& links, const std
   trace("  Target path: " + path);
   // Said plainly, before the export fails on it in its own words.
   if (Status place = office::check_may_create(path); !place.ok()) return place;
-  const std::string folder = std::filesystem::absolute(path).parent_path().string();
-  if (Status made = env.create_folders(folder); !made.ok()) return made;
-  if (Status followed = links.follow(path, outcome); !followed.ok()) return followed;
+  // "a/./b/../c" is "a/c": no folder the path only passes through is made.
+  const std::filesystem::path target = std::filesystem::absolute(path).lexically_normal();
+  if (Status made = env.create_folders(target.parent_path().string()); !made.ok()) return made;
+  if (Status followed = links.follow(target.string(), outcome); !followed.ok()) return followed;
 
-  Result<std::unique_ptr<OutputFile>> file = env.begin_output(path);
+  Result<std::unique_ptr<OutputFile>> file = env.begin_output(target.string());
   if (!file.ok()) return file.status();
-  if (Status exported = export_checked(document, links, **file, outcome); !exported.ok()) {
+  if (Status exported = export_checked(document, links, **file, env, outcome); !exported.ok()) {
     trace("❌ " + exported.message());
     return exported;
   }

@@ -9,7 +9,7 @@
 #include "link/scan.h"
 #include "link/style_registry.h"
 #include "office/files/output_plan.h"
-#include "office/pdf/filing_request.h"
+#include "filing/filing_request.h"
 #include "office/pdf/pdf_link_list.h"
 
 namespace parvello {
@@ -37,10 +37,11 @@ Status save_document(const RunRequest& request, LinkFolder& links, const OutputP
   if (Status place = office::check_may_create(paths.document); !place.ok()) {
     return Status::io_error("Could not write " + paths.document + ": " + place.message());
   }
-  const std::string folder = std::filesystem::absolute(paths.document).parent_path().string();
-  Status saved = request.env.create_folders(folder);
-  if (saved.ok()) saved = links.follow(paths.document, outcome);
-  if (saved.ok()) saved = request.document.save_as(paths.document, paths.replace);
+  // "a/./b/../c" is "a/c": no folder the path only passes through is made.
+  const std::filesystem::path target = std::filesystem::absolute(paths.document).lexically_normal();
+  Status saved = request.env.create_folders(target.parent_path().string());
+  if (saved.ok()) saved = links.follow(target.string(), outcome);
+  if (saved.ok()) saved = request.document.save_as(target.string(), paths.replace);
   if (!saved.ok()) return saved;
   outcome.document_output = paths.document;
   trace(std::string("  ✓ ") + (word ? "Word document" : "Workbook") + " saved: " + paths.document);
@@ -49,29 +50,30 @@ Status save_document(const RunRequest& request, LinkFolder& links, const OutputP
 
 // The filing PDF, once the document's PDF is written: its path from the
 // paths or the chooser, checked like the other outputs.
-std::optional<Result<office::FilingResult>> build_filing(const RunRequest& request, const OutputPaths& paths,
+std::optional<Result<filing::FilingResult>> build_filing(const RunRequest& request, const OutputPaths& paths,
                                                          const RunOutcome& outcome) {
   if (!outcome.pdf_output) {
     if (!paths.filing) return std::nullopt;
-    return Result<office::FilingResult>(Status::failed("the document's PDF was not written"));
+    return Result<filing::FilingResult>(Status::failed("the document's PDF was not written"));
   }
   std::optional<std::string> path = paths.filing;
   if (!path) {
     Result<std::optional<std::string>> chosen = request.outputs.choose_filing(outcome);
-    if (!chosen.ok()) return Result<office::FilingResult>(chosen.status());
+    if (!chosen.ok()) return Result<filing::FilingResult>(chosen.status());
     if (!*chosen) return std::nullopt;
     path = **chosen;
     OutputPaths with_filing = paths;
     with_filing.filing = path;
     const Status checked = check_outputs(request.document.chosen_path(), with_filing, linked_files(outcome));
-    if (!checked.ok()) return Result<office::FilingResult>(checked);
+    if (!checked.ok()) return Result<filing::FilingResult>(checked);
   }
   request.progress.busy("Building the filing PDF…");
-  office::FilingRequest filing =
-      office::filing_request_for_run(outcome, request.document.chosen_path(), request.settings.bates_prefix(), *path);
+  filing::FilingRequest filing =
+      filing::filing_request_for_run(outcome, request.document.chosen_path(), request.settings.bates_prefix(), *path);
   filing.order = request.filing.order;
   filing.slip_sheets = request.filing.slip_sheets;
-  return request.build_filing(filing);
+  filing.replace = paths.replace;
+  return request.build_filing(request.env, filing);
 }
 
 // Steps 3 to 6; the outcome says what became of each.

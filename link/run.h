@@ -32,7 +32,7 @@
 #include "core/run_outcome.h"
 #include "link/outputs.h"
 #include "link/run_progress.h"
-#include "office/pdf/filing_pdf.h"
+#include "filing/filing_pdf.h"
 
 namespace parvello {
 
@@ -50,11 +50,11 @@ class OutputChooser {
   }
 };
 
-using FilingBuilder = std::function<Result<office::FilingResult>(const office::FilingRequest&)>;
+using FilingBuilder = std::function<Result<filing::FilingResult>(Env&, const filing::FilingRequest&)>;
 
 // How the filing PDF is put together, when one is asked for.
 struct FilingOptions {
-  office::ExhibitOrder order = office::ExhibitOrder::by_number;
+  filing::ExhibitOrder order = filing::ExhibitOrder::by_number;
   bool slip_sheets = false;
 };
 
@@ -65,14 +65,14 @@ struct RunRequest {
   Env& env;
   RunProgress& progress;
   FilingOptions filing;
-  FilingBuilder build_filing = office::build_filing_pdf;
+  FilingBuilder build_filing = filing::build_filing_pdf;
 };
 
 struct RunResult {
   RunOutcome outcome;
   std::optional<OutputPaths> paths;                     // once chosen
   // When one was asked for: built, or why not (cancelled, refused, failed).
-  std::optional<Result<office::FilingResult>> filing;
+  std::optional<Result<filing::FilingResult>> filing;
 };
 
 RunResult run_linking(const RunRequest& request);

@@ -18,6 +18,13 @@ namespace {
 // paragraph would slow a long document down.
 constexpr long kReportInterval = 10;
 
+// The whole part of done / total as a percentage, dividing first (29 of
+// 100 is 28); 0 of nothing is 0.
+int percent_of(std::size_t done, std::size_t total) {
+  if (total == 0) return 0;
+  return static_cast<int>(std::floor(static_cast<double>(done) / static_cast<double>(total) * 100.0));
+}
+
 // What the scan needs of the run for each link.
 struct LinkContext {
   LinkableDocument& document;
@@ -107,12 +114,13 @@ class Scanner {
   int links() const { return links_; }
 
  private:
+  Status scan_cells(const std::vector<TextUnit>& units);
+  Status scan_stories(const std::vector<TextUnit>& units);
   Result<std::vector<ScannedCitation>> find_citations(const TextUnit& unit);
   Status scan_unit(std::size_t index, const TextUnit& unit);
   void scan_running_text(std::size_t index, const TextUnit& unit, const std::vector<ScannedCitation>& found);
   void scan_cell(std::size_t index, const TextUnit& unit, const std::vector<ScannedCitation>& found);
   void record(CitationRecord record);
-  void report_progress(const std::vector<TextUnit>& units, std::size_t index);
 
   LinkContext context_;
   std::vector<std::unique_ptr<CitationStyle>>& styles_;
@@ -129,15 +137,58 @@ void Scanner::record(CitationRecord record) {
 }
 
 Status Scanner::scan(const std::vector<TextUnit>& units) {
-  for (std::size_t index = 0; index < units.size(); ++index) {
-    report_progress(units, index);
-    if (Status scanned = scan_unit(index, units[index]); !scanned.ok()) return scanned;
-  }
+  const bool cells = context_.document.kind() == LinkerKind::excel;
+  if (Status scanned = cells ? scan_cells(units) : scan_stories(units); !scanned.ok()) return scanned;
   for (const auto& style : styles_) {
     for (std::string& warning : style->warnings()) outcome_.warnings.push_back(std::move(warning));
   }
   progress_.update(100, "Processing complete! " + std::to_string(links_) + " links created");
   trace("  📊 " + std::to_string(links_) + " links added");
+  return Status();
+}
+
+Status Scanner::scan_cells(const std::vector<TextUnit>& units) {
+  for (std::size_t index = 0; index < units.size(); ++index) {
+    const TextUnit& unit = units[index];
+    if (index == 0 || unit.number % kReportInterval == 0) {
+      progress_.update(percent_of(index, units.size()), "Processing row " + std::to_string(unit.number) + "...");
+    }
+    if (Status scanned = scan_unit(index, unit); !scanned.ok()) return scanned;
+  }
+  return Status();
+}
+
+// The body, then the footnotes, then the endnotes, each announced with its
+// count (a document without notes still hears of its 0 footnotes); a
+// paragraph reports every tenth and the last of them, a note each one.
+Status Scanner::scan_stories(const std::vector<TextUnit>& units) {
+  struct StoryNames {
+    Story story;
+    const char* plural;
+    const char* singular;
+  };
+  static const StoryNames kStories[] = {{Story::body, "paragraphs", nullptr},
+                                        {Story::footnotes, "footnotes", "footnote"},
+                                        {Story::endnotes, "endnotes", "endnote"}};
+  std::size_t index = 0;
+  for (const StoryNames& names : kStories) {
+    const long count = static_cast<long>(std::count_if(
+        units.begin(), units.end(), [&](const TextUnit& unit) { return unit.story == names.story; }));
+    progress_.update(percent_of(index, units.size()), "Processing " + std::to_string(count) + " " + names.plural + "...");
+    for (long number = 1; index < units.size() && units[index].story == names.story; ++number, ++index) {
+      if (Status scanned = scan_unit(index, units[index]); !scanned.ok()) return scanned;
+      const int percent = percent_of(index + 1, units.size());
+      const std::string of = std::to_string(number) + "/" + std::to_string(count);
+      if (!names.singular) {
+        if (number % kReportInterval == 0 || number == count) {
+          progress_.update(percent, "Processed " + of + " paragraphs, " + std::to_string(links_) + " links found");
+        }
+      } else {
+        progress_.update(percent, "Processed " + std::string(names.singular) + " " + of + ", " +
+                                      std::to_string(links_) + " links total");
+      }
+    }
+  }
   return Status();
 }
 
@@ -206,12 +257,15 @@ void Scanner::scan_running_text(std::size_t index, const TextUnit& unit, const s
 
 // A cell is one reference: its first citation that names a file is linked
 // over the whole cell; with none, its first citation is recorded. A
-// tentative citation (a bare number) counts only when it names a file.
+// tentative citation (a bare number) counts only when it names a file. The
+// record carries the cell's text either way.
 void Scanner::scan_cell(std::size_t index, const TextUnit& unit, const std::vector<ScannedCitation>& found) {
   const ScannedCitation* unresolved = nullptr;
   for (const ScannedCitation& scanned : found) {
     if (names_a_file(scanned.resolution) && !scanned.citation.reason) {
-      record(link_citation(context_, index, unit, scanned, 0, unit.text.size()));
+      CitationRecord linked = link_citation(context_, index, unit, scanned, 0, unit.text.size());
+      linked.text = unit.text;
+      record(std::move(linked));
       return;
     }
     if (!unresolved && !scanned.citation.tentative) unresolved = &scanned;
@@ -221,28 +275,6 @@ void Scanner::scan_cell(std::size_t index, const TextUnit& unit, const std::vect
   CitationRecord record = record_of(unit, *unresolved);
   record.text = unit.text;
   this->record(std::move(record));
-}
-
-void Scanner::report_progress(const std::vector<TextUnit>& units, std::size_t index) {
-  const TextUnit& unit = units[index];
-  const int percent = static_cast<int>(std::floor(static_cast<double>(index) / static_cast<double>(units.size()) * 100));
-  const bool first_of_story = index == 0 || units[index - 1].story != unit.story;
-  if (unit.story == Story::cells) {
-    if (first_of_story || unit.number % kReportInterval == 0) {
-      progress_.update(percent, "Processing row " + std::to_string(unit.number) + "...");
-    }
-    return;
-  }
-  static const char* const kStoryNames[] = {"paragraphs", "footnotes", "endnotes"};
-  const char* story = kStoryNames[static_cast<int>(unit.story)];
-  if (first_of_story) {
-    long count = 0;
-    for (const TextUnit& other : units) count += other.story == unit.story ? 1 : 0;
-    progress_.update(percent, "Processing " + std::to_string(count) + " " + story + "...");
-  } else if (unit.number % kReportInterval == 0) {
-    progress_.update(percent, "Processed " + std::to_string(unit.number) + " " + story + ", " +
-                                  std::to_string(links_) + " links found");
-  }
 }
 
 }  // namespace

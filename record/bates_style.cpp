@@ -28,7 +28,8 @@ std::string file_name_of(const std::string& path) { return path.substr(path.find
 class BatesStyle : public CitationStyle {
  public:
   BatesStyle(const StyleContext& context, BatesMap map, record::BatesStamps stamps)
-      : prefix_(context.settings.bates_prefix()),
+      : kind_(context.kind),
+        prefix_(context.settings.bates_prefix()),
         lower_prefix_(to_lower_ascii(prefix_)),
         pattern_(bates_citation_pattern(prefix_)),
         map_(std::move(map)),
@@ -77,12 +78,21 @@ class BatesStyle : public CitationStyle {
     resolution.matches = {match.path};
     resolution.page = match.page;
     resolution.page_count = match.page_count;
-    resolution.tooltip = "Link to " + file_name_of(match.path) + " page " + std::to_string(match.page) + " (Bates " +
-                         std::to_string(match.bates_number) + ")";
+    resolution.tooltip = tooltip_of(match);
     return resolution;
   }
 
  private:
+  // A Word document's link names the file first; a cell's, shown only on a
+  // link made without a formula, the number.
+  std::string tooltip_of(const BatesMatch& match) const {
+    const std::string file = file_name_of(match.path);
+    const std::string page = std::to_string(match.page);
+    const std::string number = std::to_string(match.bates_number);
+    if (kind_ == LinkerKind::excel) return "Bates " + number + " - Page " + page + " of " + file;
+    return "Link to " + file + " page " + page + " (Bates " + number + ")";
+  }
+
   static bool is_ascii(std::string_view text) {
     for (char c : text) {
       if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -111,6 +121,7 @@ class BatesStyle : public CitationStyle {
     return all;
   }
 
+  LinkerKind kind_;
   std::string prefix_;
   std::string lower_prefix_;
   std::optional<Regex> pattern_;

@@ -1,7 +1,5 @@
 #include "ui/attention.h"
 
-#include <algorithm>
-
 #include "ui/plurals.h"
 
 namespace parvello {
@@ -12,16 +10,11 @@ void add_count(std::vector<std::string>& lines, long long count, const char* one
   if (count > 0) lines.push_back(counted(count, one, many).toStdString());
 }
 
-long long exhibits_left_out(const std::optional<Result<office::FilingResult>>& filing) {
-  if (!filing || !filing->ok()) return 0;
-  const std::vector<office::FiledExhibit>& exhibits = (*filing)->exhibits;
-  return std::count_if(exhibits.begin(), exhibits.end(), [](const office::FiledExhibit& e) { return !e.included; });
-}
 
 }  // namespace
 
 std::vector<std::string> attention_lines(const RunOutcome& outcome,
-                                         const std::optional<Result<office::FilingResult>>& filing) {
+                                         const std::optional<Result<filing::FilingResult>>& filing) {
   std::vector<std::string> lines;
   add_count(lines, outcome.count(CitationOutcome::no_file), "cited exhibit without a file",
             "cited exhibits without a file");
@@ -33,11 +26,11 @@ std::vector<std::string> attention_lines(const RunOutcome& outcome,
   add_count(lines, outcome.noted(kPageNotUnderstood), "page not understood (linked to the file)",
             "pages not understood (linked to the files)");
   add_count(lines, outcome.count(CitationOutcome::skipped), "skipped citation", "skipped citations");
-  if (const long long left_out = exhibits_left_out(filing); left_out > 0) {
+  if (filing && filing->ok() && !(*filing)->complete()) {
+    const std::vector<filing::FilingProblem>& problems = (*filing)->problems;
     lines.push_back("Filing PDF incomplete: " +
-                    counted(left_out, "exhibit", "exhibits").toStdString() +
-                    (left_out == 1 ? " could not be included (a page says why)"
-                                   : " could not be included (a page says why for each)"));
+                    counted(static_cast<long long>(problems.size()), "problem", "problems").toStdString());
+    for (const filing::FilingProblem& problem : problems) lines.push_back(problem.file + ": " + problem.message);
   }
   for (const std::string& warning : outcome.warnings) lines.push_back(warning);
   return lines;

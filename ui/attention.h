@@ -6,7 +6,7 @@
 //     in this order, each only when its count is not zero: cited exhibits
 //     without a file, numbers not in the production, pages not in the
 //     record, pages past the end, pages not understood, skipped citations,
-//     exhibits the filing PDF could not include; then each of the run's
+//     the filing PDF's problems, each on its own line; then each of the run's
 //     warnings as it stands. Empty when nothing needs attention.
 //   needs_attention(record)
 //     whether a citation is anything but plainly linked: not linked, linked
@@ -19,12 +19,12 @@
 
 #include "core/run_outcome.h"
 #include "core/status.h"
-#include "office/pdf/filing_pdf.h"
+#include "filing/filing_pdf.h"
 
 namespace parvello {
 
 std::vector<std::string> attention_lines(const RunOutcome& outcome,
-                                         const std::optional<Result<office::FilingResult>>& filing);
+                                         const std::optional<Result<filing::FilingResult>>& filing);
 
 bool needs_attention(const CitationRecord& record);
 

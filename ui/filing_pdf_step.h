@@ -5,10 +5,11 @@
 // that ended.
 //
 //   filing_pdf_line(filing, pdf_saved)
-//     "• Filing PDF saved ({pages} pages, {exhibits} exhibits)", or why
-//     none was saved: the document's PDF was not saved, the chooser was
-//     cancelled, a file of the run was chosen, the build failed; "" when
-//     none was asked for.
+//     "• Filing PDF saved ({pages} pages, {exhibits} exhibits)", with
+//     ", incomplete: {n} problem(s)" before the ")" for a filing with
+//     problems, or why none was saved: the document's PDF was not saved, the
+//     chooser was cancelled, a file of the run was chosen, the build failed;
+//     "" when none was asked for.
 #pragma once
 
 #include <optional>
@@ -16,10 +17,10 @@
 #include <QString>
 
 #include "core/status.h"
-#include "office/pdf/filing_pdf.h"
+#include "filing/filing_pdf.h"
 
 namespace parvello {
 
-QString filing_pdf_line(const std::optional<Result<office::FilingResult>>& filing, bool pdf_saved);
+QString filing_pdf_line(const std::optional<Result<filing::FilingResult>>& filing, bool pdf_saved);
 
 }  // namespace parvello

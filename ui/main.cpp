@@ -1,8 +1,8 @@
-// Parvello's desktop program: prints the start-up banner, builds the main
-// window for the screen it starts on and runs the event loop until the window
-// is closed, or until SIGINT, SIGTERM or SIGHUP closes it. Its only option
-// is --version, answered before any display is opened; other arguments are
-// ignored.
+// Parvello's desktop program: prints the start-up banner, starts LibreOffice
+// in the background, builds the main window for the screen it starts on and
+// runs the event loop until the window is closed, or until SIGINT, SIGTERM or
+// SIGHUP closes it. Its only option is --version, answered before any
+// display is opened; other arguments are ignored.
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "office/convert/libreoffice.h"
 #include "ui/banner.h"
 #include "ui/close_on_signals.h"
 #include "ui/parvello_app.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   parvello::QtPrompts prompts;
   try {
     parvello::print_startup_banner();
+    // LibreOffice starts in the background while the user picks the files.
+    parvello::office::warm_up_converter();
     QScreen* screen = QGuiApplication::primaryScreen();
     parvello::ParvelloApp window(prompts, parvello::office::system_env(), screen ? screen->size() : QSize(1366, 768));
     // Ending the program by a signal closes the window, with its clean-up.

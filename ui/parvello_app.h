@@ -36,6 +36,7 @@
 #include "core/env.h"
 #include "core/link_settings.h"
 #include "core/run_outcome.h"
+#include "filing/filing_pdf.h"
 #include "link/run.h"
 #include "ui/document_choice.h"
 #include "ui/filing_pdf_step.h"
@@ -296,7 +297,7 @@ class ParvelloApp {
   std::optional<LastRun> last_run_;
   QPointer<ReviewWindow> review_window_;
   UrlOpener open_url_ = open_with_desktop_viewer;
-  FilingBuilder filing_pdf_builder_ = office::build_filing_pdf;
+  FilingBuilder filing_pdf_builder_ = filing::build_filing_pdf;
 };
 
 // Runs a handler, writing a failure that escapes it to the error output:

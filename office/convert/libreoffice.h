@@ -1,15 +1,25 @@
-// LibreOffice headless: the converter behind .doc/.xls input and PDF export.
+// LibreOffice: the converter behind .doc/.xls input, PDF export and the
+// filing PDF's exhibits that are not PDFs.
 //
-// Each conversion runs `soffice --headless --convert-to` in a child process
-// with a private profile folder (so it never touches, or waits on, the user's
-// own LibreOffice) and a time limit. soffice and everything it starts run in
-// a process group of their own under a small keeper process, which ends the
-// whole group when the conversion is over, times out, or our process dies
-// (killed or crashed), so that no LibreOffice is left running.
+// A conversion goes to the warm converter (warm_converter.h): one
+// LibreOffice kept running for the whole process, with a private profile,
+// driven by our helper program parvello-convert, so that only the first
+// conversion pays for LibreOffice's start. When that route is unavailable
+// (the helper or LibreOffice's UNO runtime is not installed, or LibreOffice
+// cannot be started listening), the conversion runs the one-shot way
+// (one_shot.h): `soffice --headless --convert-to` with a profile of its
+// own. The trace says which route ran. Either way LibreOffice never touches,
+// or waits on, the user's own LibreOffice, runs in a process group of its
+// own that ends with our process, and has a time limit per conversion.
 //
-// What soffice prints goes to the trace; the message of a failed conversion
-// quotes only the lines that say why (not its Java launcher warnings), with
-// control characters and terminal escapes removed.
+// Entry points:
+//   convert_with_libreoffice(conversion)  the path of the file written; throws
+//       OfficeError ("LibreOffice could not convert <file>: <reason>") when
+//       LibreOffice is missing, fails or writes nothing, and
+//       TimeLimitExceeded when it does not finish in time
+//   warm_up_converter()                   starts the warm converter ahead of
+//       the first conversion; returns at once and never fails (a converter
+//       that cannot start is simply not there when a conversion comes)
 #pragma once
 
 #include <chrono>
@@ -33,10 +43,8 @@ class TimeLimitExceeded : public OfficeError {
   using OfficeError::OfficeError;
 };
 
-// Runs the conversion and returns the path of the file written. Throws
-// OfficeError ("LibreOffice could not convert <file>: <reason>") when
-// LibreOffice is missing, fails or writes nothing, and TimeLimitExceeded
-// when it does not finish in time.
 std::string convert_with_libreoffice(const Conversion& conversion);
+
+void warm_up_converter();
 
 }  // namespace parvello::office

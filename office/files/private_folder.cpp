@@ -29,13 +29,16 @@ constexpr char kPrefix[] = "parvello-";
 // mkdtemp replaces exactly six trailing X.
 constexpr std::size_t kRandomLength = 6;
 
-// The name "parvello-{purpose}-{process id}-{random}": our prefix, and
-// mkdtemp's six random characters at the end.
+// The name "parvello-{purpose}-{process id}-{random}": our prefix, a process
+// id in digits, and mkdtemp's six random characters at the end. A folder of
+// another form ("parvello-notes-2024ab") is not ours to remove.
 bool is_private_folder_name(const std::string& name) {
   if (name.rfind(kPrefix, 0) != 0) return false;
   const std::size_t last_dash = name.rfind('-');
-  return last_dash != std::string::npos && last_dash >= sizeof kPrefix - 1 &&
-         name.size() - last_dash - 1 == kRandomLength;
+  if (last_dash == std::string::npos || name.size() - last_dash - 1 != kRandomLength) return false;
+  const std::size_t pid_dash = name.rfind('-', last_dash - 1);
+  if (pid_dash == std::string::npos || pid_dash < sizeof kPrefix - 1) return false;
+  return is_ascii_digits(name.substr(pid_dash + 1, last_dash - pid_dash - 1));
 }
 
 // The lock of each live folder: its descriptor, by path. A descriptor opened
@@ -72,6 +75,7 @@ constexpr int kSignalSlots = 32;
 struct SignalSlot {
   char path[PATH_MAX];
   volatile sig_atomic_t used;
+  volatile sig_atomic_t working_group;  // killed before the folder goes; 0 for none
 };
 SignalSlot signal_slots[kSignalSlots];
 std::mutex signal_slots_mutex;
@@ -82,8 +86,16 @@ void remember_for_signals(const std::string& path) {
   for (SignalSlot& slot : signal_slots) {
     if (slot.used) continue;
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.working_group = 0;
     slot.used = 1;
     return;
+  }
+}
+
+void set_group_for_signals(const std::string& path, pid_t group) {
+  std::lock_guard<std::mutex> lock(signal_slots_mutex);
+  for (SignalSlot& slot : signal_slots) {
+    if (slot.used && path == slot.path) slot.working_group = group;
   }
 }
 
@@ -99,6 +111,7 @@ constexpr const char* kRemover = "/bin/rm";
 extern "C" void remove_folders_and_reraise(int signal_number) {
   for (SignalSlot& slot : signal_slots) {
     if (!slot.used) continue;
+    if (slot.working_group > 0) ::kill(-slot.working_group, SIGKILL);
     const pid_t child = ::fork();
     if (child == 0) {
       char* const argv[] = {const_cast<char*>("rm"), const_cast<char*>("-rf"), const_cast<char*>("--"), slot.path,
@@ -143,6 +156,8 @@ Result<std::string> create_private_folder(const std::string& purpose) {
   remember_for_signals(pattern);
   return pattern;
 }
+
+void set_private_folder_group(const std::string& path, pid_t group) { set_group_for_signals(path, group); }
 
 Status remove_private_folder(const std::string& path) {
   std::error_code ec;

@@ -19,16 +19,21 @@
 // out, once remove_private_folders_on_signals has been called (the programs
 // call it at start-up): the handler removes every live folder with a child
 // "rm -rf" (fork and exec are what a signal handler may call), then lets the
-// signal end the process as it would have.
+// signal end the process as it would have. A process group that works in a
+// folder (LibreOffice in its profile) is killed first, so that nothing
+// writes into the folder as it goes.
 //
 // Entry points (the Env of office/files/system_env.h hands these out as
 // PrivateFolder objects):
 //   create_private_folder(purpose)      the new folder's path; io_error when
 //                                       none can be made
 //   remove_private_folder(path)         removes it with its contents
+//   set_private_folder_group(path, g)   the process group working in it
 //   remove_stale_private_folders(t)     the number of folders removed from `t`
 //   remove_private_folders_on_signals() installs the handlers
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -40,6 +45,9 @@ namespace parvello::office {
 // for whoever finds it.
 Result<std::string> create_private_folder(const std::string& purpose);
 Status remove_private_folder(const std::string& path);
+// The process group that works in the folder, killed before the folder is
+// removed on a signal.
+void set_private_folder_group(const std::string& path, pid_t group);
 
 // Removes the private folders in `temporary_folder` left by processes of
 // this user that no longer hold their lock; a symbolic link or a file of

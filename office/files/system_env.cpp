@@ -5,16 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <set>
 
 #include "office/files/atomic_file.h"
+#include "office/files/new_file.h"
+#include "office/files/folder_listings.h"
 #include "office/files/private_folder.h"
 
 namespace fs = std::filesystem;
@@ -23,47 +22,12 @@ namespace parvello::office {
 
 namespace {
 
-// A kept listing is handed out again only while the folder has the same
-// device and inode (not replaced) and the same modification and change times
-// to the nanosecond (no entry added, removed or renamed). File systems stamp
-// those times from a clock coarser than a nanosecond, so a change made in the
-// same tick as an earlier one leaves the stamps as they were; a listing is
-// therefore kept only when the folder's last change lies well before the
-// moment the listing was taken.
-constexpr std::chrono::seconds kSettleTime{2};
+// A transient copy is its user's alone, whoever may read the file it copies.
+constexpr mode_t kPrivateFileMode = 0600;
 
 FileTime time_of(std::int64_t seconds, std::int64_t nanoseconds) {
   return FileTime(std::chrono::duration_cast<FileTime::duration>(std::chrono::seconds(seconds) +
                                                                  std::chrono::nanoseconds(nanoseconds)));
-}
-
-struct FolderStamp {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  FileTime modified;
-  FileTime changed;
-  bool operator==(const FolderStamp& other) const = default;
-};
-
-std::optional<FolderStamp> folder_stamp(const std::string& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return FolderStamp{info.st_dev, info.st_ino, time_of(info.st_mtim.tv_sec, info.st_mtim.tv_nsec),
-                     time_of(info.st_ctim.tv_sec, info.st_ctim.tv_nsec)};
-}
-
-Result<std::vector<std::string>> read_folder(const std::string& folder) {
-  std::error_code ec;
-  fs::directory_iterator it(fs::path(folder), ec);
-  if (ec) return Status::io_error(folder + ": " + ec.message());
-  std::vector<std::string> names;
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    names.push_back(it->path().filename().string());
-  }
-  if (ec) return Status::io_error(folder + ": " + ec.message());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // One lock file per output, named by the output's absolute path, in a folder
@@ -98,27 +62,7 @@ Result<int> lock_file_for(const std::string& folder, const std::string& output) 
 
 class SystemEnv : public Env {
  public:
-  Result<FolderListing> list_folder(const std::string& folder) override {
-    // The stamp is taken before the listing: a change while listing shows in
-    // the next stamp and so forces a fresh listing.
-    std::lock_guard<std::mutex> guard(mutex_);
-    const std::optional<FolderStamp> stamp = folder_stamp(folder);
-    auto cached = listings_.find(folder);
-    if (stamp && cached != listings_.end() && cached->second.stamp == *stamp) return cached->second.names;
-
-    const FileTime listed_at = now();
-    Result<std::vector<std::string>> names = read_folder(folder);
-    if (!names.ok()) return names.status();
-    auto shared = std::make_shared<const std::vector<std::string>>(std::move(names).value());
-    const bool settled =
-        stamp && stamp->modified + kSettleTime <= listed_at && stamp->changed + kSettleTime <= listed_at;
-    if (settled) {
-      listings_[folder] = Cached{*stamp, shared};
-    } else if (cached != listings_.end()) {
-      listings_.erase(cached);
-    }
-    return FolderListing(shared);
-  }
+  Result<FolderListing> list_folder(const std::string& folder) override { return listings_.list(folder); }
 
   FileKind kind_of(const std::string& path) override {
     struct stat info {};
@@ -174,6 +118,11 @@ class SystemEnv : public Env {
     return Status::io_error("Could not remove " + path + ": " + std::strerror(errno));
   }
 
+  Result<std::string> write_file_at_free_name(const std::string& folder, const std::string& stem,
+                                              const std::string& extension, std::string_view bytes) override {
+    return office::write_file_at_free_name(folder, stem, extension, bytes, kPrivateFileMode);
+  }
+
   Result<PrivateFolder> make_private_folder(const std::string& purpose) override {
     Result<std::string> made = create_private_folder(purpose);
     if (!made.ok()) return made.status();
@@ -217,13 +166,7 @@ class SystemEnv : public Env {
     AtomicFile file_;
   };
 
-  struct Cached {
-    FolderStamp stamp;
-    FolderListing names;
-  };
-
-  std::mutex mutex_;
-  std::map<std::string, Cached> listings_;
+  FolderListings listings_{disk_folder_stamp, [this] { return now(); }};
 };
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "office/pdf/pdf_link_list.h"
 
 #include <exception>
-#include <fstream>
 
 #include "office/files/office_error.h"
+#include "office/files/readable_file.h"
 #include "office/pdf/pdf_destinations.h"
 #include "office/pdf/qpdf_files.h"
 
@@ -104,11 +104,10 @@ Result<long long> pdf_page_count(const std::string& path) {
 
 bool looks_like_pdf(const std::string& path) {
   constexpr std::size_t kPdfHeaderWindow = 1024;  // how far readers look for the header
-  std::ifstream in(path, std::ios::binary);
-  std::string head(kPdfHeaderWindow, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  return head.find("%PDF-") != std::string::npos;
+  Result<ReadableFile> file = ReadableFile::open(path);
+  if (!file.ok()) return false;
+  Result<std::string> head = file->read_head(kPdfHeaderWindow);
+  return head.ok() && head->find("%PDF-") != std::string::npos;
 }
 
 }  // namespace parvello::office

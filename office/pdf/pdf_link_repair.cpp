@@ -146,7 +146,7 @@ class Repair {
   std::set<std::string> repaired_targets_;
 };
 
-Result<LinkRepair> repair(const std::string& pdf_path, const std::vector<std::string>& document_targets) {
+Result<LinkRepair> repair(Env& env, const std::string& pdf_path, const std::vector<std::string>& document_targets) {
   std::unique_ptr<QPDF> pdf = open_pdf(pdf_path);
   std::vector<UriLink> links = uri_links(*pdf, pdf_path);
   Repair repair(document_targets);
@@ -156,7 +156,7 @@ Result<LinkRepair> repair(const std::string& pdf_path, const std::vector<std::st
   if (repair.changed()) {
     try {
       // A symbolic link keeps pointing at the repaired file.
-      write_pdf_atomically(*pdf, fs::canonical(pdf_path).string());
+      write_pdf(env, *pdf, fs::canonical(pdf_path).string(), Replace::yes);
     } catch (const OfficeError& error) {
       return Status::io_error(error.what());
     }
@@ -166,9 +166,10 @@ Result<LinkRepair> repair(const std::string& pdf_path, const std::vector<std::st
 
 }  // namespace
 
-Result<LinkRepair> repair_pdf_links(const std::string& pdf_path, const std::vector<std::string>& document_targets) {
+Result<LinkRepair> repair_pdf_links(Env& env, const std::string& pdf_path,
+                                    const std::vector<std::string>& document_targets) {
   try {
-    return repair(pdf_path, document_targets);
+    return repair(env, pdf_path, document_targets);
   } catch (const OfficeError& error) {
     return Status::corrupt(error.what());
   } catch (const std::exception& error) {
@@ -176,9 +177,9 @@ Result<LinkRepair> repair_pdf_links(const std::string& pdf_path, const std::vect
   }
 }
 
-Status make_pdf_links_right(const std::string& pdf_path, const std::vector<std::string>& document_targets) {
+Status make_pdf_links_right(Env& env, const std::string& pdf_path, const std::vector<std::string>& document_targets) {
   if (document_targets.empty()) return Status();
-  Result<LinkRepair> repair = repair_pdf_links(pdf_path, document_targets);
+  Result<LinkRepair> repair = repair_pdf_links(env, pdf_path, document_targets);
   if (!repair.ok()) return repair.status();
   for (const auto& [before, after] : repair->repaired) trace("  🔧 Link repaired: " + before + " -> " + after);
   for (const std::string& target : repair->missing) trace("  ⚠️ No link of the PDF goes to " + target);

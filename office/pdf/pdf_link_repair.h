@@ -12,7 +12,7 @@
 // unescaped "#" or "%". Links to the web and links that resemble no target
 // of the document (a link the author made) are left alone.
 //
-//   repair_pdf_links(pdf, targets)
+//   repair_pdf_links(env, pdf, targets)
 //     Result: what was checked and repaired, and the targets no link of the
 //     PDF carries (text the exporter did not show as a link);
 //     failed ("Some links of the PDF do not point where the document's links
@@ -20,7 +20,7 @@
 //     corrupt when the links cannot be read; io_error when the repaired file
 //     cannot be written. The file is rewritten (atomically) only when a link
 //     was repaired.
-//   make_pdf_links_right(pdf, targets)
+//   make_pdf_links_right(env, pdf, targets)
 //     repair_pdf_links with each repaired link and each missing target
 //     traced; ok at once without targets; the repair's failure otherwise.
 #pragma once
@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/env.h"
 #include "core/status.h"
 
 namespace parvello::office {
@@ -41,9 +42,9 @@ struct LinkRepair {
 
 // `document_targets` are the targets as the linker wrote them: a path
 // relative to the document, with "#page=N" when a page is named.
-Result<LinkRepair> repair_pdf_links(const std::string& pdf_path,
+Result<LinkRepair> repair_pdf_links(Env& env, const std::string& pdf_path,
                                     const std::vector<std::string>& document_targets);
 
-Status make_pdf_links_right(const std::string& pdf_path, const std::vector<std::string>& document_targets);
+Status make_pdf_links_right(Env& env, const std::string& pdf_path, const std::vector<std::string>& document_targets);
 
 }  // namespace parvello::office

@@ -9,10 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include "core/trace.h"
 #include "office/files/atomic_file.h"
@@ -205,7 +203,7 @@ void check_links_kept(const std::string& path, const std::vector<std::string>& b
   }
 }
 
-bool rewrite(const std::string& pdf_path, const PathStyle& style) {
+bool rewrite(Env& env, const std::string& pdf_path, const PathStyle& style) {
   const std::string pdf_folder = folder_of(absolute_path(pdf_path, style), style.flavour);
   const std::string original = read_pdf_file(pdf_path);
   const std::vector<std::string> links_before = stored_link_targets(pdf_path, original);
@@ -234,18 +232,13 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
   // When no string changed, the file already is what a rewrite would write:
   // it is left as it is.
   if (changed) {
-    std::shared_ptr<Buffer> rewritten;
+    std::string rewritten;
     try {
-      QPDFWriter writer(*pdf);
-      writer.setOutputMemory();
-      writer.write();
-      rewritten = writer.getBufferSharedPointer();
+      rewritten = pdf_bytes(*pdf);
     } catch (const std::exception& error) {
       throw OfficeError("Could not write PDF " + pdf_path + ": " + error.what());
     }
-    const std::string_view rewritten_bytes(reinterpret_cast<const char*>(rewritten->getBuffer()),
-                                           rewritten->getSize());
-    check_links_kept(pdf_path, links_before, std::string(rewritten_bytes), pdf_folder, style);
+    check_links_kept(pdf_path, links_before, rewritten, pdf_folder, style);
 
     // A symbolic link keeps pointing at the rewritten file.
     const std::string file = fs::canonical(pdf_path).string();
@@ -254,16 +247,15 @@ bool rewrite(const std::string& pdf_path, const PathStyle& style) {
     // "<pdf>.backup_1", ...): a user's file of that name is never replaced.
     // It is the user's alone, whoever may read the PDF.
     const fs::path chosen(pdf_path);
-    const Result<std::string> backup = write_file_at_free_name(
-        chosen.parent_path().string(), chosen.filename().string() + ".backup", "", original, 0600);
+    const Result<std::string> backup =
+        env.write_file_at_free_name(chosen.parent_path().string(), chosen.filename().string() + ".backup", "", original);
     if (!backup.ok()) trace("Could not create backup (continuing anyway)");
-    throw_if_failed(replace_file(file, rewritten_bytes));
+    throw_if_failed(env.write_file(file, rewritten, Replace::yes));
 
     const Occurrences left = count_in_strings(pdf_path);
     encoded_pages = left.encoded_pages;
     file_urls = left.file_urls;
-    std::error_code ec;
-    if (backup.ok() && !fs::remove(*backup, ec)) trace("Could not remove backup file");
+    if (backup.ok() && !env.remove_file(*backup).ok()) trace("Could not remove backup file");
   }
 
   trace("✅ FINAL RESULTS:");
@@ -350,17 +342,17 @@ LinkCensus census_pdf_links(const std::string& pdf_path) {
   return census;
 }
 
-bool fix_word_pdf_encoding(const std::string& pdf_path, const PathStyle& style) {
+bool fix_word_pdf_encoding(Env& env, const std::string& pdf_path, const PathStyle& style) {
   try {
-    return rewrite(pdf_path, style);
+    return rewrite(env, pdf_path, style);
   } catch (const std::exception& error) {
     trace(std::string("Fix failed: ") + error.what());
     return false;
   }
 }
 
-bool fix_word_pdf_encoding(const std::string& pdf_path) {
-  return fix_word_pdf_encoding(pdf_path, native_path_style());
+bool fix_word_pdf_encoding(Env& env, const std::string& pdf_path) {
+  return fix_word_pdf_encoding(env, pdf_path, native_path_style());
 }
 
 }  // namespace parvello::office

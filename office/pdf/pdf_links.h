@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/env.h"
 #include "core/link_paths.h"
 
 namespace parvello::office {
@@ -58,7 +59,7 @@ std::string relative_link_text(std::string_view text, std::string_view pdf_folde
 // which no string changes is not written at all; nor is one whose rewrite
 // would change which links it has, as the repair of a damaged file can. Never
 // throws.
-bool fix_word_pdf_encoding(const std::string& pdf_path, const PathStyle& style);
-bool fix_word_pdf_encoding(const std::string& pdf_path);  // native path style
+bool fix_word_pdf_encoding(Env& env, const std::string& pdf_path, const PathStyle& style);
+bool fix_word_pdf_encoding(Env& env, const std::string& pdf_path);  // native path style
 
 }  // namespace parvello::office

@@ -1,21 +1,15 @@
 #include "office/pdf/qpdf_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFExc.hh>
 
-#include "office/files/new_file.h"
 #include "office/files/office_error.h"
-
-namespace fs = std::filesystem;
+#include "office/files/readable_file.h"
 
 namespace parvello::office {
 
@@ -25,7 +19,11 @@ namespace {
 // system call; a file up to this size is read whole in one go instead, which
 // makes a page count of a small exhibit several times faster. Larger files
 // (long scans) are read where QPDF needs them, not whole.
-constexpr std::uintmax_t kReadWholeUpTo = 16 * 1024 * 1024;
+constexpr long long kReadWholeUpTo = 16 * 1024 * 1024;
+
+// QPDFWriter hands its output over in small pieces; they reach the file in
+// pieces of this size.
+constexpr std::size_t kWriteBuffer = 1 << 16;
 
 // A QPDF that has parsed what `parse` gives it, with QPDF's failures as
 // OfficeError naming `path`.
@@ -45,73 +43,80 @@ std::unique_ptr<QPDF> parsed(const std::string& path, const std::function<void(Q
   return pdf;
 }
 
-void write_through(QPDF& pdf, int fd, const std::string& path,
-                   const std::function<void(QPDFWriter&)>& configure) {
-  FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    ::close(fd);
-    throw OfficeError(std::strerror(errno));
-  }
-  try {
-    QPDFWriter writer(pdf);
-    writer.setOutputFile(path.c_str(), file, false);
-    if (configure) configure(writer);
-    writer.write();
-  } catch (...) {
-    std::fclose(file);
-    throw;
-  }
-  const bool flushed = std::fflush(file) == 0 && ::fsync(fd) == 0;
-  const int error = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed) throw OfficeError(std::strerror(flushed ? errno : error));
+ReadableFile opened(const std::string& path) {
+  Result<ReadableFile> file = ReadableFile::open(path);
+  if (!file.ok()) throw OfficeError("Could not read PDF " + path + ": " + file.status().message());
+  return std::move(file).value();
 }
+
+// The writer's output, appended to an atomic file.
+class OutputPipeline : public Pipeline {
+ public:
+  explicit OutputPipeline(OutputFile& file) : Pipeline("PDF file", nullptr), file_(file) {}
+
+  void write(unsigned char const* data, size_t length) override {
+    buffer_.append(reinterpret_cast<const char*>(data), length);
+    if (buffer_.size() >= kWriteBuffer) flush();
+  }
+  void finish() override { flush(); }
+
+ private:
+  void flush() {
+    throw_if_failed(file_.append(buffer_));
+    buffer_.clear();
+  }
+
+  OutputFile& file_;
+  std::string buffer_;
+};
 
 }  // namespace
 
 std::string read_pdf_file(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) throw OfficeError("Could not read PDF (no such file): " + path);
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in.tellg();
-  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in || size < 0) throw OfficeError("Could not read PDF: " + path);
-  return bytes;
+  Result<std::string> bytes = read_regular_file(path);
+  if (!bytes.ok()) throw OfficeError("Could not read PDF " + path + ": " + bytes.status().message());
+  return std::move(bytes).value();
 }
 
 std::unique_ptr<QPDF> open_pdf(const std::string& path) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(fs::path(path), ec);
-  if (!ec && size <= kReadWholeUpTo) return open_pdf_bytes(path, read_pdf_file(path));
-  return parsed(path, [&path](QPDF& pdf) { pdf.processFile(path.c_str()); });
+  ReadableFile file = opened(path);
+  if (file.size() <= kReadWholeUpTo) {
+    Result<std::string> bytes = file.read_all();
+    if (!bytes.ok()) throw OfficeError("Could not read PDF " + path + ": " + bytes.status().message());
+    return open_pdf_bytes(path, *bytes);
+  }
+  FILE* stream = ::fdopen(file.fd(), "rb");
+  if (stream == nullptr) throw OfficeError("Could not read PDF " + path + ": " + std::strerror(errno));
+  file.release();  // the stream has it now, and QPDF closes the stream
+  return parsed(path, [&](QPDF& pdf) { pdf.processFile(path.c_str(), stream, true); });
 }
 
 std::unique_ptr<QPDF> open_pdf_bytes(const std::string& path, const std::string& bytes) {
   return parsed(path, [&](QPDF& pdf) { pdf.processInputSource(std::make_shared<BufferInputSource>(path, bytes)); });
 }
 
-void write_pdf_atomically(QPDF& pdf, const std::string& path,
-                          const std::function<void(QPDFWriter&)>& configure) {
-  const fs::path target = fs::absolute(path);
-  fs::path temporary;
+void write_pdf(Env& env, QPDF& pdf, const std::string& path, Replace replace, const WriterOptions& options) {
+  // The file layer's failures name the file already.
+  std::unique_ptr<OutputFile> file = value_or_throw(env.begin_output(path));
   try {
-    struct stat replaced {};
-    const bool replacing = ::stat(target.c_str(), &replaced) == 0;
-    NewFile file = value_or_throw(
-        NewFile::create_temporary(target.parent_path().string(), target.filename().string(), 0666));
-    temporary = file.path();
-    if (replacing) ::fchmod(file.fd(), replaced.st_mode & 07777);
-    const int fd = ::dup(file.fd());
-    if (fd < 0) throw OfficeError(std::strerror(errno));
-    write_through(pdf, fd, path, configure);
-    fs::rename(temporary, target);
+    OutputPipeline output(*file);
+    QPDFWriter writer(pdf);
+    writer.setOutputPipeline(&output);
+    if (options) options(writer);
+    writer.write();
   } catch (const std::exception& error) {
-    std::error_code ignored;
-    if (!temporary.empty()) fs::remove(temporary, ignored);
     throw OfficeError("Could not write PDF " + path + ": " + error.what());
   }
+  throw_if_failed(file->commit(replace));
+}
+
+std::string pdf_bytes(QPDF& pdf, const WriterOptions& options) {
+  QPDFWriter writer(pdf);
+  writer.setOutputMemory();
+  if (options) options(writer);
+  writer.write();
+  std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
 void throw_on_new_warnings(QPDF& pdf, const std::string& what) {

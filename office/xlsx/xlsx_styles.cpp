@@ -43,6 +43,24 @@ void remove_children(pugi::xml_node parent, const char* local) {
   while (pugi::xml_node child = find_child(parent, local)) parent.remove_child(child);
 }
 
+// A child element of a new stylesheet item, with one attribute or none.
+struct ItemChild {
+  const char* name;
+  const char* attribute = nullptr;
+  const char* value = nullptr;
+};
+
+// Appends `item` with these children to `list`, in the names the
+// stylesheet's root uses.
+void append_item(pugi::xml_node list, const std::string& prefix, const char* item,
+                 const std::vector<ItemChild>& children) {
+  pugi::xml_node node = list.append_child((prefix + item).c_str());
+  for (const ItemChild& child : children) {
+    pugi::xml_node added = node.append_child((prefix + child.name).c_str());
+    if (child.attribute) added.append_attribute(child.attribute).set_value(child.value);
+  }
+}
+
 void apply(pugi::xml_node font, const FontChange& change) {
   if (change.argb) {
     remove_children(font, "color");
@@ -78,9 +96,40 @@ std::string XlsxStyles::minimal_part_xml(Conformance conformance) {
          "</styleSheet>";
 }
 
+// Before the first format we add: a stylesheet without fonts, fills or
+// borders (an empty <styleSheet/>, as some writers make) gets the ones every
+// format we write points at, each list where the schema puts it: a default
+// font, the two fills every workbook reserves (none and gray125) and one
+// empty border. A list the workbook has is its own and stays as it is.
+void XlsxStyles::complete() {
+  if (completed_) return;
+  completed_ = true;
+  pugi::xml_node root = part_->root();
+  const std::string prefix = prefix_of(root);
+  pugi::xml_node fonts = ensure_child(root, "fonts", kStyleSheetOrder);
+  if (items(fonts, "font").empty()) {
+    append_item(fonts, prefix, "font", {{"sz", "val", "11"}, {"name", "val", "Calibri"}});
+    update_count(fonts, "font");
+  }
+  pugi::xml_node fills = ensure_child(root, "fills", kStyleSheetOrder);
+  if (items(fills, "fill").empty()) {
+    for (const char* pattern : {"none", "gray125"}) {
+      append_item(fills, prefix, "fill", {{"patternFill", "patternType", pattern}});
+    }
+    update_count(fills, "fill");
+  }
+  pugi::xml_node borders = ensure_child(root, "borders", kStyleSheetOrder);
+  if (items(borders, "border").empty()) {
+    append_item(borders, prefix, "border", {{"left"}, {"right"}, {"top"}, {"bottom"}, {"diagonal"}});
+    update_count(borders, "border");
+  }
+  part_->mark_dirty();
+}
+
 // The cell formats, with a first one made when the list is empty (a cell
 // without an s attribute uses format 0 whether it is written or not).
 std::vector<pugi::xml_node> XlsxStyles::cell_formats() {
+  complete();
   pugi::xml_node root = part_->root();
   pugi::xml_node cell_xfs = ensure_child(root, "cellXfs", kStyleSheetOrder);
   std::vector<pugi::xml_node> formats = items(cell_xfs, "xf");
@@ -89,6 +138,7 @@ std::vector<pugi::xml_node> XlsxStyles::cell_formats() {
     for (const char* attribute : {"numFmtId", "fontId", "fillId", "borderId"}) {
       first.append_attribute(attribute).set_value(0);
     }
+    update_count(cell_xfs, "xf");
     formats.push_back(first);
   }
   return formats;
@@ -165,6 +215,7 @@ XlsxStyles::HyperlinkStyle XlsxStyles::hyperlink_style() {
 // Excel's definition: the default font in the hyperlink colour, underlined,
 // and nothing else of the cell's format.
 XlsxStyles::HyperlinkStyle XlsxStyles::add_hyperlink_style() {
+  complete();
   pugi::xml_node root = part_->root();
   const std::string prefix = prefix_of(root);
   pugi::xml_node fonts = ensure_child(root, "fonts", kStyleSheetOrder);
@@ -187,6 +238,7 @@ XlsxStyles::HyperlinkStyle XlsxStyles::add_hyperlink_style() {
     normal_style.append_attribute("name").set_value("Normal");
     normal_style.append_attribute("xfId").set_value(0);
     normal_style.append_attribute("builtinId").set_value(0);
+    update_count(styles, "cellStyle");
   }
   const auto style_xf = static_cast<std::uint32_t>(items(style_xfs, "xf").size());
   pugi::xml_node format = style_xfs.append_child((prefix + "xf").c_str());

@@ -11,6 +11,10 @@
 // A linked cell takes the workbook's "Hyperlink" cell style, as Excel gives
 // it: the style's font (blue, single underline) over the cell's format. A
 // workbook without the style gets Excel's definition of it.
+//
+// A stylesheet we change is complete, whatever it was: a font, the two
+// default fills and an empty border for the formats to point at, the
+// cell style formats and cell formats, each list in the schema's order.
 #pragma once
 
 #include <cstdint>
@@ -55,11 +59,13 @@ class XlsxStyles {
     std::uint32_t style_xf;  // into <cellStyleXfs>
     std::uint32_t font;      // into <fonts>
   };
+  void complete();
   std::vector<pugi::xml_node> cell_formats();
   HyperlinkStyle hyperlink_style();
   HyperlinkStyle add_hyperlink_style();
 
   XmlPart* part_;
+  bool completed_ = false;
   std::map<std::pair<std::uint32_t, FontChange>, std::uint32_t> derived_;
   std::optional<HyperlinkStyle> hyperlink_style_;
   std::map<std::uint32_t, std::uint32_t> hyperlink_styled_;

@@ -133,9 +133,10 @@ TEST(CliWord, ExhibitRunWritesOutputAndReport) {
   EXPECT_EQ(report["unmatched"], json::parse(R"([{"location": "Paragraph 1", "text": "Ex. 9"}])"));
   ASSERT_EQ(report["citations"].size(), 4u);
   EXPECT_EQ(report["citations"][1],
-            json::parse(R"({"kind": "exhibit", "location": "Paragraph 1", "text": "Ex. 9", "identifier": "9", "bates_number": null,
+            json::parse(R"({"kind": "exhibit", "location": "Paragraph 1", "text": "Ex. 9", "identifier": "9",
+                            "bates_number": null,
                             "outcome": "no_file", "target": null, "file": null, "page": null, "page_count": null,
-                            "reason": null})"));
+                            "reason": null, "note": null, "style": null, "volume": null, "line": null})"));
   EXPECT_EQ(report["citations"][0]["outcome"], "linked");
   EXPECT_EQ(report["citations"][0]["page"], 12);
   EXPECT_TRUE(report["pdf"].is_null());
@@ -190,7 +191,7 @@ TEST(CliWord, PdfBesideTheOutput) {
 
 TEST(CliWord, FailedPdfStillSavesTheWordOutput) {
   Case c;
-  // Without LibreOffice on the PATH no export route can work.
+  // Without LibreOffice on the PATH there is no export.
   auto result = testing::run_command({"/usr/bin/env", "PATH=/nonexistent", PARVELLO_CLI, "word", c.input,
                                       "--folder", c.folder.file("Exhibits"), "--report", c.folder.file("r.json")});
   // A failure, with the reason, and the document kept.
@@ -200,6 +201,8 @@ TEST(CliWord, FailedPdfStillSavesTheWordOutput) {
                             c.folder.file("Brief_with_links.docx")),
             std::string::npos)
       << result.err;
+  EXPECT_NE(result.err.find("LibreOffice (soffice) is not installed or not on the PATH"), std::string::npos)
+      << result.err;
   EXPECT_NE(result.err.find("The linked document was kept: " + c.folder.file("Brief_with_links.docx")),
             std::string::npos)
       << result.err;
@@ -208,6 +211,7 @@ TEST(CliWord, FailedPdfStillSavesTheWordOutput) {
   const json report = json::parse(read_file(c.folder.file("r.json")));
   EXPECT_TRUE(report["pdf"].is_null());
   EXPECT_NE(report["pdf_error"].get<std::string>().find("Could not export the PDF"), std::string::npos);
+  EXPECT_NE(report["pdf_error"].get<std::string>().find("LibreOffice (soffice) is not installed"), std::string::npos);
 }
 
 // An exhibit folder that exists but cannot be listed stops the run with the

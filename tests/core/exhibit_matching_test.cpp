@@ -1,14 +1,19 @@
+// The exhibit style: which citations it reads in running text and in a
+// cell, and which files of the exhibit folder each one names.
 #include <gtest/gtest.h>
 
-#include "core/citation_engine.h"
+#include <filesystem>
+
+#include "core/exhibit_style.h"
+#include "tests/core/style_run.h"
 #include "tests/support/temp_folder.h"
-#include "test_engine.h"
 
 namespace parvello {
 namespace {
 
+using testing::exhibit_options;
+using testing::StyleRun;
 using testing::TempFolder;
-using testing::TestEngine;
 using Names = std::vector<std::string>;
 
 struct MatchCase {
@@ -22,8 +27,8 @@ void expect_matches(LinkerKind kind, const std::vector<MatchCase>& cases) {
     SCOPED_TRACE(c.reference);
     TempFolder folder;
     for (const std::string& f : c.files) folder.touch(f);
-    TestEngine engine(kind, folder.str());
-    EXPECT_EQ(engine.matched_names(c.reference), c.expected);
+    StyleRun run(kind, exhibit_options(folder.str()));
+    EXPECT_EQ(run.matched_names(c.reference), c.expected);
   }
 }
 
@@ -49,8 +54,8 @@ TEST(ExhibitMatching, FileNameRules) {
 TEST(ExhibitMatching, SubFolderIsAPartialMatchLikeAFile) {
   TempFolder folder;
   folder.mkdir("Ex. 5 Attachments");
-  TestEngine engine(LinkerKind::word, folder.str());
-  EXPECT_EQ(engine.matched_names("Ex. 5"), Names{"Ex. 5 Attachments"});
+  StyleRun run(LinkerKind::word, exhibit_options(folder.str()));
+  EXPECT_EQ(run.matched_names("Ex. 5"), Names{"Ex. 5 Attachments"});
 }
 
 TEST(ExhibitMatching, FilesComeBeforeFolders) {
@@ -70,9 +75,9 @@ TEST(ExhibitMatching, FilesComeBeforeFolders) {
       TempFolder folder;
       for (const std::string& name : c.folders) folder.mkdir(name);
       for (const std::string& name : c.files) folder.touch(name);
-      TestEngine engine(kind, folder.str());
-      EXPECT_EQ(engine.matched_names("Ex. 16"), c.expected);
-      EXPECT_EQ(engine.matched_names("Exhibits 16"), c.expected);
+      StyleRun run(kind, exhibit_options(folder.str()));
+      EXPECT_EQ(run.matched_names("Ex. 16"), c.expected);
+      EXPECT_EQ(run.matched_names("Exhibits 16"), c.expected);
     }
   }
 }
@@ -125,40 +130,76 @@ TEST(ExhibitMatching, ExcelCells) {
   expect_matches(LinkerKind::excel, cases);
 }
 
-TEST(ExhibitMatching, CleanExcelReference) {
+TEST(ExhibitMatching, CleanCellReference) {
   const std::pair<std::string, std::string> cases[] = {
       {"007", "7"},     {"12.0", "12"},   {"-3.0", "-3"}, {"12.00", "12"}, {"5.", "5"},
       {"-0", "0"},      {"1-2", "1-2"},   {"1.2.3", "1.2.3"}, {"12.5", "12.5"}, {"Ex. 5.0", "Ex. 5.0"},
       {" 42 ", "42"},   {"2024.0", "2024"}, {"1-2.0", "1-2"}, {std::string(400, '9'), std::string(400, '9')},
   };
   for (const auto& [input, cleaned] : cases) {
-    EXPECT_EQ(clean_excel_reference(input), cleaned) << input;
+    EXPECT_EQ(clean_cell_reference(input), cleaned) << input;
   }
 }
 
-TEST(ExhibitMatching, NoFolderOrUnreadableFolderGivesNothing) {
-  TestEngine without(LinkerKind::word);
-  EXPECT_TRUE(without.find_matching_files("Ex. 5").empty());
-  TestEngine missing(LinkerKind::excel, "/nonexistent/parvello/folder");
-  EXPECT_TRUE(missing.find_matching_files("Ex. 5").empty());
+// No folder is refused before a run starts; a folder that is not there, or
+// goes while the run works, fails the lookup with the reason, never passing
+// for a folder without the exhibit.
+TEST(ExhibitMatching, NoFolderOrUnreadableFolderIsAFailureWithItsReason) {
+  Result<LinkSettings> without = LinkSettings::check(exhibit_options(""));
+  EXPECT_EQ(without.status().code(), Status::Code::invalid_argument);
+
+  for (LinkerKind kind : {LinkerKind::word, LinkerKind::excel}) {
+    TempFolder place;
+    place.mkdir("Exhibits");
+    StyleRun run(kind, exhibit_options(place.file("Exhibits")));
+    std::filesystem::remove(place.file("Exhibits"));
+    Result<std::optional<testing::Resolved>> gone = run.try_resolve("Ex. 5");
+    EXPECT_EQ(gone.status().code(), Status::Code::io_error);
+    EXPECT_NE(gone.status().message().find("Could not read the exhibit folder: " + place.file("Exhibits")),
+              std::string::npos)
+        << gone.status().message();
+  }
 }
 
 TEST(ExhibitMatching, FolderIsListedAfreshForEveryCitation) {
   TempFolder folder;
-  TestEngine engine(LinkerKind::word, folder.str());
-  EXPECT_TRUE(engine.matched_names("Ex. 5").empty());
+  StyleRun run(LinkerKind::word, exhibit_options(folder.str()));
+  EXPECT_TRUE(run.matched_names("Ex. 5").empty());
   folder.touch("Ex. 5.pdf");
-  EXPECT_EQ(engine.matched_names("Ex. 5"), Names{"Ex. 5.pdf"});
+  EXPECT_EQ(run.matched_names("Ex. 5"), Names{"Ex. 5.pdf"});
 }
 
 TEST(ExhibitMatching, IdentifierExtractionKeepsLetterCase) {
-  TestEngine word(LinkerKind::word);
-  TestEngine excel(LinkerKind::excel);
-  EXPECT_EQ(word.extract_identifier("see ex. 5a"), "5a");
-  EXPECT_EQ(word.extract_identifier("Ex. 12AB"), std::nullopt);
-  EXPECT_EQ(excel.extract_identifier("Ex. 12AB"), std::nullopt);
-  EXPECT_EQ(excel.extract_identifier("Exhibit B, p. 4"), "B");
-  EXPECT_EQ(word.extract_identifier("no citation"), std::nullopt);
+  TempFolder folder;
+  StyleRun word(LinkerKind::word, exhibit_options(folder.str()));
+  StyleRun excel(LinkerKind::excel, exhibit_options(folder.str()));
+  auto identifier = [](StyleRun& run, std::string_view text) -> std::optional<std::string> {
+    const std::vector<Citation> found = run.find(text);
+    return found.empty() ? std::nullopt : found.front().identifier;
+  };
+  EXPECT_EQ(identifier(word, "see ex. 5a"), "5a");
+  EXPECT_EQ(identifier(word, "Ex. 12AB"), std::nullopt);
+  EXPECT_EQ(identifier(excel, "Ex. 12AB"), std::nullopt);
+  EXPECT_EQ(identifier(excel, "Exhibit B, p. 4"), "B");
+  EXPECT_EQ(identifier(word, "no citation"), std::nullopt);
+}
+
+// A cell that is only a number or a short word is a guess: it counts when a
+// file bears that identifier, and then names it as written, cleaned.
+TEST(ExhibitMatching, ABareCellIsATentativeCitation) {
+  TempFolder folder;
+  StyleRun excel(LinkerKind::excel, exhibit_options(folder.str()));
+  const std::vector<Citation> bare = excel.find("007");
+  ASSERT_EQ(bare.size(), 1u);
+  EXPECT_TRUE(bare[0].tentative);
+  EXPECT_EQ(bare[0].identifier, "7");
+  EXPECT_EQ(bare[0].text, "007");
+  EXPECT_FALSE(excel.resolve("007").has_value()) << "a guess without a file is no citation";
+  const std::vector<Citation> written = excel.find("Ex. 7");
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_FALSE(written[0].tentative);
+  StyleRun word(LinkerKind::word, exhibit_options(folder.str()));
+  EXPECT_TRUE(word.find("007").empty()) << "running text has no bare numbers";
 }
 
 }  // namespace

@@ -1,24 +1,36 @@
+// Page citations: the page style learned from the user's one example when a
+// run's settings are checked, the learned pattern applied to text, and the
+// page each exhibit citation of running text carries.
 #include <gtest/gtest.h>
 
+#include "core/citation_scan.h"
 #include "core/page_pattern.h"
-#include "test_engine.h"
+#include "core/text.h"
+#include "tests/core/style_run.h"
+#include "tests/support/temp_folder.h"
 
 namespace parvello {
 namespace {
 
-using testing::TestEngine;
+using testing::page_options;
+using testing::StyleRun;
+using testing::TempFolder;
 using Triples = std::vector<std::pair<std::string, long long>>;
 
-Triples triples(const TestEngine& engine, std::string_view text) {
+// Every occurrence of the learned pattern in the text: the identifier
+// (group 1) and the page (group 2), a page too long to read left out.
+Triples triples(const LinkSettings& settings, std::string_view text) {
   Triples out;
-  for (const PageCitation& c : engine.find_page_number_in_text(text)) out.emplace_back(c.identifier, c.page);
+  if (!settings.page_pattern()) return out;
+  for (const RegexMatch& match : settings.page_pattern()->regex.find_all(text)) {
+    std::optional<long long> page = parse_ascii_digits(match.group(2));
+    if (page) out.emplace_back(match.group(1), *page);
+  }
   return out;
 }
 
-TestEngine learned(LinkerKind kind, const std::string& example, long long page) {
-  TestEngine engine(kind);
-  engine.set_page_automation(true, example, page);
-  return engine;
+Result<LinkSettings> learned(const TempFolder& folder, const std::string& example, long long page) {
+  return LinkSettings::check(page_options(folder.str(), example, page));
 }
 
 struct LearnCase {
@@ -47,26 +59,32 @@ TEST(PageCitations, LearningFromOneExample) {
       {"Ex. 12AB at 5", 5, false},
       {"", 3, false},
   };
-  for (LinkerKind kind : {LinkerKind::word, LinkerKind::excel}) {
-    for (const LearnCase& c : cases) {
-      SCOPED_TRACE(c.example + " [" + std::to_string(c.page) + "]");
-      TestEngine engine(kind);
-      Status status = engine.set_page_automation(true, c.example, c.page);
-      EXPECT_EQ(status.ok(), c.learned) << status.message();
-      EXPECT_EQ(engine.page_pattern_regex().has_value(), c.learned);
-      EXPECT_EQ(engine.exhibit_group_index().has_value(), c.learned);
-      EXPECT_TRUE(engine.page_automation_enabled());
-      if (!c.learned) {
-        EXPECT_EQ(status.code(), Status::Code::invalid_argument);
-        EXPECT_EQ(status.message().rfind("Could not learn the page-citation style: ", 0), 0u) << status.message();
-      }
+  TempFolder folder;
+  for (const LearnCase& c : cases) {
+    SCOPED_TRACE(c.example + " [" + std::to_string(c.page) + "]");
+    Result<LinkSettings> settings = learned(folder, c.example, c.page);
+    const Status& status = settings.status();
+    EXPECT_EQ(status.ok(), c.learned) << status.message();
+    if (c.learned) {
+      EXPECT_TRUE(settings->page_pattern().has_value());
+    } else {
+      EXPECT_EQ(status.code(), Status::Code::invalid_argument);
+      // An empty example is refused by the settings check before any
+      // learning, with the message the window and the command line share.
+      const char* refusal = c.example.empty() ? "Please enter both exemplary citation and page number"
+                                              : "Could not learn the page-citation style: ";
+      EXPECT_EQ(status.message().rfind(refusal, 0), 0u) << status.message();
+      Result<PagePattern> learner = learn_page_pattern(c.example, c.page);
+      EXPECT_FALSE(learner.ok());
+      EXPECT_EQ(learner.status().message().rfind("Could not learn the page-citation style: ", 0), 0u)
+          << learner.status().message();
     }
   }
 }
 
 TEST(PageCitations, TheRefusalSaysWhy) {
-  TestEngine engine(LinkerKind::word);
-  EXPECT_EQ(engine.set_page_automation(true, "Ex. 5 at p. 12", 13).message(),
+  TempFolder folder;
+  EXPECT_EQ(learned(folder, "Ex. 5 at p. 12", 13).status().message(),
             "Could not learn the page-citation style: page 13 does not appear in 'Ex. 5 at p. 12'");
   Result<PagePattern> zero = learn_page_pattern("Ex. 5 at p. 12", 0);
   ASSERT_FALSE(zero.ok());
@@ -77,11 +95,13 @@ TEST(PageCitations, TheRefusalSaysWhy) {
 }
 
 TEST(PageCitations, LearnedPatternIsTheFourPiecesJoined) {
-  TestEngine engine = learned(LinkerKind::word, "Ex. 5 at p. 12", 12);
-  EXPECT_EQ(*engine.page_pattern_regex(),
+  TempFolder folder;
+  Result<LinkSettings> settings = learned(folder, "Ex. 5 at p. 12", 12);
+  ASSERT_TRUE(settings.ok() && settings->page_pattern());
+  EXPECT_EQ(settings->page_pattern()->text,
             R"((?:Ex\.|Exhibit)\s*(\d+[A-Za-z]*|[A-Za-z]+\d*|[A-Za-z]+)(?:(?!\bEx(?:hibits?|s)?(?![a-z]))[^.])*?at\s+pp?\.?\s*(\d+))");
-  EXPECT_EQ(engine.exhibit_group_index(), 1);
-  EXPECT_EQ(engine.page_group_index(), 2);
+  // The identifier is group 1, the page group 2.
+  EXPECT_EQ(triples(*settings, "Ex. 5 at p. 12"), (Triples{{"5", 12}}));
 }
 
 struct ApplyCase {
@@ -107,31 +127,36 @@ TEST(PageCitations, ApplyingThePattern) {
       {"Ex. 5, 12", 12, "Ex. 5 (Letter dated 2020)", {{"5", 2020}}},
       {"Ex. 5 at p. 12", 12, "Ex. 5 at p. 99999999999999999999999", {}},
   };
+  TempFolder folder;
   for (const ApplyCase& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(triples(learned(LinkerKind::word, c.example, c.page), c.text), c.expected);
+    Result<LinkSettings> settings = learned(folder, c.example, c.page);
+    ASSERT_TRUE(settings.ok()) << settings.status().message();
+    EXPECT_EQ(triples(*settings, c.text), c.expected);
   }
 }
 
+// Without page links a run has no pattern, and no citation gets a page.
 TEST(PageCitations, OffGivesNothing) {
-  TestEngine off(LinkerKind::word);
-  EXPECT_TRUE(triples(off, "Ex. 5 at p. 12").empty());
-
-  TestEngine switched_off = learned(LinkerKind::word, "Ex. 5 at p. 12", 12);
-  EXPECT_TRUE(switched_off.set_page_automation(false).ok());
-  EXPECT_FALSE(switched_off.page_pattern_regex());
-  EXPECT_FALSE(switched_off.page_automation_enabled());
-  EXPECT_TRUE(triples(switched_off, "Ex. 5 at p. 12").empty());
+  TempFolder folder;
+  LinkOptions off = page_options(folder.str(), "Ex. 5 at p. 12", 12);
+  off.page_links = false;
+  StyleRun run(LinkerKind::word, off);
+  EXPECT_FALSE(run.settings().page_pattern());
+  EXPECT_TRUE(triples(run.settings(), "Ex. 5 at p. 12").empty());
+  const std::vector<Citation> found = run.find("Ex. 5 at p. 12");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].page, std::nullopt);
 }
 
-TEST(PageCitations, AFailedExampleLeavesNoEarlierPatternInForce) {
-  TestEngine engine = learned(LinkerKind::word, "Ex. 5 at p. 12", 12);
-  ASSERT_TRUE(engine.page_pattern_regex());
-  EXPECT_FALSE(engine.set_page_automation(true, "Ex. 5 at p. 12", 13).ok());
-  EXPECT_FALSE(engine.page_pattern_regex());
-  EXPECT_TRUE(triples(engine, "Ex. 8 at p. 2").empty());
-  EXPECT_EQ(engine.find_page_of_citation("Ex. 8 at p. 2", 0, "8"), std::nullopt);
-  EXPECT_FALSE(engine.build_page_pattern());
+// An example that teaches nothing gives no settings at all: no run starts
+// with a pattern of an earlier example, or with none where one was asked.
+TEST(PageCitations, AFailedExampleGivesNoRun) {
+  TempFolder folder;
+  ASSERT_TRUE(learned(folder, "Ex. 5 at p. 12", 12).ok());
+  Result<LinkSettings> refused = learned(folder, "Ex. 5 at p. 12", 13);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().code(), Status::Code::invalid_argument);
 }
 
 // Every example cites page 12.
@@ -154,13 +179,13 @@ TEST(PageCitations, ACitationGetsOnlyThePageWrittenWithIt) {
       {"Ex. 5, 12", "Ex. 15", {{"Ex. 15", std::nullopt}}},
       {"Ex. 5 at p. 12", "Ex. 5 at p. 0", {{"Ex. 5", std::nullopt}}},
   };
+  TempFolder folder;
   for (const OwnPageCase& c : cases) {
     SCOPED_TRACE(c.text);
-    TestEngine engine = learned(LinkerKind::word, c.example, 12);
+    StyleRun run(LinkerKind::word, page_options(folder.str(), c.example, 12));
     std::vector<std::pair<std::string, std::optional<long long>>> found;
-    for (const CitedExhibit& cited : find_exhibit_citations(c.text)) {
-      std::string head = c.text.substr(cited.start);
-      found.emplace_back(head, engine.find_page_of_citation(c.text, cited.start, cited.identifier));
+    for (const Citation& citation : run.find(c.text)) {
+      found.emplace_back(c.text.substr(citation.start), citation.page);
     }
     ASSERT_EQ(found.size(), c.pages.size());
     for (std::size_t i = 0; i < found.size(); ++i) {

@@ -1,33 +1,27 @@
 // What becomes of each cell of the column scan, checked against PDFs of known
 // length: a page past the end of its PDF, a Bates number outside the
 // production.
-#include "tests/excel/linker_fixture.h"
+#include "tests/excel/excel_fixture.h"
 #include "tests/office/pdf/test_pdfs.h"
 
 namespace parvello::testing {
 namespace {
 
-class CellOutcomeTest : public ExcelLinkerTest {
+class CellOutcomeTest : public ExcelTest {
  protected:
-  void SetUp() override { ready(2); }
-
-  const std::vector<CitationRecord>& records() const { return linker.outcome().citations; }
-
-  std::optional<std::string> formula(long row) const {
-    auto found = excel->cells.find({row, 2});
-    return found == excel->cells.end() ? std::nullopt : found->second.formula;
-  }
+  Scan scanned;
+  const std::vector<CitationRecord>& records() const { return scanned.outcome.citations; }
 };
 
 TEST_F(CellOutcomeTest, APagePastTheEndLinksTheFileWithoutAPage) {
   write_blank_pdf(folder.file("Ex. 7.pdf"), 20);
-  ASSERT_TRUE(linker.set_page_automation(true, "Ex. 5 at p. 12", 12).ok());
-  excel->set(2, 2, std::string("Ex. 7 at p. 20"));
-  excel->set(3, 2, std::string("Ex. 7 at p. 21"));
-  excel->set(4, 2, std::string("Ex. 8 at p. 2"));
-  EXPECT_EQ(linker.process_excel_column(), 2);
-  EXPECT_EQ(formula(2), "=HYPERLINK(\"Ex. 7.pdf#page=20\",\"Ex. 7 at p. 20\")");
-  EXPECT_EQ(formula(3), "=HYPERLINK(\"Ex. 7.pdf\",\"Ex. 7 at p. 21\")");
+  auto document = open_column(
+      {{2, text_cell(2, "Ex. 7 at p. 20")}, {3, text_cell(3, "Ex. 7 at p. 21")}, {4, text_cell(4, "Ex. 8 at p. 2")}});
+  scanned = scan(*document, page_options());
+  EXPECT_EQ(scanned.links, 2);
+  const std::string workbook = written(*document);
+  EXPECT_EQ(formula_of(workbook, "B2"), "=HYPERLINK(\"Ex. 7.pdf#page=20\",\"Ex. 7 at p. 20\")");
+  EXPECT_EQ(formula_of(workbook, "B3"), "=HYPERLINK(\"Ex. 7.pdf\",\"Ex. 7 at p. 21\")");
 
   ASSERT_EQ(records().size(), 3u);
   EXPECT_EQ(records()[0].outcome, CitationOutcome::linked);
@@ -44,24 +38,27 @@ TEST_F(CellOutcomeTest, APagePastTheEndLinksTheFileWithoutAPage) {
 TEST_F(CellOutcomeTest, BatesNumbersOutsideTheProductionGetNoLink) {
   write_blank_pdf(folder.file("VORNA_000001.pdf"), 5);
   write_blank_pdf(folder.file("VORNA_000011-000015.pdf"), 5);
-  linker.set_mode("bates", "VORNA_");
-  excel->set(2, 2, std::string("VORNA_000005"));
-  excel->set(3, 2, std::string("VORNA_000007"));
-  excel->set(4, 2, std::string("VORNA_000040"));
-  excel->set(5, 2, std::string("VORNA_000012"));
-  EXPECT_EQ(linker.process_excel_column(), 2);
-  EXPECT_EQ(formula(2), "=HYPERLINK(\"VORNA_000001.pdf#page=5\",\"VORNA_000005\")");
-  EXPECT_EQ(formula(3), std::nullopt);
-  EXPECT_EQ(formula(4), std::nullopt);
-  EXPECT_EQ(formula(5), "=HYPERLINK(\"VORNA_000011-000015.pdf#page=2\",\"VORNA_000012\")");
+  auto document = open_column({{2, text_cell(2, "VORNA_000005")},
+                               {3, text_cell(3, "VORNA_000007")},
+                               {4, text_cell(4, "VORNA_000040")},
+                               {5, text_cell(5, "VORNA_000012")}},
+                              "Book.xlsx", LinkMode::bates);
+  scanned = scan(*document, options(LinkMode::bates));
+  EXPECT_EQ(scanned.links, 2);
+  const std::string workbook = written(*document);
+  EXPECT_EQ(formula_of(workbook, "B2"), "=HYPERLINK(\"VORNA_000001.pdf#page=5\",\"VORNA_000005\")");
+  EXPECT_EQ(formula_of(workbook, "B3"), std::nullopt);
+  EXPECT_EQ(formula_of(workbook, "B4"), std::nullopt);
+  EXPECT_EQ(formula_of(workbook, "B5"), "=HYPERLINK(\"VORNA_000011-000015.pdf#page=2\",\"VORNA_000012\")");
 
   ASSERT_EQ(records().size(), 4u);
   EXPECT_EQ(records()[1].outcome, CitationOutcome::not_in_production);
   EXPECT_EQ(records()[1].bates_number, 7);
   EXPECT_EQ(records()[2].outcome, CitationOutcome::not_in_production);
   EXPECT_EQ(records()[3].page_count, 5);
-  EXPECT_EQ(linker.outcome().unmatched(), 2);
+  EXPECT_EQ(scanned.outcome.unmatched(), 2);
   EXPECT_EQ(records()[2].text, "VORNA_000040");
+  EXPECT_EQ(records()[2].kind, "bates");
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(CliExcelTest, LinksTheColumnAndWritesWorkbookPdfAndReport) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::string output = folder.file("realworld_with_exhibit_links.xlsx");
   const std::string pdf = folder.file("realworld_with_exhibit_links.pdf");
-  EXPECT_EQ(result.out, "6 links added; 2 citations without a file; output: " + output + "\n");
+  EXPECT_EQ(result.out, "6 links added; 1 citation without a file; output: " + output + "\n");
   EXPECT_TRUE(fs::exists(pdf));
 
   std::ifstream in(folder.file("report.json"));
@@ -62,8 +62,12 @@ TEST_F(CliExcelTest, LinksTheColumnAndWritesWorkbookPdfAndReport) {
                                       {"file", folder.file("ex/Ex. 7.pdf")},
                                       {"page", 3}}));
   EXPECT_EQ(report["links"][0]["page"], nullptr);
-  ASSERT_EQ(report["unmatched"].size(), 2u);  // "Exhibit" and "Ex. 99"
-  EXPECT_EQ(report["unmatched"][1], (json{{"location", "Row 11"}, {"text", "Ex. 99"}}));
+  ASSERT_FALSE(report["citations"].empty());
+  EXPECT_EQ(report["citations"][0]["kind"], "exhibit");
+  EXPECT_EQ(report["citations"][0]["text"], "5") << "a cell's record carries the cell's text";
+  // "Ex. 99"; the heading word "Exhibit" is no citation.
+  ASSERT_EQ(report["unmatched"].size(), 1u);
+  EXPECT_EQ(report["unmatched"][0], (json{{"location", "Row 11"}, {"text", "Ex. 99"}}));
 
   // Only the outputs are new beside the input; the working copy became the output.
   EXPECT_EQ(entries(), (std::vector<std::string>{"ex", "macro.xlsm", "minimal.xlsx", "realworld.xlsx",
@@ -81,8 +85,10 @@ TEST_F(CliExcelTest, ColumnByLetterOrNumberAndBatesMode) {
   const Case cases[] = {
       {{"--column", "a"}, "3 links added; 0 citations without a file"},
       {{"--column", "1"}, "3 links added; 0 citations without a file"},
-      {{"--column", "B"}, "0 links added; 2 citations without a file"},  // 42 and True
-      {{"--column", "1", "--bates", "VORNA_", "--hidden-links"}, "0 links added; 3 citations without a file"},
+      // 42 and True are bare guesses that no file bears: no citations.
+      {{"--column", "B"}, "0 links added; 0 citations without a file"},
+      // No cell of column A cites a Bates number.
+      {{"--column", "1", "--bates", "VORNA_", "--hidden-links"}, "0 links added; 0 citations without a file"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"excel", folder.file("minimal.xlsx"), "--folder", folder.file("ex"),

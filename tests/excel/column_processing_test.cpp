@@ -1,152 +1,159 @@
-// The column scan of the Excel linker against the Excel double: which rows
-// are read, what each cell becomes, the fallbacks when Excel refuses, the
-// hidden-link option and the summary.
+// The column scan of a workbook: which rows are read, what each cell
+// becomes, the link written without a formula when a formula cannot hold
+// it, the hidden-link option, and how the scan fails. Each workbook is a
+// real .xlsx opened through the Excel adapter and scanned by the run's own
+// styles and scan, then read back once written (by our own reader, and by
+// openpyxl for the cell looks and the links made without a formula).
 #include <filesystem>
 
-#include "tests/excel/linker_fixture.h"
+#include "excel/value_text.h"
+#include "office/xlsx/xlsx_workbook.h"
+#include "tests/excel/excel_fixture.h"
+#include "tests/support/forwarding_env.h"
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
 
 namespace parvello::testing {
 namespace {
 
 using ::testing::HasSubstr;
 
-class ColumnScanTest : public ExcelLinkerTest {
+// A file name whose link no longer fits a formula's text (a link escapes
+// each "%" of a name in three characters): such a cell gets the sheet's own
+// hyperlink instead.
+const std::string kLongName = "Ex. 6 " + std::string(90, '%') + ".pdf";
+
+class ColumnScanTest : public ExcelTest {
  protected:
   void SetUp() override {
-    for (const char* name : {"Ex. 5.pdf", "Ex. 6.pdf", "Ex. 7.pdf", "Ex. 12.pdf", "Ex. 40.pdf", "Ex. 60.pdf",
-                             "Ex. 108.pdf", "Ex. 112.pdf", "Ex. 200.pdf", "VORNA_000100.pdf"}) {
+    for (const char* name : {"Ex. 5.pdf", "Ex. 7.pdf", "Ex. 12.pdf", "Ex. 40.pdf", "Ex. 60.pdf", "Ex. 108.pdf",
+                             "Ex. 112.pdf", "Ex. 200.pdf", "VORNA_000100.pdf"}) {
       folder.touch(name);
     }
-    ready(2);
+    folder.touch(kLongName);
   }
-  std::optional<std::string> formula(long row) const {
-    auto found = excel->cells.find({row, 2});
-    return found == excel->cells.end() ? std::nullopt : found->second.formula;
+
+  // What the cell of column B shows once the workbook is written: its
+  // formula, or its value's text.
+  static std::string cell_of(const std::string& workbook, long row) {
+    const std::string ref = "B" + std::to_string(row);
+    if (std::optional<std::string> formula = formula_of(workbook, ref)) return *formula;
+    std::unique_ptr<office::XlsxWorkbook> book = office::XlsxWorkbook::open(office::system_env(), workbook);
+    return excel::default_text_form(book->active_sheet().value(*office::parse_cell_ref(ref)));
   }
 };
 
-TEST_F(ColumnScanTest, RowsScannedFollowTheUsedRangeAndThePreScan) {
-  struct Case {
-    std::array<long, 4> used_range;  // first row, first column, rows, columns
-    long data_row;
-    bool linked;
-  };
-  const Case cases[] = {
-      {{1, 1, 5, 2}, 5, true},        // header and rows 2 to 5
-      {{1, 1, 3, 2}, 40, true},       // beyond the used range, within 50 rows
-      {{1, 1, 3, 2}, 60, false},      // beyond the pre-scan's 50 rows
-      {{1, 1, 100, 2}, 108, true},    // limit 110
-      {{1, 1, 100, 2}, 112, false},
-      {{150, 1, 51, 2}, 200, true},   // a used range below row 1 ends at its own last row
-  };
-  for (const Case& c : cases) {
-    excel->cells.clear();
-    excel->used_range = c.used_range;
-    excel->set(1, 2, std::string("Exhibit"));
-    excel->set(c.data_row, 2, static_cast<double>(c.data_row));
-    int count = linker.process_excel_column();
-    EXPECT_EQ(count, c.linked ? 1 : 0) << c.data_row;
-    EXPECT_EQ(formula(c.data_row).has_value(), c.linked) << c.data_row;
+// Every row with data below the header is read, however far down.
+TEST_F(ColumnScanTest, DataRowsAnywhereInTheSheetAreScanned) {
+  for (long row : {5L, 40L, 60L, 108L, 112L, 200L}) {
+    SCOPED_TRACE(row);
+    auto document = open_column({{row, number_cell(row, std::to_string(row))}}, "Rows.xlsx");
+    EXPECT_EQ(scan(*document, options()).links, 1);
+    EXPECT_EQ(cell_of(written(*document), row),
+              "=HYPERLINK(\"Ex. " + std::to_string(row) + ".pdf\",\"" + std::to_string(row) + "\")");
   }
 }
 
 TEST_F(ColumnScanTest, NothingToScan) {
-  excel->set(1, 2, std::string("Exhibit"));
-  std::string trace_text = traced([&] { EXPECT_EQ(linker.process_excel_column(), 0); });
-  EXPECT_THAT(trace_text, HasSubstr("Actual last row with data: 1"));
-  EXPECT_THAT(trace_text, HasSubstr("No data rows found to process"));
+  auto document = open_column({});
+  const Scan scanned = scan(*document, options());
+  EXPECT_TRUE(scanned.outcome.ok());
+  EXPECT_EQ(scanned.links, 0);
+  EXPECT_TRUE(scanned.outcome.citations.empty());
 
-  ExcelAutoLinker without_column(prompts, fake_excel_factory(excel));
-  prompts.open_file_answers.push_back(folder.file("Book.xlsx"));
-  ASSERT_TRUE(without_column.select_excel_file());
-  EXPECT_EQ(without_column.process_excel_column(), 0);
-  ExcelAutoLinker without_workbook(prompts, fake_excel_factory(excel));
-  without_workbook.select_column(2);
-  EXPECT_EQ(without_workbook.process_excel_column(), 0);
+  // Without a column there is nothing to read, and the scan says so.
+  Result<std::unique_ptr<XlsxLinkable>> unchosen =
+      XlsxLinkable::open(office::system_env(), folder.file("Book.xlsx"), LinkMode::exhibit);
+  ASSERT_TRUE(unchosen.ok());
+  const Scan refused = scan(**unchosen, options());
+  EXPECT_THAT(refused.outcome.status.message(), HasSubstr("Please select a column to process"));
 }
 
 TEST_F(ColumnScanTest, WhatEachCellBecomes) {
   struct Case {
-    excel::CellValue value;
+    std::string cell;                    // the cell's XML, given its row
     std::optional<std::string> formula;  // nothing: the cell stays as it was
+    std::string shown;                   // what an unlinked cell still shows
   };
-  const Case cases[] = {
-      {5.0, "=HYPERLINK(\"Ex. 5.pdf\",\"5\")"},
-      {std::string("12.0"), "=HYPERLINK(\"Ex. 12.pdf\",\"12\")"},
-      {std::string(" Ex. 6 "), "=HYPERLINK(\"Ex. 6.pdf\",\"Ex. 6\")"},
-      {std::string("Exhibit \"7\" (copy)"), std::nullopt},
-      {std::string("Ex. 7 \"signed\""), "=HYPERLINK(\"Ex. 7.pdf\",\"Ex. 7 \"\"signed\"\"\")"},
-      {std::string("007"), "=HYPERLINK(\"Ex. 7.pdf\",\"007\")"},
-      {std::string("#N/A"), std::nullopt},
-      {std::string("None"), std::nullopt},
-      {std::string("null"), std::nullopt},
-      {std::string("  "), std::nullopt},
-      {excel::CellValue{}, std::nullopt},
-      {std::string("Exhibit"), std::nullopt},
-      {std::string("Ex. 9"), std::nullopt},
-      {true, std::nullopt},
+  auto cases = [](long row) {
+    return std::vector<Case>{
+        {number_cell(row, "5"), "=HYPERLINK(\"Ex. 5.pdf\",\"5\")", ""},
+        {text_cell(row + 1, "12.0"), "=HYPERLINK(\"Ex. 12.pdf\",\"12\")", ""},
+        {text_cell(row + 2, " Ex. 7 "), "=HYPERLINK(\"Ex. 7.pdf\",\"Ex. 7\")", ""},
+        {text_cell(row + 3, "Exhibit \"7\" (copy)"), std::nullopt, "Exhibit \"7\" (copy)"},
+        {text_cell(row + 4, "Ex. 7 \"signed\""), "=HYPERLINK(\"Ex. 7.pdf\",\"Ex. 7 \"\"signed\"\"\")", ""},
+        {text_cell(row + 5, "007"), "=HYPERLINK(\"Ex. 7.pdf\",\"007\")", ""},
+        {text_cell(row + 6, "#N/A"), std::nullopt, "#N/A"},
+        {text_cell(row + 7, "None"), std::nullopt, "None"},
+        {text_cell(row + 8, "null"), std::nullopt, "null"},
+        {text_cell(row + 9, "  "), std::nullopt, "  "},
+        {"", std::nullopt, "None"},
+        {text_cell(row + 11, "Exhibit"), std::nullopt, "Exhibit"},
+        {text_cell(row + 12, "Ex. 9"), std::nullopt, "Ex. 9"},
+        {bool_cell(row + 13, true), std::nullopt, "True"},
+    };
   };
-  long row = 2;
-  for (const Case& c : cases) excel->set(row++, 2, c.value);
-  linker.process_excel_column();
-  row = 2;
-  for (const Case& c : cases) {
-    EXPECT_EQ(formula(row), c.formula) << "row " << row;
-    if (!c.formula) {
-      EXPECT_EQ(excel->cell(row, 2).value, c.value) << "row " << row;
-    }
-    ++row;
+  const std::vector<Case> table = cases(2);
+  std::map<long, std::string> cells;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!table[i].cell.empty()) cells[2 + static_cast<long>(i)] = table[i].cell;
   }
-  // 'Exhibit "7" (copy)', "Exhibit", "Ex. 9" and "True" named no file.
+  auto document = open_column(cells);
+  const Scan scanned = scan(*document, options());
+  const std::string workbook = written(*document);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const long row = 2 + static_cast<long>(i);
+    EXPECT_EQ(cell_of(workbook, row), table[i].formula.value_or(table[i].shown)) << "row " << row;
+  }
+  // Of the cells that name no file, only "Ex. 9" cites anything: a cell
+  // without a citation ('Exhibit "7" (copy)', a heading word, a bare word
+  // no file bears) is no record.
   std::vector<CitationRecord> unmatched;
-  for (const CitationRecord& record : linker.outcome().citations) {
+  for (const CitationRecord& record : scanned.outcome.citations) {
     if (record.outcome == CitationOutcome::no_file) unmatched.push_back(record);
   }
-  ASSERT_EQ(unmatched.size(), 4u);
-  EXPECT_EQ(unmatched[2].location, "Row 14");
-  EXPECT_EQ(unmatched[2].text, "Ex. 9");
+  ASSERT_EQ(unmatched.size(), 1u);
+  EXPECT_EQ(unmatched[0].location, "Row 14");
+  EXPECT_EQ(unmatched[0].text, "Ex. 9");
 }
 
+// Targets, screen tips and display texts of links made without a formula
+// (the exhibits lie in a folder whose name no formula can hold), in Bates
+// mode and with pages.
 TEST_F(ColumnScanTest, BatesAndPageTargets) {
   struct Case {
-    std::string mode;
-    bool page_pattern;
+    LinkMode mode;
+    bool pages;
     std::string cell;
     std::string target;
-    std::string tip;  // seen through the fallback
+    std::string tip;
   };
   const Case cases[] = {
-      {"bates", false, "VORNA_000103", "VORNA_000100.pdf#page=4", "Bates 103 - Page 4 of VORNA_000100.pdf"},
-      {"exhibit", true, "Ex. 5 at p. 12", "Ex. 5.pdf#page=12", "Link to Ex. 5.pdf page 12"},
-      {"exhibit", true, "Ex. 5 at p. 0", "Ex. 5.pdf", "Link to Ex. 5.pdf"},
+      {LinkMode::bates, false, "VORNA_000103", "VORNA_000100.pdf#page=4", "Bates 103 - Page 4 of VORNA_000100.pdf"},
+      {LinkMode::exhibit, true, "Ex. 5 at p. 12", "Ex. 5.pdf#page=12", "Link to Ex. 5.pdf page 12"},
+      {LinkMode::exhibit, true, "Ex. 5 at p. 0", "Ex. 5.pdf", "Link to Ex. 5.pdf"},
       // The page is the one written with the exhibit linked, not with the first citation.
-      {"exhibit", true, "Ex. 9 at p. 3 and Exhibit 7 at p. 9", "Ex. 7.pdf#page=9", "Link to Ex. 7.pdf page 9"},
-      {"exhibit", true, "Ex. 7, p. 3 and later Ex. 7 at p. 9", "Ex. 7.pdf", "Link to Ex. 7.pdf"},
-      {"exhibit", false, "Ex. 5 at p. 12", "Ex. 5.pdf", "Link to Ex. 5.pdf"},
+      {LinkMode::exhibit, true, "Ex. 9 at p. 3 and Exhibit 7 at p. 9", "Ex. 7.pdf#page=9", "Link to Ex. 7.pdf page 9"},
+      {LinkMode::exhibit, true, "Ex. 7, p. 3 and later Ex. 7 at p. 9", "Ex. 7.pdf", "Link to Ex. 7.pdf"},
+      {LinkMode::exhibit, false, "Ex. 5 at p. 12", "Ex. 5.pdf", "Link to Ex. 5.pdf"},
   };
-  excel->switches.refuse_formula = true;
+  const std::string exhibits = "Exhibits " + std::string(240, 'x');
+  folder.mkdir(exhibits);
+  for (const char* name : {"Ex. 5.pdf", "Ex. 7.pdf", "VORNA_000100.pdf"}) folder.touch(exhibits + "/" + name);
   for (const Case& c : cases) {
-    excel->cells.clear();
-    linker.set_mode(c.mode, c.mode == "bates" ? "VORNA_" : "");
-    if (c.page_pattern) {
-      linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
-    } else {
-      linker.set_page_automation(false);
-    }
-    excel->set(2, 2, c.cell);
-    EXPECT_EQ(linker.process_excel_column(), 1) << c.cell;
-    ASSERT_EQ(excel->cell(2, 2).links.size(), 1u) << c.cell;
-    EXPECT_EQ(excel->cell(2, 2).links[0].address, c.target) << c.cell;
-    EXPECT_EQ(excel->cell(2, 2).links[0].screen_tip, c.tip) << c.cell;
-    EXPECT_EQ(excel->cell(2, 2).links[0].text_to_display, c.cell) << c.cell;
+    SCOPED_TRACE(c.cell);
+    auto document = open_column({{2, text_cell(2, c.cell)}}, "Targets.xlsx", c.mode);
+    LinkOptions link = c.pages ? page_options() : options(c.mode);
+    link.exhibit_folder = folder.file(exhibits);
+    EXPECT_EQ(scan(*document, link).links, 1);
+    const json view = openpyxl_view(written(*document));
+    const json& sheet = view["sheets"]["Sheet1"];
+    EXPECT_EQ(percent_decoded(sheet["hyperlinks"].value("B2", "")), exhibits + "/" + c.target);
+    EXPECT_EQ(sheet["tooltips"].value("B2", ""), c.tip);
+    EXPECT_EQ(sheet["cells"].value("B2", ""), c.cell);
   }
-}
-
-TEST_F(ColumnScanTest, AnExampleThatTeachesNothingLinksNothing) {
-  EXPECT_FALSE(linker.set_page_automation(true, "no citation here", 4).ok());
-  excel->set(2, 2, std::string("Ex. 5 at p. 12"));
-  EXPECT_EQ(linker.process_excel_column(), 0);
-  EXPECT_EQ(formula(2), std::nullopt);
 }
 
 TEST_F(ColumnScanTest, ACellHoldsTheLinkOfItsFirstExhibitWithAFile) {
@@ -158,118 +165,127 @@ TEST_F(ColumnScanTest, ACellHoldsTheLinkOfItsFirstExhibitWithAFile) {
       {"Index. 5", std::nullopt},
       {"Apex 5 Holdings", std::nullopt},
   };
+  std::map<long, std::string> cells;
   long row = 2;
-  for (const auto& [text, expected] : cases) excel->set(row++, 2, text);
-  linker.process_excel_column();
+  for (const auto& [text, expected] : cases) {
+    cells[row] = text_cell(row, text);
+    ++row;
+  }
+  auto document = open_column(cells);
+  scan(*document, options());
+  const std::string workbook = written(*document);
   row = 2;
-  for (const auto& [text, expected] : cases) EXPECT_EQ(formula(row++), expected) << text;
-}
-
-TEST_F(ColumnScanTest, FallbacksWhenExcelRefuses) {
-  struct Case {
-    bool refuse_formula, refuse_add, refuse_value;
-    int count;
-    std::string method;  // of the record; empty for a failure
-    std::string error;
-  };
-  const Case cases[] = {
-      {false, false, false, 1, "HYPERLINK formula", ""},
-      {true, false, false, 1, "Hyperlinks.Add", ""},
-      {true, true, false, 0, "", "Hyperlinks.Add refused"},
-      {true, true, true, 0, "", "All methods failed: Value refused"},
-  };
-  for (const Case& c : cases) {
-    excel->cells.clear();
-    excel->set(2, 2, 5.0);
-    excel->switches.refuse_formula = c.refuse_formula;
-    excel->switches.refuse_hyperlinks_add = c.refuse_add;
-    excel->switches.refuse_value = c.refuse_value;
-    EXPECT_EQ(linker.process_excel_column(), c.count);
-    ASSERT_EQ(linker.outcome().citations.size(), 1u);
-    const CitationRecord& record = linker.outcome().citations[0];
-    EXPECT_EQ(record.method.value_or(""), c.method);
-    EXPECT_EQ(record.reason.value_or(""), c.error);
-    EXPECT_EQ(record.outcome, c.error.empty() ? CitationOutcome::linked : CitationOutcome::skipped);
-    if (c.refuse_add && !c.refuse_value) {
-      EXPECT_EQ(excel->cell(2, 2).value, excel::CellValue{std::string("5")}) << "the display text stays";
-    }
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(formula_of(workbook, "B" + std::to_string(row++)), expected) << text;
   }
 }
 
-TEST_F(ColumnScanTest, OnlyTheRefusedRowFallsBack) {
-  excel->set(2, 2, 5.0);
-  excel->set(3, 2, 6.0);
-  excel->switches.refused_formula_rows = {3};
-  EXPECT_EQ(linker.process_excel_column(), 2);
-  EXPECT_TRUE(formula(2));
-  EXPECT_FALSE(formula(3));
-  EXPECT_EQ(excel->cell(3, 2).links.size(), 1u);
+// A link no formula can hold is made as the sheet's own hyperlink; only
+// the row concerned is affected.
+TEST_F(ColumnScanTest, ALinkNoFormulaCanHoldIsTheSheetsOwnHyperlink) {
+  auto document = open_column({{2, number_cell(2, "5")}, {3, number_cell(3, "6")}, {4, number_cell(4, "7")}});
+  EXPECT_EQ(scan(*document, options()).links, 3);
+  const std::string workbook = written(*document);
+  EXPECT_EQ(formula_of(workbook, "B2"), "=HYPERLINK(\"Ex. 5.pdf\",\"5\")");
+  EXPECT_FALSE(formula_of(workbook, "B3"));
+  EXPECT_EQ(formula_of(workbook, "B4"), "=HYPERLINK(\"Ex. 7.pdf\",\"7\")");
+  const json sheet = openpyxl_view(workbook)["sheets"]["Sheet1"];
+  EXPECT_EQ(percent_decoded(sheet["hyperlinks"].value("B3", "")), kLongName);
+  EXPECT_EQ(sheet["cells"]["B3"], "6") << "the cell shows its own text";
+}
+
+// A link the sheet cannot hold either (an address past Excel's 2,079
+// characters: the exhibits lie deep below the workbook) is skipped with the
+// reason, and the cell keeps its text.
+TEST_F(ColumnScanTest, ALinkTheSheetCannotHoldIsSkippedWithTheReason) {
+  std::string deep = "Deep";
+  for (int level = 0; level < 9; ++level) deep += "/" + std::string(240, 'd');
+  folder.mkdir(deep);
+  folder.touch(deep + "/Ex. 8.pdf");
+  auto document = open_column({{2, text_cell(2, "Ex. 8")}});
+  LinkOptions link = options();
+  link.exhibit_folder = folder.file(deep);
+  const Scan scanned = scan(*document, link);
+  EXPECT_EQ(scanned.links, 0);
+  EXPECT_TRUE(scanned.outcome.ok());
+  ASSERT_EQ(scanned.outcome.citations.size(), 1u);
+  const CitationRecord& refused = scanned.outcome.citations[0];
+  EXPECT_EQ(refused.outcome, CitationOutcome::skipped);
+  EXPECT_EQ(refused.reason, "The hyperlink address is too long");
+  const json sheet = openpyxl_view(written(*document))["sheets"]["Sheet1"];
+  EXPECT_EQ(sheet["cells"]["B2"], "Ex. 8");
+  EXPECT_FALSE(sheet["hyperlinks"].contains("B2"));
 }
 
 TEST_F(ColumnScanTest, AnExistingLinkIsReplaced) {
-  excel->set(2, 2, std::string("Ex. 5"));
-  excel->cell(2, 2).links = {{"http://old", "old", ""}};
-  linker.process_excel_column();
-  EXPECT_TRUE(excel->cell(2, 2).links.empty());
-  EXPECT_EQ(formula(2), "=HYPERLINK(\"Ex. 5.pdf\",\"Ex. 5\")");
+  std::vector<std::pair<std::string, std::string>> parts = one_sheet_package(
+      "<sheetData><row r=\"2\">" + text_cell(2, "Ex. 5") + "</row></sheetData>"
+      "<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId9\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/></hyperlinks>",
+      "", true);
+  parts.emplace_back("xl/worksheets/_rels/sheet1.xml.rels",
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                     "relationships/hyperlink\" Target=\"http://old\" TargetMode=\"External\"/></Relationships>");
+  write_package(folder.file("Old.xlsx"), parts);
+  ASSERT_EQ(openpyxl_view(folder.file("Old.xlsx"))["sheets"]["Sheet1"]["hyperlinks"]["B2"], "http://old");
+  auto document = open_workbook(folder.file("Old.xlsx"));
+  EXPECT_EQ(scan(*document, options()).links, 1);
+  const std::string workbook = written(*document);
+  EXPECT_EQ(formula_of(workbook, "B2"), "=HYPERLINK(\"Ex. 5.pdf\",\"Ex. 5\")");
+  EXPECT_TRUE(openpyxl_view(workbook)["sheets"]["Sheet1"]["hyperlinks"].empty());
 }
 
-TEST_F(ColumnScanTest, HiddenLinksAreBlackAndNotUnderlinedWhicheverMethodMadeThem) {
-  linker.set_black_hyperlinks(true);
-  excel->set(2, 2, 5.0);
-  excel->set(3, 2, 6.0);
-  excel->set(4, 2, std::string("Ex. 9"));
-  excel->switches.refused_formula_rows = {3};
-  linker.process_excel_column();
-  for (long row : {2L, 3L}) {
-    EXPECT_EQ(excel->cell(row, 2).color, 0) << row;
-    EXPECT_EQ(excel->cell(row, 2).underline, false) << row;
+TEST_F(ColumnScanTest, HiddenLinksAreBlackAndNotUnderlinedWhicheverWayTheyWereMade) {
+  for (bool hidden : {true, false}) {
+    SCOPED_TRACE(hidden);
+    auto document = open_column({{2, number_cell(2, "5")}, {3, number_cell(3, "6")}, {4, text_cell(4, "Ex. 9")}},
+                                hidden ? "Hidden.xlsx" : "Shown.xlsx");
+    LinkOptions link = options();
+    link.hidden_links = hidden;
+    EXPECT_EQ(scan(*document, link).links, 2);
+    const json fonts = openpyxl_view(written(*document))["sheets"]["Sheet1"]["fonts"];
+    for (const char* cell : {"B2", "B3"}) {
+      if (hidden) {
+        EXPECT_EQ(fonts[cell]["color"], "FF000000") << cell;
+        EXPECT_EQ(fonts[cell]["underline"], nullptr) << cell;
+      } else {
+        EXPECT_NE(fonts[cell]["color"], "FF000000") << cell;
+        EXPECT_EQ(fonts[cell]["style"], "Hyperlink") << cell;
+      }
+    }
+    EXPECT_EQ(fonts["B4"]["color"], nullptr) << "an unlinked cell keeps its look";
+    EXPECT_EQ(fonts["B4"]["underline"], nullptr);
   }
-  EXPECT_FALSE(excel->cell(4, 2).color);
-  EXPECT_FALSE(excel->cell(4, 2).underline);
-
-  linker.set_black_hyperlinks(false);
-  excel->cells.clear();
-  excel->set(2, 2, 5.0);
-  linker.process_excel_column();
-  EXPECT_FALSE(excel->cell(2, 2).color);
 }
 
+// A formula whose result the file does not hold cannot be read: it is
+// recorded as skipped, with the reason, and the rows after it go on.
 TEST_F(ColumnScanTest, AnUnreadableRowIsSkippedAndTheOthersGoOn) {
-  excel->set(2, 2, 5.0);
-  excel->set(3, 2, 6.0);
-  excel->set(4, 2, 7.0);
-  excel->switches.unreadable_rows = {3};
-  std::string trace_text = traced([&] { EXPECT_EQ(linker.process_excel_column(), 2); });
-  EXPECT_THAT(trace_text, HasSubstr("Error processing row 3: Value unreadable"));
+  auto document = open_column(
+      {{2, number_cell(2, "5")}, {3, uncalculated_cell(3, "\"Ex. \"&6")}, {4, number_cell(4, "7")}});
+  const Scan scanned = scan(*document, options());
+  EXPECT_EQ(scanned.links, 2);
+  ASSERT_EQ(scanned.outcome.citations.size(), 3u);
+  EXPECT_EQ(scanned.outcome.citations[1].location, "Row 3");
+  EXPECT_EQ(scanned.outcome.citations[1].outcome, CitationOutcome::skipped);
+  EXPECT_EQ(scanned.outcome.citations[1].reason, kFormulaNotCalculated);
 }
 
 // A folder that cannot be read used to turn every cell into "no match".
-TEST_F(ColumnScanTest, UnreadableFolderFailsTheRunWithTheReason) {
-  excel->set(2, 2, 5.0);
-  excel->set(3, 2, std::string("Ex. 6"));
-  linker.set_target_folder(folder.file("Gone"));
-  EXPECT_EQ(linker.process_excel_column(), 0);
-  EXPECT_EQ(linker.outcome().status.code(), Status::Code::io_error);
-  EXPECT_THAT(linker.outcome().status.message(), HasSubstr("Could not read the exhibit folder: " + folder.file("Gone")));
-  EXPECT_EQ(linker.outcome().unmatched(), 0);
-  EXPECT_EQ(linker.outcome().count(CitationOutcome::skipped), 2);
-  EXPECT_FALSE(formula(2));
-}
-
-TEST_F(ColumnScanTest, SummaryTrace) {
-  excel->set(2, 2, 5.0);
-  excel->set(3, 2, 6.0);
-  excel->set(4, 2, std::string("Ex. 9"));
-  excel->switches.refused_formula_rows = {3};
-  excel->switches.refuse_hyperlinks_add = true;
-  std::string trace_text = traced([&] { linker.process_excel_column(); });
-  EXPECT_THAT(trace_text, HasSubstr("Will process rows 2 to 4 (skipping header row 1)"));
-  EXPECT_THAT(trace_text, HasSubstr("  ✗ No match found for 'Ex. 9'"));
-  EXPECT_THAT(trace_text, HasSubstr("=== PROCESSING SUMMARY ===\nTotal hyperlinks created: 1\n"
-                                    "Successful links: 1\nFailed links: 1\n"
-                                    "  Row 2: '5' -> Ex. 5.pdf (HYPERLINK formula)\n"
-                                    "  Row 3: '6' -> Ex. 6.pdf (Error: Hyperlinks.Add refused)\n"));
+TEST_F(ColumnScanTest, UnreadableFolderFailsTheScanWithTheReason) {
+  class UnreadableFolders : public ForwardingEnv {
+   public:
+    Result<FolderListing> list_folder(const std::string& folder) override {
+      return Status::io_error(folder + ": Permission denied");
+    }
+  } unreadable;
+  auto document = open_column({{2, number_cell(2, "5")}, {3, text_cell(3, "Ex. 6")}});
+  const Scan scanned = scan(*document, options(), unreadable);
+  EXPECT_EQ(scanned.outcome.status.code(), Status::Code::io_error);
+  EXPECT_THAT(scanned.outcome.status.message(), HasSubstr("Could not read the exhibit folder: " + folder.str()));
+  EXPECT_EQ(scanned.outcome.unmatched(), 0);
+  EXPECT_EQ(scanned.outcome.links(), 0);
 }
 
 }  // namespace

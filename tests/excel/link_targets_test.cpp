@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "excel/excel_linker.h"
+#include "excel/xlsx_linkable.h"
 #include "office/pdf/pdf_links.h"
-#include "ui/scripted_prompts.h"
+#include "tests/support/linking.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
@@ -59,24 +59,26 @@ TEST(LinkTargets, EveryLinkReachesItsFileInTheWorkbookAndThePdf) {
   for (const Named& name : kNames) folder.touch(name.file);
   write_package(folder.file("Exhibits.xlsx"), one_sheet_package(sheet_xml(), "", true));
 
-  ScriptedPrompts prompts;
-  ExcelAutoLinker linker(prompts);
-  prompts.open_file_answers.push_back(folder.file("Exhibits.xlsx"));
-  ASSERT_TRUE(linker.select_excel_file());
-  linker.set_target_folder(folder.str());
-  linker.set_mode("exhibit");
-  linker.select_column(1);
-  EXPECT_EQ(linker.process_excel_column(), 5);
-  ASSERT_EQ(linker.outcome().citations.size(), 6u);
-  const CitationRecord& skipped = linker.outcome().citations.back();
-  EXPECT_EQ(skipped.location, "Row 7");
-  EXPECT_EQ(skipped.outcome, CitationOutcome::skipped);
-  EXPECT_EQ(skipped.reason, kFormulaNotCalculated) << "a formula without its result is reported, not passed over";
-
-  prompts.save_file_answers.push_back(folder.file("Linked.xlsx"));
-  prompts.save_file_answers.push_back(folder.file("Linked.pdf"));
-  ASSERT_EQ(linker.save_excel_with_links(), std::make_pair(true, true)) << linker.outcome().status.message();
-  linker.cleanup();
+  {
+    Result<std::unique_ptr<XlsxLinkable>> document =
+        XlsxLinkable::open(office::system_env(), folder.file("Exhibits.xlsx"), LinkMode::exhibit);
+    ASSERT_TRUE(document.ok()) << document.status().message();
+    ASSERT_TRUE((*document)->choose_column(1).ok());
+    LinkOptions options;
+    options.exhibit_folder = folder.str();
+    OutputPaths paths;
+    paths.document = folder.file("Linked.xlsx");
+    paths.pdf = folder.file("Linked.pdf");
+    const RunResult result = run(**document, options, paths);
+    ASSERT_TRUE(result.outcome.ok()) << result.outcome.status.message();
+    ASSERT_TRUE(result.outcome.pdf_output) << result.outcome.pdf_status.message();
+    EXPECT_EQ(result.outcome.links(), 5);
+    ASSERT_EQ(result.outcome.citations.size(), 6u);
+    const CitationRecord& skipped = result.outcome.citations.back();
+    EXPECT_EQ(skipped.location, "Row 7");
+    EXPECT_EQ(skipped.outcome, CitationOutcome::skipped);
+    EXPECT_EQ(skipped.reason, kFormulaNotCalculated) << "a formula without its result is reported, not passed over";
+  }
 
   const json view = openpyxl_view(folder.file("Linked.xlsx"));
   const json& sheet = view["sheets"]["Sheet1"];

@@ -1,7 +1,8 @@
 // The Excel linker on our own Excel, on workbooks written with openpyxl the
-// way users' workbooks come: openpyxl must load every output, see the
-// HYPERLINK formulas and find every other cell unchanged; LibreOffice's PDF
-// must hold one link annotation per linked cell.
+// way users' workbooks come, opened through the Excel adapter: openpyxl
+// must load every output, see the HYPERLINK formulas and find every other
+// cell unchanged; LibreOffice's PDF must hold one link annotation per
+// linked cell.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
@@ -10,10 +11,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "excel/excel_linker.h"
+#include "excel/xlsx_linkable.h"
 #include "office/convert/libreoffice.h"
 #include "office/pdf/pdf_links.h"
-#include "ui/scripted_prompts.h"
+#include "tests/support/linking.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_files.h"
 
@@ -41,25 +43,35 @@ class RealWorkbookTest : public ::testing::Test {
     }
   }
 
-  // Chooses the workbook, links column A of its active sheet against ex/.
-  int link(ExcelAutoLinker& linker, const std::string& name) {
-    prompts.open_file_answers.push_back(folder.file(name));
-    linker.select_excel_file();
-    linker.set_target_folder(folder.file("ex"));
-    linker.set_mode("exhibit");
-    linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
-    linker.select_column(1);
-    return linker.process_excel_column();
+  // Opens the workbook with column A of its active sheet chosen.
+  std::unique_ptr<XlsxLinkable> open(const std::string& name) {
+    Result<std::unique_ptr<XlsxLinkable>> document =
+        XlsxLinkable::open(office::system_env(), folder.file(name), LinkMode::exhibit);
+    EXPECT_TRUE(document.ok()) << document.status().message();
+    if (!document.ok()) return nullptr;
+    EXPECT_TRUE((*document)->choose_column(1).ok());
+    return std::move(document).value();
+  }
+
+  // Links against ex/, pages taught by "Ex. 5 at p. 12".
+  LinkOptions options(bool hidden = false) const {
+    LinkOptions link;
+    link.exhibit_folder = folder.file("ex");
+    link.page_links = true;
+    link.page_example = "Ex. 5 at p. 12";
+    link.page_number = "12";
+    link.hidden_links = hidden;
+    return link;
   }
 
   // Every cell of every sheet as before, except the linked cells, which hold
   // the HYPERLINK formula of their link.
-  void expect_only_linked_cells_changed(const json& before, const json& after, const ExcelAutoLinker& linker,
+  void expect_only_linked_cells_changed(const json& before, const json& after, const RunOutcome& outcome,
                                         const std::string& linked_sheet) {
     EXPECT_EQ(after["active"], before["active"]);
     EXPECT_EQ(after["defined_names"], before["defined_names"]);
     std::set<std::string> linked;
-    for (const CitationRecord& record : linker.outcome().citations) {
+    for (const CitationRecord& record : outcome.citations) {
       // "Row 7" is cell A7.
       if (record.outcome == CitationOutcome::linked) linked.insert("A" + record.location.substr(4));
     }
@@ -79,7 +91,6 @@ class RealWorkbookTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  ScriptedPrompts prompts;
 };
 
 TEST_F(RealWorkbookTest, OnlyTheLinkedCellsChangeAndReadersSeeTheFormulas) {
@@ -108,18 +119,19 @@ TEST_F(RealWorkbookTest, OnlyTheLinkedCellsChangeAndReadersSeeTheFormulas) {
     const std::string original = bytes_of(input);
     const json before = openpyxl_view(input);
 
-    ExcelAutoLinker linker(prompts);
-    linker.set_black_hyperlinks(c.name == "minimal.xlsx");
-    link(linker, c.name);
+    std::unique_ptr<XlsxLinkable> document = open(c.name);
+    ASSERT_TRUE(document);
+    const Scan scanned = scan(*document, options(c.name == "minimal.xlsx"));
     const std::string output = folder.file("out-" + fs::path(c.name).stem().string() + ".xlsx");
-    const Status saved = linker.save_workbook_to(output);
+    const Status saved = document->save_as(output, Replace::no);
     ASSERT_TRUE(saved.ok()) << saved.message();
-    linker.cleanup();
+    const std::string working_copy = document->working_copy_path();
+    document.reset();
 
     EXPECT_EQ(bytes_of(input), original) << "the chosen workbook is never changed";
-    EXPECT_FALSE(fs::exists(*linker.working_copy_path()));
+    EXPECT_FALSE(fs::exists(working_copy));
     const json after = openpyxl_view(output);
-    expect_only_linked_cells_changed(before, after, linker, c.sheet);
+    expect_only_linked_cells_changed(before, after, scanned.outcome, c.sheet);
     for (const auto& [cell, formula] : c.formulas) EXPECT_EQ(after["sheets"][c.sheet]["cells"].value(cell, ""), formula);
     EXPECT_TRUE(after["sheets"][c.sheet]["hyperlinks"].empty()) << "the old link of A12 is gone";
     if (c.name == "minimal.xlsx") {
@@ -128,15 +140,6 @@ TEST_F(RealWorkbookTest, OnlyTheLinkedCellsChangeAndReadersSeeTheFormulas) {
       EXPECT_EQ(after["sheets"][c.sheet]["fonts"]["B2"]["color"], nullptr) << "unlinked cells keep their look";
     }
   }
-}
-
-TEST_F(RealWorkbookTest, AfterCleanUpTheOldSheetNoLongerWorks) {
-  ExcelAutoLinker linker(prompts);
-  link(linker, "minimal.xlsx");
-  linker.cleanup();
-  EXPECT_TRUE(linker.get_available_columns().empty());
-  EXPECT_EQ(linker.process_excel_column(), 0);
-  EXPECT_EQ(linker.save_excel_with_links(), std::make_pair(false, false));
 }
 
 // Page sizes of a PDF as (width, height).
@@ -165,19 +168,32 @@ TEST_F(RealWorkbookTest, SavedWorkbookAndPdfWithOneLinkAnnotationPerLinkedCell) 
     parts["xl/worksheets/sheet1.xml"] = sheet;
     write_package(folder.file("minimal.xlsx"), {parts.begin(), parts.end()});
   }
-  ExcelAutoLinker linker(prompts);
-  const int count = link(linker, "minimal.xlsx");
+  std::unique_ptr<XlsxLinkable> document = open("minimal.xlsx");
+  ASSERT_TRUE(document);
+  OutputPaths paths;
+  paths.document = folder.file("out/Linked.xlsx");
+  paths.pdf = folder.file("out/Linked.pdf");
+  const RunResult result = run(*document, options(), paths);
+  ASSERT_TRUE(result.outcome.ok()) << result.outcome.status.message();
+  ASSERT_TRUE(result.outcome.pdf_output) << result.outcome.pdf_status.message();
+  const int count = result.outcome.links();
   ASSERT_EQ(count, 4);
-  EXPECT_EQ(linker.outcome().citations.back().method, "Hyperlinks.Add");
 
-  fs::create_directories(folder.file("out"));
-  prompts.save_file_answers.push_back(folder.file("out/Linked.xlsx"));
-  prompts.save_file_answers.push_back(folder.file("out/Linked.pdf"));
-  EXPECT_EQ(linker.save_excel_with_links(), std::make_pair(true, true));
-  linker.cleanup();
+  // The page was set up for the PDF alone, after the workbook was written:
+  // landscape, all columns on one page's width, half-inch sides and
+  // three-quarter-inch top and bottom.
+  ASSERT_TRUE(document->save_as(folder.file("out/As printed.xlsx"), Replace::no).ok());
+  document.reset();
+  const json printed = openpyxl_view(folder.file("out/As printed.xlsx"))["sheets"]["Data"];
+  EXPECT_EQ(printed["orientation"], "landscape");
+  EXPECT_EQ(printed["fit_width"], 1);
+  EXPECT_EQ(printed["fit_height"], 0);
+  EXPECT_EQ(printed["margins"], json::array({0.5, 0.5, 0.75, 0.75}));
 
   const json saved = openpyxl_view(folder.file("out/Linked.xlsx"));
   EXPECT_EQ(saved["sheets"]["Data"]["orientation"], nullptr) << "the saved workbook keeps its own page setup";
+  EXPECT_FALSE(saved["sheets"]["Data"]["cells"]["A5"].get<std::string>().rfind("=HYPERLINK", 0) == 0)
+      << "a link no formula holds is the sheet's own hyperlink";
   // Saved in out/, the workbook links from there.
   EXPECT_EQ(saved["sheets"]["Data"]["hyperlinks"].value("A5", ""), "../ex/Ex.%2013%20" + std::string(244, 'x') + ".pdf");
 
@@ -199,15 +215,85 @@ TEST_F(RealWorkbookTest, SavedWorkbookAndPdfWithOneLinkAnnotationPerLinkedCell) 
 TEST_F(RealWorkbookTest, OldBinaryWorkbooksAreConvertedOnOpening) {
   office::convert_with_libreoffice({folder.file("minimal.xlsx"), folder.str(), "xls"});
   ASSERT_TRUE(fs::exists(folder.file("minimal.xls")));
-  ExcelAutoLinker linker(prompts);
-  EXPECT_EQ(link(linker, "minimal.xls"), 3);
-  EXPECT_EQ(linker.save_workbook_to(folder.file("out.xls")).code(), Status::Code::refused);
+  std::unique_ptr<XlsxLinkable> document = open("minimal.xls");
+  ASSERT_TRUE(document);
+  EXPECT_EQ(scan(*document, options()).links, 3);
+  EXPECT_EQ(document->save_as(folder.file("out.xls"), Replace::no).code(), Status::Code::refused);
   EXPECT_FALSE(fs::exists(folder.file("out.xls")));
-  ASSERT_TRUE(linker.save_workbook_to(folder.file("out.xlsx")).ok());
-  linker.cleanup();
+  ASSERT_TRUE(document->save_as(folder.file("out.xlsx"), Replace::no).ok());
+  document.reset();
   const json after = openpyxl_view(folder.file("out.xlsx"));
   EXPECT_EQ(after["sheets"]["Data"]["cells"]["A2"], "=HYPERLINK(\"ex/Ex. 5.pdf\",\"Ex. 5\")");
   EXPECT_EQ(after["sheets"]["Data"]["cells"]["B2"], 42);
+}
+
+// Lists of a stylesheet in the schema's order, the counts agreeing with the
+// lists, and every cell format pointing at a font, a fill and a border the
+// stylesheet has; prints what is wrong.
+constexpr const char* kCheckStylesheet = R"(
+import sys, zipfile
+from lxml import etree
+ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+order = ['numFmts', 'fonts', 'fills', 'borders', 'cellStyleXfs', 'cellXfs', 'cellStyles', 'dxfs',
+         'tableStyles', 'colors', 'extLst']
+root = etree.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/styles.xml'))
+names = [child.tag.replace(ns, '') for child in root]
+if names != sorted(names, key=order.index):
+    print('out of order:', names)
+lists = {name: root.find(ns + name) for name in order}
+for name in ['fonts', 'fills', 'borders', 'cellStyleXfs', 'cellXfs']:
+    if lists[name] is None or len(lists[name]) == 0:
+        print('missing or empty:', name)
+    elif lists[name].get('count') is not None and int(lists[name].get('count')) != len(lists[name]):
+        print('count of', name, 'is', lists[name].get('count'), 'for', len(lists[name]))
+fills = [f.find(ns + 'patternFill').get('patternType') for f in lists['fills']] if lists['fills'] is not None else []
+if fills[:2] != ['none', 'gray125']:
+    print('fills:', fills)
+for name in ['cellStyleXfs', 'cellXfs']:
+    for xf in (lists[name] if lists[name] is not None else []):
+        for attribute, target in [('fontId', 'fonts'), ('fillId', 'fills'), ('borderId', 'borders')]:
+            if int(xf.get(attribute, '0')) >= len(lists[target] if lists[target] is not None else []):
+                print(name, 'points at', attribute, xf.get(attribute), 'of', len(lists[target] or []))
+)";
+
+// A workbook whose stylesheet is empty (<styleSheet/>, as some writers make
+// it) gets, with its first link, a complete stylesheet in the schema's
+// order: openpyxl and LibreOffice open the output and see the links.
+TEST_F(RealWorkbookTest, AWorkbookWithAnEmptyStylesheetGetsACompleteOne) {
+  std::vector<std::pair<std::string, std::string>> parts = one_sheet_package(
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Exhibit</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ex. 5</t></is></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>6</v></c></row></sheetData>",
+      "", true);
+  for (auto& [name, bytes] : parts) {
+    if (name == "xl/styles.xml") bytes = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
+  }
+  write_package(folder.file("Bare.xlsx"), parts);
+  std::unique_ptr<XlsxLinkable> document = open("Bare.xlsx");
+  ASSERT_TRUE(document);
+  OutputPaths paths;
+  paths.document = folder.file("Bare_linked.xlsx");
+  const RunResult result = run(*document, options(), paths);
+  ASSERT_TRUE(result.outcome.ok()) << result.outcome.status.message();
+  EXPECT_EQ(result.outcome.links(), 2);
+  document.reset();
+
+  const CommandResult checked =
+      run_command({PARVELLO_SYSTEM_PYTHON, "-c", kCheckStylesheet, folder.file("Bare_linked.xlsx")});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+  EXPECT_EQ(checked.out, "");
+
+  const json view = openpyxl_view(folder.file("Bare_linked.xlsx"));
+  EXPECT_EQ(view["sheets"]["Sheet1"]["cells"]["A2"], "=HYPERLINK(\"ex/Ex. 5.pdf\",\"Ex. 5\")");
+  EXPECT_EQ(view["sheets"]["Sheet1"]["cells"]["A3"], "=HYPERLINK(\"ex/Ex. 6.pdf\",\"6\")");
+  EXPECT_EQ(view["sheets"]["Sheet1"]["fonts"]["A2"]["style"], "Hyperlink");
+
+  TempFolder converted;
+  const std::string csv =
+      office::convert_with_libreoffice({folder.file("Bare_linked.xlsx"), converted.str(), "csv"});
+  const std::string text = bytes_of(csv);
+  EXPECT_NE(text.find("Ex. 5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Exhibit"), std::string::npos) << text;
 }
 
 }  // namespace

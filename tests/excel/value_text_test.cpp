@@ -22,7 +22,7 @@ TEST(DefaultTextForm, NumbersAsAScriptPrintsThem) {
 }
 
 TEST(DefaultTextForm, OtherValues) {
-  EXPECT_EQ(excel::default_text_form(excel::CellValue{}), "None");
+  EXPECT_EQ(excel::default_text_form(office::XlsxValue{}), "None");
   EXPECT_EQ(excel::default_text_form(true), "True");
   EXPECT_EQ(excel::default_text_form(false), "False");
   EXPECT_EQ(excel::default_text_form(std::string(" Ex. 5 ")), " Ex. 5 ");

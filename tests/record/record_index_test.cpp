@@ -235,7 +235,7 @@ TEST_F(RecordIndexTest, ADamagedCacheIsNoCache) {
   std::vector<std::string> kept = *office::system_env().list_folder(index_folder).value();
   ASSERT_EQ(kept.size(), 1u);
   for (const std::string& damage : {std::string("{\"version\": 1, \"files\": [{\"name\": 3}]}"), std::string("\x01\xff garbage")}) {
-    std::ofstream(join_path(index_folder, kept.front()), std::ios::trunc) << damage;
+    std::ofstream(index_folder + "/" + kept.front(), std::ios::trunc) << damage;
     const RecordIndex index = build({"ROA"});
     EXPECT_EQ(index.files_read(), 1);
     expect_linked(index, "ROA", "ROA.3", "ROA.1-3.pdf", 3, PageSource::stamp, "ROA.3");
@@ -252,7 +252,7 @@ TEST_F(RecordIndexTest, ACacheFolderInsideTheRecordFolderIsNotUsed) {
     ASSERT_TRUE(index.ok());
     EXPECT_EQ(index->files_read(), 1);
   }
-  EXPECT_TRUE(*office::system_env().list_folder(record_.file("cache")).value().empty());
+  EXPECT_TRUE(office::system_env().list_folder(record_.file("cache")).value()->empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "office/files/system_env.h"
@@ -15,6 +16,16 @@ namespace {
 
 using testing::TempFolder;
 using Names = std::vector<std::string>;
+
+// The folder's entries as the disk has them, sorted.
+Names list_folder(const std::string& folder) {
+  Names names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class FileRenamerTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 // once, for that run's PDF).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -174,10 +175,10 @@ TEST_F(ExcelRunTest, AWholeRunKeepsItsCitationsForTheReviewAndTheFilingPdf) {
   t.app.use_document_folder();
   choose_in_dialog("Column A: Exhibit");
   t.app.select_excel_column();
-  std::vector<office::FilingRequest> jobs;
-  t.app.set_filing_pdf_builder([&](const office::FilingRequest& job) -> Result<office::FilingResult> {
+  std::vector<filing::FilingRequest> jobs;
+  t.app.set_filing_pdf_builder([&](Env&, const filing::FilingRequest& job) -> Result<filing::FilingResult> {
     jobs.push_back(job);
-    office::FilingResult built;
+    filing::FilingResult built;
     built.page_count = 5;
     built.exhibits.resize(2);
     return built;
@@ -191,7 +192,10 @@ TEST_F(ExcelRunTest, AWholeRunKeepsItsCitationsForTheReviewAndTheFilingPdf) {
   EXPECT_EQ(t.prompts.questions.back().title, "Save Filing PDF");
   EXPECT_EQ(t.prompts.questions.back().initial_file, "Index - Filing.pdf");
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].links.size(), 2u);
+  // Each citation that got a link carries it to the filing.
+  EXPECT_EQ(std::count_if(jobs[0].citations.begin(), jobs[0].citations.end(),
+                          [](const filing::FilingCitation& c) { return !c.target.empty(); }),
+            2);
   EXPECT_EQ(t.prompts.messages.back().offer, "Review Links");
   EXPECT_NE(t.prompts.messages.back().text.find("• PDF export completed\n"
                                                 "• Filing PDF saved (5 pages, 2 exhibits)\n"

@@ -128,22 +128,26 @@ TEST(FilingChooser, AsksNothingWithTheSwitchOff) {
 }
 
 TEST(FilingPdfLine, SaysHowTheFilingEnded) {
-  office::FilingResult built;
+  filing::FilingResult built;
   built.page_count = 212;
   built.exhibits.resize(6);
+  filing::FilingResult incomplete = built;
+  incomplete.problems.push_back({"Ex. 8", "not found in the exhibit folder"});
   struct Case {
     const char* name;
-    std::optional<Result<office::FilingResult>> filing;
+    std::optional<Result<filing::FilingResult>> filing;
     bool pdf_saved;
     const char* line;
   };
   const std::vector<Case> cases = {
-      {"built", Result<office::FilingResult>(built), true, "• Filing PDF saved (212 pages, 6 exhibits)"},
-      {"build failed", Result<office::FilingResult>(Status::corrupt("Could not read the document's PDF")), true,
+      {"built", Result<filing::FilingResult>(built), true, "• Filing PDF saved (212 pages, 6 exhibits)"},
+      {"build failed", Result<filing::FilingResult>(Status::corrupt("Could not read the document's PDF")), true,
        "• Filing PDF not saved: Could not read the document's PDF"},
-      {"cancelled", Result<office::FilingResult>(Status::cancelled()), true, "• Filing PDF not saved (cancelled)"},
-      {"refused", Result<office::FilingResult>(Status::refused("it would replace a file of this run: /x.pdf")), true,
+      {"cancelled", Result<filing::FilingResult>(Status::cancelled()), true, "• Filing PDF not saved (cancelled)"},
+      {"refused", Result<filing::FilingResult>(Status::refused("it would replace a file of this run: /x.pdf")), true,
        "• Filing PDF not saved: it would replace a file of this run: /x.pdf"},
+      {"incomplete", Result<filing::FilingResult>(incomplete), true,
+       "• Filing PDF saved (212 pages, 6 exhibits, incomplete: 1 problem)"},
       {"no PDF", std::nullopt, false, "• Filing PDF not saved (the document's PDF was not saved)"},
   };
   for (const Case& c : cases) {
@@ -155,6 +159,18 @@ TEST(FilingPdfName, IsTheDocumentsNameWithFiling) {
   EXPECT_EQ(filing_pdf_name("/cases/Opposition Brief.docx"), "Opposition Brief - Filing.pdf");
   EXPECT_EQ(filing_pdf_name("/cases/index.v2.xlsx"), "index.v2 - Filing.pdf");
   EXPECT_EQ(filing_pdf_name(""), "Document - Filing.pdf");
+}
+
+// A filing with problems is saved, and the line says it is incomplete.
+TEST(FilingPdfLine, SaysWhenTheFilingIsIncomplete) {
+  filing::FilingResult built;
+  built.page_count = 9;
+  built.exhibits.resize(3);
+  EXPECT_EQ(filing_pdf_line(built, true).toStdString(), "• Filing PDF saved (9 pages, 3 exhibits)");
+  built.problems.push_back({"Ex. 9", "It could not be included: not found in the exhibit folder; a sheet stands for it"});
+  EXPECT_EQ(filing_pdf_line(built, true).toStdString(), "• Filing PDF saved (9 pages, 3 exhibits, incomplete: 1 problem)");
+  built.problems.push_back({"Ex. 5.pdf", "Page 9 is cited, but the file has 3 pages; the link goes to its first page"});
+  EXPECT_EQ(filing_pdf_line(built, true).toStdString(), "• Filing PDF saved (9 pages, 3 exhibits, incomplete: 2 problems)");
 }
 
 }  // namespace

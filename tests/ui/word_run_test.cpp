@@ -18,12 +18,13 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "office/files/system_env.h"
 #include "tests/office/pdf/test_pdfs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tests/ui/app_fixture.h"
 #include "tests/word/docx_brief.h"
-#include "office/pdf/filing_pdf.h"
+#include "filing/filing_pdf.h"
 #include "office/pdf/pdf_link_list.h"
 #include "office/pdf/pdf_links.h"
 #include "ui/review_window.h"
@@ -287,11 +288,11 @@ QStringList review_column(ReviewWindow* window, int column) {
 
 TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   t.app.show();
-  std::vector<office::FilingRequest> jobs;
+  std::vector<filing::FilingRequest> jobs;
   int filing_pages = 0;
-  t.app.set_filing_pdf_builder([&](const office::FilingRequest& job) -> Result<office::FilingResult> {
+  t.app.set_filing_pdf_builder([&](Env& env, const filing::FilingRequest& job) -> Result<filing::FilingResult> {
     jobs.push_back(job);
-    Result<office::FilingResult> built = office::build_filing_pdf(job);
+    Result<filing::FilingResult> built = filing::build_filing_pdf(env, job);
     if (built.ok()) filing_pages = built->page_count;
     return built;
   });
@@ -315,7 +316,10 @@ TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   EXPECT_EQ(jobs[0].output, folder.file("out/Filing.pdf"));
   EXPECT_EQ(jobs[0].document_title, "Brief");
   EXPECT_EQ(jobs[0].document_pdf, folder.file("out/Linked Brief.pdf"));
-  EXPECT_EQ(jobs[0].links.size(), 3u);
+  // Each citation that got a link carries it to the filing.
+  EXPECT_EQ(std::count_if(jobs[0].citations.begin(), jobs[0].citations.end(),
+                          [](const filing::FilingCitation& c) { return !c.target.empty(); }),
+            3);
   EXPECT_EQ(jobs[0].bates_prefix, "");
   // The filing is the command line's, read back by `qpdf --check` and by
   // Parvello's own page counter.
@@ -327,8 +331,11 @@ TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   const ScriptedPrompts::Message& summary = t.prompts.messages.back();
   EXPECT_EQ(summary.title, "Processing Complete");
   EXPECT_EQ(summary.offer, "Review Links");
+  // The three exhibit files are empty and Ex. 9 has none: each has a sheet
+  // saying so, and the filing is incomplete.
   EXPECT_NE(summary.text.find("• PDF and Word files saved with links\n"
-                              "• Filing PDF saved (" + std::to_string(filing_pages) + " pages, 3 exhibits)\n"
+                              "• Filing PDF saved (" + std::to_string(filing_pages) +
+                              " pages, 4 exhibits, incomplete: 4 problems)\n"
                               "• Original document unchanged"),
             std::string::npos)
       << summary.text;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "tests/office/pdf/test_pdfs.h"
-#include "tests/word/linker_fixture.h"
+#include "tests/word/word_fixture.h"
 
 namespace parvello::testing {
 namespace {
@@ -25,26 +25,27 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
   return out;
 }
 
-class OutcomeTest : public LinkerTest {
+class OutcomeTest : public WordTest {
  protected:
-  const std::vector<CitationRecord>& records() const { return linker.outcome().citations; }
+  Scan scanned;
+  const std::vector<CitationRecord>& records() const { return scanned.outcome.citations; }
 
   std::vector<Outcome> outcomes() const {
-    std::vector<Outcome> out;
+    std::vector<Outcome> found;
     for (const CitationRecord& r : records()) {
-      out.push_back({r.location, r.text, r.outcome, r.page, r.page_count, r.target});
+      found.push_back({r.location, r.text, r.outcome, r.page, r.page_count, r.target});
     }
-    return out;
+    return found;
   }
 };
 
 TEST_F(OutcomeTest, APageIsCheckedAgainstItsPdf) {
   write_blank_pdf(folder.file("Ex. 7.pdf"), 20);
   folder.touch("Ex. 8.pdf");  // empty: cannot be read
-  ASSERT_TRUE(linker.set_page_automation(true, "Ex. 5 at p. 12", 12).ok());
-  choose_document({"P Ex. 7 at p. 20.", "P Ex. 7 at p. 21.", "P Ex. 8 at p. 5.",
-                   "P Ex. 7, p. 3 and later Ex. 7 at p. 9."});
-  EXPECT_EQ(linker.process_document(nullptr), 5);
+  auto document = open_brief({"P Ex. 7 at p. 20.", "P Ex. 7 at p. 21.", "P Ex. 8 at p. 5.",
+                               "P Ex. 7, p. 3 and later Ex. 7 at p. 9."});
+  scanned = scan(*document, page_options());
+  EXPECT_EQ(scanned.links, 5);
 
   using O = CitationOutcome;
   EXPECT_EQ(outcomes(), (std::vector<Outcome>{
@@ -57,20 +58,21 @@ TEST_F(OutcomeTest, APageIsCheckedAgainstItsPdf) {
                         }));
   EXPECT_TRUE(records()[1].reason);
   EXPECT_TRUE(records()[2].reason);  // linked without a check
-  ASSERT_EQ(linker.page_warnings().size(), 1u);
-  EXPECT_NE(linker.page_warnings()[0].find("Ex. 8.pdf"), std::string::npos);
+  ASSERT_EQ(scanned.outcome.warnings.size(), 1u);
+  EXPECT_NE(scanned.outcome.warnings[0].find("Ex. 8.pdf"), std::string::npos);
 
   std::vector<std::string> sub_addresses;
-  for (const FakeLink* link : working_document()->live_links()) sub_addresses.push_back(link->sub_address.value_or(""));
-  EXPECT_EQ(sub_addresses, (std::vector<std::string>{"page=20", "", "page=5", "page=9", ""}));
+  for (const Placed& link : placed(*document)) sub_addresses.push_back(link.sub_address);
+  EXPECT_EQ(sub_addresses, (std::vector<std::string>{"page=20", "", "page=5", "", "page=9"}));
 }
 
 TEST_F(OutcomeTest, BatesNumbersOutsideTheProductionGetNoLink) {
   write_blank_pdf(folder.file("VORNA_000001.pdf"), 5);
   write_blank_pdf(folder.file("VORNA_000011-VORNA_000015.pdf"), 5);
-  linker.set_bates_mode(true, "VORNA_");
-  choose_document({"P VORNA_000003, VORNA_000007, VORNA_000015 and VORNA_000040."});
-  EXPECT_EQ(linker.process_document(nullptr), 2);
+  auto document = open_brief({"P VORNA_000003, VORNA_000007, VORNA_000015 and VORNA_000040."}, "Brief.docx",
+                              LinkMode::bates);
+  scanned = scan(*document, options(LinkMode::bates));
+  EXPECT_EQ(scanned.links, 2);
 
   using O = CitationOutcome;
   EXPECT_EQ(outcomes(),
@@ -83,14 +85,15 @@ TEST_F(OutcomeTest, BatesNumbersOutsideTheProductionGetNoLink) {
   EXPECT_EQ(records()[1].bates_number, 7);
   EXPECT_NE(records()[1].reason.value_or("").find("gap"), std::string::npos);
   EXPECT_NE(records()[3].reason.value_or("").find("past the end"), std::string::npos);
-  EXPECT_EQ(linker.outcome().unmatched(), 2);
+  EXPECT_EQ(scanned.outcome.unmatched(), 2);
 }
 
 TEST_F(OutcomeTest, AnIdentifierARangeOnlyImpliesIsCitedButNotLinked) {
   folder.touch("Ex. 3.pdf");
   folder.touch("Ex. 4.pdf");
-  choose_document({"P See Exs. 3\u20135 and Ex. 9."});
-  EXPECT_EQ(linker.process_document(nullptr), 1);
+  auto document = open_brief({"P See Exs. 3\u20135 and Ex. 9."});
+  scanned = scan(*document, options());
+  EXPECT_EQ(scanned.links, 1);
   ASSERT_EQ(records().size(), 4u);
   using O = CitationOutcome;
   EXPECT_EQ(outcomes(), (std::vector<Outcome>{
@@ -104,14 +107,11 @@ TEST_F(OutcomeTest, AnIdentifierARangeOnlyImpliesIsCitedButNotLinked) {
   EXPECT_EQ(records()[2].identifier, "5");
 }
 
-TEST_F(OutcomeTest, AnExampleThatTeachesNothingStopsTheScan) {
-  folder.touch("Ex. 5.pdf");
-  Status refused = linker.set_page_automation(true, "Ex. 5 at p. 12", 13);
-  EXPECT_EQ(refused.message(), "Could not learn the page-citation style: page 13 does not appear in 'Ex. 5 at p. 12'");
-  choose_document({"P Ex. 5 at p. 12."});
-  EXPECT_EQ(linker.process_document(nullptr), 0);
-  EXPECT_TRUE(working_document()->live_links().empty());
-  EXPECT_EQ(working_document()->saves, 0);
+// An example that teaches nothing is refused before anything is scanned.
+TEST_F(OutcomeTest, AnExampleThatTeachesNothingStopsTheRun) {
+  Result<LinkSettings> refused = LinkSettings::check(page_options("Ex. 5 at p. 12", "13"));
+  EXPECT_EQ(refused.status().message(),
+            "Could not learn the page-citation style: page 13 does not appear in 'Ex. 5 at p. 12'");
 }
 
 }  // namespace

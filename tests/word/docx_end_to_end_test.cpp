@@ -1,24 +1,32 @@
 // The Word linker end to end on real .docx files, through our own Word
-// implementation: a brief made with python-docx is chosen, scanned, saved and
-// exported to PDF as the desktop run does it, and python-docx and the PDF
-// census judge the result. LibreOffice runs once.
+// implementation: a brief made with python-docx is opened through the Word
+// adapter and linked, saved and exported to PDF by the run the command line
+// and the desktop program share, and python-docx and the PDF census judge
+// the result. LibreOffice runs once.
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "office/files/system_env.h"
 #include "office/pdf/pdf_links.h"
-#include "tests/support/test_files.h"
-#include "ui/scripted_prompts.h"
+#include "tests/support/linking.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/word/docx_brief.h"
-#include "word/word_linker.h"
+#include "word/docx_linkable.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace parvello::testing {
 namespace {
+
+std::unique_ptr<DocxLinkable> opened(const std::string& path, LinkMode mode) {
+  Result<std::unique_ptr<DocxLinkable>> document = DocxLinkable::open(office::system_env(), path, mode);
+  EXPECT_TRUE(document.ok()) << document.status().message();
+  return std::move(document).value();
+}
 
 std::vector<std::pair<std::string, std::string>> decoded_links_at(const json& dump, const std::string& location) {
   auto links = links_at(dump, location);
@@ -38,9 +46,9 @@ const json kBrief = {
     {"endnotes", json::array({"Ex. 7."})},
 };
 
-// One run of the linker over the brief, as the desktop program does it: choose
-// the document and the folder, scan, save the Word output and the PDF, clean
-// up. ctest runs every test in its own process, so the checks of this run
+// One run over the brief, as the command line and the desktop program make
+// it: open the document, check the settings, scan, write the Word output and
+// the PDF, clean up. ctest runs every test in its own process, so the checks of this run
 // (which costs a LibreOffice conversion) share one test.
 TEST(DocxEndToEnd, BriefIsLinkedSavedAndExported) {
   TempFolder folder;
@@ -52,22 +60,26 @@ TEST(DocxEndToEnd, BriefIsLinkedSavedAndExported) {
   const std::string input_bytes = read_file(input);
   const json before = dump_docx(input);
 
-  ScriptedPrompts prompts;
-  WordAutoLinkerCOM linker(prompts);
-  prompts.open_file_answers.push_back(input);
-  ASSERT_TRUE(linker.select_word_document());
-  prompts.folder_answers.push_back(folder.file("Exhibits"));
-  ASSERT_TRUE(linker.select_exhibit_folder());
-  linker.set_page_automation(true, "Ex. 5 at p. 12", 12);
-  const int count = linker.process_document(nullptr);
+  LinkOptions options;
+  options.exhibit_folder = folder.file("Exhibits");
+  options.page_links = true;
+  options.page_example = "Ex. 5 at p. 12";
+  options.page_number = "12";
+  std::optional<RunResult> result;
+  {
+    std::unique_ptr<DocxLinkable> document = opened(input, LinkMode::exhibit);
+    OutputPaths paths;
+    paths.document = folder.file("Linked.docx");
+    paths.pdf = folder.file("Linked.pdf");
+    result = run(*document, options, paths);
+  }
+  ASSERT_TRUE(result->outcome.ok()) << result->outcome.status.message();
+  ASSERT_TRUE(result->outcome.pdf_output) << result->outcome.pdf_status.message();
+  const int count = result->outcome.links();
   std::vector<std::pair<std::string, std::string>> unmatched;
-  for (const CitationRecord& record : linker.outcome().citations) {
+  for (const CitationRecord& record : result->outcome.citations) {
     if (record.outcome == CitationOutcome::no_file) unmatched.emplace_back(record.location, record.text);
   }
-  prompts.save_file_answers = {folder.file("Linked.docx"), folder.file("Linked.pdf")};
-  ASSERT_TRUE(linker.save_document(nullptr));
-  ASSERT_TRUE(linker.outcome().pdf_output) << linker.outcome().pdf_status.message();
-  linker.cleanup();
   const json after = dump_docx(folder.file("Linked.docx"));
 
   {
@@ -129,20 +141,26 @@ TEST(DocxEndToEnd, BriefIsLinkedSavedAndExported) {
   }
 }
 
-// Without the PDF: hidden links in Bates mode, straight to the Word output.
+// Without the PDF: hidden links in Bates mode, straight to the Word output;
+// the working copy goes with the document.
 TEST(DocxEndToEnd, HiddenBatesLinksWithPages) {
   TempFolder folder({"VORNA_000001.pdf", "VORNA_000011.pdf"});
   std::string input = make_docx(folder.file("Brief.docx"),
                                 {{"paragraphs", {"See VORNA_000012 and vorna_000003.", "vorna_000004 alone"}}});
-  ScriptedPrompts prompts;
-  WordAutoLinkerCOM linker(prompts);
-  linker.set_bates_mode(true, "VORNA_");
-  linker.set_black_hyperlinks(true);
-  prompts.open_file_answers.push_back(input);
-  ASSERT_TRUE(linker.select_word_document());
-  EXPECT_EQ(linker.process_document(nullptr), 3);
-  ASSERT_TRUE(linker.write_word_output(folder.file("Out.docx")).ok());
-  linker.cleanup();
+  LinkOptions options;
+  options.mode = LinkMode::bates;
+  options.bates_prefix = "VORNA_";
+  options.exhibit_folder = folder.str();
+  options.hidden_links = true;
+  {
+    std::unique_ptr<DocxLinkable> document = opened(input, LinkMode::bates);
+    OutputPaths paths;
+    paths.document = folder.file("Out.docx");
+    const RunResult result = run(*document, options, paths);
+    ASSERT_TRUE(result.outcome.ok()) << result.outcome.status.message();
+    EXPECT_EQ(result.outcome.links(), 3);
+    EXPECT_EQ(result.outcome.document_output, folder.file("Out.docx"));
+  }
 
   json out = dump_docx(folder.file("Out.docx"));
   EXPECT_EQ(decoded_links_at(out, "Paragraph 1"),

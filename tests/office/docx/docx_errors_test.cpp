@@ -1,13 +1,14 @@
-// Bad input: every broken file fails Documents.Open with a message that says
-// what is wrong, and nothing is written or changed.
+// Bad input: every broken file fails DocxDocument::open with a message that
+// says what is wrong, and nothing is written or changed.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "office/docx/docx_document.h"
+#include "office/files/system_env.h"
 #include "tests/office/docx/docx_fixtures.h"
-#include "word/automation.h"
 
 namespace parvello::testing {
 namespace {
@@ -126,31 +127,24 @@ TEST(BadInput, OpenFailsWithAClearMessageAndWritesNothing) {
     std::string path = folder.file("brief.docx");
     c.make(path);
     std::string before = read_file(path);
-    auto app = word::create_application("Word.Application");
     try {
-      app->documents().open(path, false);
+      office::DocxDocument::open(office::system_env(), path, false);
       ADD_FAILURE() << c.what << ": opened";
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
     }
-    EXPECT_EQ(app->documents().count(), 0) << c.what;
     EXPECT_EQ(read_file(path), before) << c.what;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"brief.docx"}) << c.what;
   }
 }
 
 TEST(BadInput, MissingFileIsNamed) {
-  auto app = word::create_application("Word.Application");
   try {
-    app->documents().open("/nonexistent/brief.docx", true);
+    office::DocxDocument::open(office::system_env(), "/nonexistent/brief.docx", true);
     ADD_FAILURE() << "opened";
   } catch (const std::exception& e) {
     EXPECT_EQ(std::string(e.what()), "File does not exist: /nonexistent/brief.docx");
   }
-}
-
-TEST(BadInput, OnlyWordAnswersToItsIdentifier) {
-  EXPECT_THROW(word::create_application("Excel.Application"), std::exception);
 }
 
 }  // namespace

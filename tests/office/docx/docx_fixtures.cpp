@@ -19,6 +19,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include "office/convert/libreoffice.h"
+#include "office/files/system_env.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +123,52 @@ std::string paragraph(const std::string& text) {
   return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
 }
 
+namespace {
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string note(const char* kind, int id, const std::string& text) {
+  return std::string("<w:") + kind + " w:id=\"" + std::to_string(id) + "\">" + paragraph(escaped(text)) + "</w:" +
+         kind + ">";
+}
+
+}  // namespace
+
+std::string write_brief(const std::string& path, const std::vector<std::string>& lines) {
+  DocxLayout layout;
+  std::string footnotes;
+  std::string endnotes;
+  int footnote_id = 0;
+  int endnote_id = 0;
+  for (const std::string& line : lines) {
+    const std::string text = line.size() > 2 ? line.substr(2) : "";
+    if (line.rfind("F ", 0) == 0) {
+      footnotes += note("footnote", ++footnote_id, text);
+    } else if (line.rfind("E ", 0) == 0) {
+      endnotes += note("endnote", ++endnote_id, text);
+    } else {
+      layout.body += paragraph(escaped(text));
+    }
+  }
+  if (footnote_id > 0) layout.footnotes = footnotes;
+  if (endnote_id > 0) layout.endnotes = endnotes;
+  return write_docx(path, layout);
+}
+
 void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts) {
   int code = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -180,6 +227,24 @@ std::vector<std::string> part_names(const std::string& package) {
   }
   zip_discard(zip);
   return names;
+}
+
+std::unique_ptr<office::DocxDocument> open_docx(const std::string& path, bool read_only) {
+  return office::DocxDocument::open(office::system_env(), path, read_only);
+}
+
+std::string paragraph_text(const office::DocxDocument& document, long number) {
+  return document.text(office::Story::main, document.paragraph(number - 1));
+}
+
+office::HyperlinkRef link_citation(office::DocxDocument& document, long number, const std::string& citation,
+                                   const std::string& address, const std::optional<std::string>& sub_address,
+                                   const std::string& tooltip) {
+  const std::optional<office::Span> anchor =
+      document.find(office::Story::main, document.paragraph(number - 1), citation, false);
+  if (!anchor) throw std::runtime_error("no '" + citation + "' in paragraph " + std::to_string(number));
+  const std::string shown = document.text(office::Story::main, *anchor);
+  return document.add_hyperlink(office::Story::main, *anchor, address, sub_address, shown, tooltip);
 }
 
 std::string run_python(const std::string& script, const std::vector<std::string>& args) {

@@ -4,10 +4,13 @@
 
 #include "tests/support/test_files.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "office/docx/docx_document.h"
 
 namespace parvello::testing {
 
@@ -45,6 +48,11 @@ std::string write_docx(const std::string& path, const DocxLayout& layout);
 // A body paragraph holding one run of `text`.
 std::string paragraph(const std::string& text);
 
+// A brief written from lines: "P text" a body paragraph, "F text" a
+// footnote, "E text" an endnote, in that order of each; the texts are
+// escaped. Returns `path`.
+std::string write_brief(const std::string& path, const std::vector<std::string>& lines);
+
 // A ZIP archive of exactly these parts (name, bytes).
 void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts);
 
@@ -54,6 +62,20 @@ void write_file(const std::string& path, const std::string& bytes);
 std::string read_part(const std::string& package, const std::string& name);
 std::string read_raw_part(const std::string& package, const std::string& name);
 std::vector<std::string> part_names(const std::string& package);
+
+// The document at `path`, opened through the disk's Env.
+std::unique_ptr<office::DocxDocument> open_docx(const std::string& path, bool read_only);
+
+// The text of body paragraph `number`, counted from 1 as Word counts.
+std::string paragraph_text(const office::DocxDocument& document, long number);
+
+// Links the first occurrence of `citation` (any letter case) in body
+// paragraph `number` (from 1), showing it as written; fails the test when
+// the paragraph does not hold it.
+office::HyperlinkRef link_citation(office::DocxDocument& document, long number, const std::string& citation,
+                                   const std::string& address,
+                                   const std::optional<std::string>& sub_address = std::nullopt,
+                                   const std::string& tooltip = "tip");
 
 // Runs a Python script with the system interpreter (which has python-docx)
 // and returns what it printed; fails the test when it exits with an error.

@@ -1,7 +1,7 @@
-// Hyperlinks.Add and what goes with it: runs split with their formatting,
+// Adding hyperlinks and what goes with it: runs split with their formatting,
 // the relationship and its encoded target, the Hyperlink style, refusals
-// that leave the document untouched, font colour and underline, Delete, and
-// the hyperlink base.
+// that leave the document untouched, font colour and underline, removal,
+// and the hyperlink base.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -12,44 +12,66 @@
 #include "office/opc/hyperlink_target.h"
 #include "office/opc/package.h"
 #include "tests/office/docx/docx_fixtures.h"
-#include "word/automation.h"
 
 namespace parvello::testing {
 namespace {
 
+using office::DocxDocument;
+using office::HyperlinkRef;
+using office::Span;
+using office::Story;
+
 constexpr const char* kHyperlinkType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+
+// One paragraph or note of a document (from 0), read afresh each time.
+struct Item {
+  Story story = Story::main;
+  long index = 0;
+};
+
+Item body(long number) { return {Story::main, number - 1}; }
+
+Span span_of(const DocxDocument& document, Item item) {
+  return item.story == Story::main ? document.paragraph(item.index) : document.note(item.story, item.index);
+}
+
+std::string item_text(const DocxDocument& document, Item item) {
+  return document.text(item.story, span_of(document, item));
+}
+
+std::string linked_text(const DocxDocument& document, const HyperlinkRef& link) {
+  return document.text(link.story, document.hyperlink_span(link));
+}
 
 class Hyperlinks : public ::testing::Test {
  protected:
-  std::shared_ptr<word::Document> open(const DocxLayout& layout) {
+  std::unique_ptr<DocxDocument> open(const DocxLayout& layout) {
     input = write_docx(folder.file("in.docx"), layout);
-    return app->documents().open(input, false);
+    return open_docx(input, false);
   }
 
-  // A range over the first occurrence of `citation` in `range`, made the way
-  // the scan makes it: Duplicate, then Start and End from offsets.
-  static std::unique_ptr<word::Range> anchor_in(word::Range& range, const std::string& citation) {
-    std::string text = range.text();
+  // The span of the first occurrence of `citation` in `item`, made the way
+  // the scan makes it: the item's start plus the citation's offset.
+  static Span anchor_in(const DocxDocument& document, Item item, const std::string& citation) {
+    const Span span = span_of(document, item);
+    std::string text = document.text(item.story, span);
     std::size_t at = text.find(citation);
     EXPECT_NE(at, std::string::npos) << citation;
     long offset = static_cast<long>(utf8_length(text.substr(0, at)));
-    auto anchor = range.duplicate();
-    anchor->set_start(range.start() + offset);
-    anchor->set_end(range.start() + offset + static_cast<long>(utf8_length(citation)));
-    return anchor;
+    return {span.start + offset, span.start + offset + static_cast<long>(utf8_length(citation))};
   }
 
-  std::unique_ptr<word::Hyperlink> link(word::Range& range, const std::string& citation,
-                                        const std::string& address = "Exhibits/Ex. 5.pdf",
-                                        const std::optional<std::string>& sub = std::string("page=3")) {
-    auto anchor = anchor_in(range, citation);
-    return range.hyperlinks().add(*anchor, address, sub, citation, "Link to Ex. 5.pdf page 3");
+  HyperlinkRef link(DocxDocument& document, Item item, const std::string& citation,
+                    const std::string& address = "Exhibits/Ex. 5.pdf",
+                    const std::optional<std::string>& sub = std::string("page=3")) {
+    return document.add_hyperlink(item.story, anchor_in(document, item, citation), address, sub, citation,
+                                  "Link to Ex. 5.pdf page 3");
   }
 
   // Saves to out.docx and parses one of its parts.
-  pugi::xml_node saved_part(word::Document& document, const std::string& part) {
+  pugi::xml_node saved_part(DocxDocument& document, const std::string& part) {
     output = folder.file("out.docx");
-    document.save_as2(output);
+    document.save_as(output);
     xml.reset();
     EXPECT_TRUE(xml.load_string(read_part(output, part).c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
     return xml.document_element();
@@ -64,7 +86,6 @@ class Hyperlinks : public ::testing::Test {
   }
 
   ScratchFolder folder;
-  std::unique_ptr<word::Application> app = word::create_application("Word.Application");
   std::string input;
   std::string output;
   pugi::xml_document xml;
@@ -84,12 +105,12 @@ std::string style_of(pugi::xml_node run) {
 TEST_F(Hyperlinks, SplitCitationKeepsTheFormattingOfEachSide) {
   auto document = open({.body = "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">See Ex</w:t></w:r>"
                                 "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">. 5 here</w:t></w:r></w:p>"});
-  auto range = document->paragraphs().item_range(1);
-  auto hyperlink = link(*range, "Ex. 5");
+  const Item range = body(1);
+  const HyperlinkRef hyperlink = link(*document, range, "Ex. 5");
 
-  EXPECT_EQ(range->text(), "See Ex. 5 here\r");
-  EXPECT_EQ(hyperlink->range()->text(), "Ex. 5");
-  EXPECT_EQ(hyperlink->address(), "Exhibits/Ex.%205.pdf");
+  EXPECT_EQ(item_text(*document, range), "See Ex. 5 here\r");
+  EXPECT_EQ(linked_text(*document, hyperlink), "Ex. 5");
+  EXPECT_EQ(document->hyperlink_address(hyperlink), "Exhibits/Ex.%205.pdf");
 
   pugi::xml_node p = saved_part(*document, "word/document.xml").child("w:body").child("w:p");
   std::vector<std::string> shape;
@@ -123,10 +144,10 @@ TEST_F(Hyperlinks, WrappersAroundTheCitationAreSplitOrKept) {
            // A content control that holds the citation and more.
            "<w:p><w:sdt><w:sdtPr><w:id w:val=\"9\"/></w:sdtPr><w:sdtContent>"
            "<w:r><w:t xml:space=\"preserve\">cf. Ex. 6 too</w:t></w:r></w:sdtContent></w:sdt></w:p>"});
-  link(*document->paragraphs().item_range(1), "Ex. 5");
-  link(*document->paragraphs().item_range(2), "Ex. 6");
-  EXPECT_EQ(document->paragraphs().item_range(1)->text(), "See Ex. 5.\r");
-  EXPECT_EQ(document->paragraphs().item_range(2)->text(), "cf. Ex. 6 too\r");
+  link(*document, body(1), "Ex. 5");
+  link(*document, body(2), "Ex. 6");
+  EXPECT_EQ(paragraph_text(*document, 1), "See Ex. 5.\r");
+  EXPECT_EQ(paragraph_text(*document, 2), "cf. Ex. 6 too\r");
 
   pugi::xml_node body = saved_part(*document, "word/document.xml").child("w:body");
   pugi::xml_node first = body.child("w:p");
@@ -176,19 +197,18 @@ TEST_F(Hyperlinks, RefusedAnchorsLeaveTheDocumentAsItWas) {
   };
   for (const Refusal& c : cases) {
     auto document = open({.body = c.body});
-    auto range = document->paragraphs().item_range(1);
-    std::string before = range->text();
+    const Item range = body(1);
+    std::string before = item_text(*document, range);
     try {
-      link(*range, c.anchor);
+      link(*document, range, c.anchor);
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
     }
-    EXPECT_EQ(range->text(), before) << c.what;
+    EXPECT_EQ(item_text(*document, range), before) << c.what;
     saved_part(*document, "word/document.xml");
     EXPECT_EQ(read_part(output, "word/document.xml"), read_part(input, "word/document.xml")) << c.what;
     EXPECT_EQ(read_part(output, "word/styles.xml"), read_part(input, "word/styles.xml")) << c.what;
-    document->close(false);
   }
 }
 
@@ -202,26 +222,20 @@ TEST_F(Hyperlinks, StylesPartThatIsNotWordprocessingMLRefusesTheLinkUntouched) {
     parts.emplace_back(name, name == "word/styles.xml" ? "<styles xmlns=\"urn:not-word\"/>" : read_part(input, name));
   }
   write_zip(input, parts);
-  auto document = app->documents().open(input, false);
-  auto range = document->paragraphs().item_range(1);
-  EXPECT_THROW(link(*range, "Ex. 5"), std::exception);
-  EXPECT_EQ(range->text(), "See Ex. 5.\r");
+  auto document = open_docx(input, false);
+  const Item range = body(1);
+  EXPECT_THROW(link(*document, range, "Ex. 5"), std::exception);
+  EXPECT_EQ(item_text(*document, range), "See Ex. 5.\r");
   saved_part(*document, "word/document.xml");
   EXPECT_EQ(read_part(output, "word/document.xml"), read_part(input, "word/document.xml"));
 }
 
 TEST_F(Hyperlinks, AnchorAcrossTwoParagraphsIsRefused) {
   auto document = open({.body = paragraph("See Ex.") + paragraph("5 here")});
-  auto range = document->paragraphs().item_range(1);
-  auto anchor = range->duplicate();
-  anchor->set_start(4);
-  anchor->set_end(10);
-  auto both = range->duplicate();
-  both->set_end(14);
   EXPECT_THROW(
       {
         try {
-          both->hyperlinks().add(*anchor, "Ex. 5.pdf", std::nullopt, "Ex.\r5", "tip");
+          document->add_hyperlink(Story::main, Span{4, 10}, "Ex. 5.pdf", std::nullopt, "Ex.\r5", "tip");
         } catch (const std::exception& e) {
           EXPECT_NE(std::string(e.what()).find("spans two paragraphs"), std::string::npos) << e.what();
           throw;
@@ -258,15 +272,15 @@ TEST(HyperlinkTarget, AddressesAreWrittenAsUriReferences) {
 
 TEST_F(Hyperlinks, AnAddressHoldingTheFragmentReadsBackEncoded) {
   auto document = open({.body = paragraph("See Ex. 5.")});
-  auto range = document->paragraphs().item_range(1);
-  auto hyperlink = link(*range, "Ex. 5", "Exhibits/Ex. 5.pdf#page=3", std::nullopt);
-  EXPECT_EQ(hyperlink->address(), "Exhibits/Ex.%205.pdf%23page=3");
+  const Item range = body(1);
+  const HyperlinkRef hyperlink = link(*document, range, "Ex. 5", "Exhibits/Ex. 5.pdf#page=3", std::nullopt);
+  EXPECT_EQ(document->hyperlink_address(hyperlink), "Exhibits/Ex.%205.pdf%23page=3");
 }
 
 TEST_F(Hyperlinks, MissingHyperlinkStyleIsAdded) {
   auto document = open({.body = paragraph("See Ex. 5."),
                         .styles = std::string("<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>")});
-  link(*document->paragraphs().item_range(1), "Ex. 5");
+  link(*document, body(1), "Ex. 5");
   pugi::xml_node styles = saved_part(*document, "word/styles.xml");
   pugi::xml_node style = styles.find_child_by_attribute("w:style", "w:styleId", "Hyperlink");
   ASSERT_TRUE(style);
@@ -282,7 +296,7 @@ TEST_F(Hyperlinks, ExistingHyperlinkStyleIsUsedUnderItsOwnId) {
       "<w:style w:type=\"character\" w:styleId=\"Lienhypertexte\"><w:name w:val=\"Hyperlink\"/>"
       "<w:rPr><w:color w:val=\"0000FF\"/></w:rPr></w:style>";
   auto document = open({.body = paragraph("See Ex. 5."), .styles = localised});
-  link(*document->paragraphs().item_range(1), "Ex. 5");
+  link(*document, body(1), "Ex. 5");
   pugi::xml_node body = saved_part(*document, "word/document.xml").child("w:body");
   EXPECT_EQ(style_of(body.child("w:p").child("w:hyperlink").child("w:r")), "Lienhypertexte");
   EXPECT_EQ(read_raw_part(output, "word/styles.xml"), read_raw_part(input, "word/styles.xml"));
@@ -290,7 +304,7 @@ TEST_F(Hyperlinks, ExistingHyperlinkStyleIsUsedUnderItsOwnId) {
 
 TEST_F(Hyperlinks, DocumentWithoutStylesPartGetsOne) {
   auto document = open({.body = paragraph("See Ex. 5."), .styles = std::nullopt});
-  link(*document->paragraphs().item_range(1), "Ex. 5");
+  link(*document, body(1), "Ex. 5");
   pugi::xml_node styles = saved_part(*document, "word/styles.xml");
   EXPECT_TRUE(styles.find_child_by_attribute("w:style", "w:styleId", "Hyperlink"));
   std::string document_rels = read_part(output, "word/_rels/document.xml.rels");
@@ -309,11 +323,10 @@ TEST_F(Hyperlinks, FontColourAndUnderlineGoToTheLinkRuns) {
   for (const auto& c : cases) {
     auto document = open({.body = "<w:p><w:r><w:rPr><w:b/><w:color w:val=\"FF0000\" w:themeColor=\"accent1\"/><w:sz w:val=\"24\"/></w:rPr>"
                                   "<w:t xml:space=\"preserve\">See Ex. 5 here</w:t></w:r></w:p>"});
-    auto range = document->paragraphs().item_range(1);
-    auto hyperlink = link(*range, "Ex. 5");
-    auto link_range = hyperlink->range();
-    link_range->font().set_color(c.color);
-    link_range->font().set_underline(c.underline);
+    const Item range = body(1);
+    const HyperlinkRef hyperlink = link(*document, range, "Ex. 5");
+    document->set_color(hyperlink.story, document->hyperlink_span(hyperlink), c.color);
+    document->set_underline(hyperlink.story, document->hyperlink_span(hyperlink), c.underline);
 
     pugi::xml_node p = saved_part(*document, "word/document.xml").child("w:body").child("w:p");
     pugi::xml_node rpr = p.child("w:hyperlink").child("w:r").child("w:rPr");
@@ -325,17 +338,16 @@ TEST_F(Hyperlinks, FontColourAndUnderlineGoToTheLinkRuns) {
     EXPECT_STREQ(rpr.child("w:u").attribute("w:val").value(), c.u);
     EXPECT_STREQ(p.first_child().child("w:rPr").child("w:color").attribute("w:val").value(), "FF0000")
         << "text outside the link keeps its colour";
-    document->close(false);
   }
 }
 
 TEST_F(Hyperlinks, DeleteKeepsTheText) {
   auto document = open({.body = paragraph("See Ex. 5 here")});
-  auto range = document->paragraphs().item_range(1);
-  auto hyperlink = link(*range, "Ex. 5");
-  hyperlink->remove();
-  EXPECT_EQ(range->text(), "See Ex. 5 here\r");
-  EXPECT_THROW(hyperlink->address(), std::exception);
+  const Item range = body(1);
+  const HyperlinkRef hyperlink = link(*document, range, "Ex. 5");
+  document->remove_hyperlink(hyperlink);
+  EXPECT_EQ(item_text(*document, range), "See Ex. 5 here\r");
+  EXPECT_THROW(document->hyperlink_address(hyperlink), std::exception);
 
   pugi::xml_node p = saved_part(*document, "word/document.xml").child("w:body").child("w:p");
   EXPECT_FALSE(p.child("w:hyperlink"));
@@ -344,28 +356,27 @@ TEST_F(Hyperlinks, DeleteKeepsTheText) {
   EXPECT_EQ(read_part(output, "word/_rels/document.xml.rels").find(kHyperlinkType), std::string::npos);
 
   // The same citation can be linked again, as the scan's second route does.
-  link(*range, "Ex. 5", "Exhibits/Ex. 5.pdf", std::nullopt);
-  EXPECT_EQ(range->text(), "See Ex. 5 here\r");
+  link(*document, range, "Ex. 5", "Exhibits/Ex. 5.pdf", std::nullopt);
+  EXPECT_EQ(item_text(*document, range), "See Ex. 5 here\r");
 }
 
 TEST_F(Hyperlinks, DisplayTextDifferingOnlyInCaseKeepsTheDocumentsText) {
   auto document = open({.body = paragraph("See EX. 5 and Ex. 6")});
-  auto range = document->paragraphs().item_range(1);
-  auto anchor = anchor_in(*range, "EX. 5");
-  range->hyperlinks().add(*anchor, "Ex. 5.pdf", std::nullopt, "Ex. 5", "tip");
-  auto other = anchor_in(*range, "Ex. 6");
-  range->hyperlinks().add(*other, "Ex. 6.pdf", std::nullopt, "Exhibit 6", "tip");
-  EXPECT_EQ(document->paragraphs().item_range(1)->text(), "See EX. 5 and Exhibit 6\r");
+  const Item range = body(1);
+  document->add_hyperlink(Story::main, anchor_in(*document, range, "EX. 5"), "Ex. 5.pdf", std::nullopt, "Ex. 5", "tip");
+  document->add_hyperlink(Story::main, anchor_in(*document, range, "Ex. 6"), "Ex. 6.pdf", std::nullopt, "Exhibit 6",
+                          "tip");
+  EXPECT_EQ(paragraph_text(*document, 1), "See EX. 5 and Exhibit 6\r");
 }
 
 TEST_F(Hyperlinks, LinksInNotesUseTheNotesRelationships) {
   auto document = open({.body = paragraph("Body"),
                         .footnotes = std::string("<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r>"
                                                  "<w:r><w:t xml:space=\"preserve\"> See Ex. 5.</w:t></w:r></w:p></w:footnote>")});
-  auto note = document->footnotes().item_range(1);
-  auto hyperlink = link(*note, "Ex. 5");
-  EXPECT_EQ(hyperlink->range()->text(), "Ex. 5");
-  EXPECT_EQ(note->text(), "\x02 See Ex. 5.");
+  const Item note{Story::footnotes, 0};
+  const HyperlinkRef hyperlink = link(*document, note, "Ex. 5");
+  EXPECT_EQ(linked_text(*document, hyperlink), "Ex. 5");
+  EXPECT_EQ(item_text(*document, note), "\x02 See Ex. 5.");
 
   pugi::xml_node footnotes = saved_part(*document, "word/footnotes.xml");
   pugi::xml_node inside = footnotes.child("w:footnote").child("w:p").child("w:hyperlink");
@@ -395,13 +406,14 @@ TEST_F(Hyperlinks, PrefixesChosenByTheWriterAreKept) {
               "<ns0:document xmlns:ns0=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><ns0:body>"
               "<ns0:p><ns0:r><ns0:rPr><ns0:i/></ns0:rPr><ns0:t xml:space=\"preserve\">See Ex. 5 here</ns0:t></ns0:r></ns0:p>"
               "</ns0:body></ns0:document>"}});
-  auto document = app->documents().open(input, false);
-  auto range = document->paragraphs().item_range(1);
-  EXPECT_EQ(range->text(), "See Ex. 5 here\r");
-  link(*range, "Ex. 5")->range()->font().set_color(16711680);
+  auto document = open_docx(input, false);
+  const Item range = body(1);
+  EXPECT_EQ(item_text(*document, range), "See Ex. 5 here\r");
+  const HyperlinkRef linked = link(*document, range, "Ex. 5");
+  document->set_color(linked.story, document->hyperlink_span(linked), 16711680);
 
   output = folder.file("out.docx");
-  document->save_as2(output);
+  document->save_as(output);
   std::string xml_text = read_part(output, "word/document.xml");
   EXPECT_NE(xml_text.find("<ns0:hyperlink r:id=\"rId2\" ns0:tooltip="), std::string::npos)
       << "rId1 went to the styles part it needed; " << xml_text;
@@ -414,24 +426,23 @@ TEST_F(Hyperlinks, PrefixesChosenByTheWriterAreKept) {
 
 TEST_F(Hyperlinks, HyperlinkBaseIsWrittenToTheExtendedProperties) {
   auto document = open({.body = paragraph("Body")});
-  document->set_builtin_property("Hyperlink base", "/home/lawyer/Case");
+  document->set_hyperlink_base("/home/lawyer/Case");
   pugi::xml_node properties = saved_part(*document, "docProps/app.xml");
   EXPECT_STREQ(properties.child("HyperlinkBase").text().get(), "/home/lawyer/Case");
   EXPECT_STREQ(properties.child("Application").text().get(), "Fixture");
 
-  document->set_builtin_property("Hyperlink base", "");
+  document->set_hyperlink_base("");
   properties = saved_part(*document, "docProps/app.xml");
   EXPECT_FALSE(properties.child("HyperlinkBase"));
-  EXPECT_THROW(document->set_builtin_property("Title", "x"), std::exception);
 }
 
 TEST_F(Hyperlinks, HyperlinkBaseCreatesTheExtendedPropertiesWhenMissing) {
   auto document = open({.body = paragraph("Body"), .app_properties = std::nullopt});
-  document->set_builtin_property("Hyperlink base", "");
+  document->set_hyperlink_base("");
   saved_part(*document, "word/document.xml");
   EXPECT_EQ(part_names(output), part_names(input)) << "clearing a base that is not there adds nothing";
 
-  document->set_builtin_property("Hyperlink base", "C:\\Case");
+  document->set_hyperlink_base("C:\\Case");
   pugi::xml_node properties = saved_part(*document, "docProps/app.xml");
   EXPECT_STREQ(properties.child("HyperlinkBase").text().get(), "C:\\Case");
   EXPECT_NE(read_part(output, "_rels/.rels").find("extended-properties\" Target=\"docProps/app.xml\""), std::string::npos);
@@ -445,7 +456,7 @@ TEST_F(Hyperlinks, HyperlinkBaseCreatesTheExtendedPropertiesWhenMissing) {
 // between links takes one, and the document reads back the same.
 TEST_F(Hyperlinks, LinksInAnyOrderKeepTheTextInStepWithTheXml) {
   const std::vector<std::string> citations = {"Ex. 101", "Ex. 102", "Ex. 103", "Ex. 104", "Ex. 105", "Ex. 106"};
-  const std::string body =
+  const std::string paragraph_xml =
       "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">\u201CSee Ex. 101\u201D\u2014and Ex. 102, </w:t></w:r>"
       "<w:ins w:id=\"3\" w:author=\"A\"><w:r><w:t xml:space=\"preserve\">then Ex. 103 \u00E9t\u00E9 </w:t></w:r></w:ins>"
       "<w:smartTag w:element=\"place\"><w:r><w:t xml:space=\"preserve\">Ex. 104 in a tag, </w:t></w:r></w:smartTag>"
@@ -454,24 +465,23 @@ TEST_F(Hyperlinks, LinksInAnyOrderKeepTheTextInStepWithTheXml) {
       "a long tail of words so that the text runs past sixty-four characters, Ex. 106.</w:t></w:r></w:p>";
   const std::vector<std::vector<int>> orders = {{5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}, {2, 5, 0, 4, 1, 3}};
   for (const std::vector<int>& order : orders) {
-    auto document = open({.body = body});
-    auto range = document->paragraphs().item_range(1);
-    const std::string before = range->text();
-    std::vector<std::unique_ptr<word::Hyperlink>> links(citations.size());
+    auto document = open({.body = paragraph_xml});
+    const Item range = body(1);
+    const std::string before = item_text(*document, range);
+    std::vector<HyperlinkRef> links(citations.size());
     for (int i : order) {
-      links[i] = link(*range, citations[i]);
-      auto link_range = links[i]->range();
-      link_range->font().set_color(16711680);
-      link_range->font().set_underline(true);
+      links[i] = link(*document, range, citations[i]);
+      document->set_color(links[i].story, document->hyperlink_span(links[i]), 16711680);
+      document->set_underline(links[i].story, document->hyperlink_span(links[i]), true);
     }
-    EXPECT_EQ(range->text(), before);
+    EXPECT_EQ(item_text(*document, range), before);
     for (std::size_t i = 0; i < citations.size(); ++i) {
-      EXPECT_EQ(links[i]->range()->text(), citations[i]) << citations[i];
-      EXPECT_THROW(link(*range, citations[i]), std::exception) << "linked text takes no second link";
+      EXPECT_EQ(linked_text(*document, links[i]), citations[i]) << citations[i];
+      EXPECT_THROW(link(*document, range, citations[i]), std::exception) << "linked text takes no second link";
     }
-    link(*range, "then");
-    link(*range, "tail");
-    EXPECT_EQ(range->text(), before);
+    link(*document, range, "then");
+    link(*document, range, "tail");
+    EXPECT_EQ(item_text(*document, range), before);
 
     pugi::xml_node p = saved_part(*document, "word/document.xml").child("w:body").child("w:p");
     std::vector<std::string> linked;
@@ -489,8 +499,8 @@ TEST_F(Hyperlinks, LinksInAnyOrderKeepTheTextInStepWithTheXml) {
         }
       }
     }
-    auto reopened = app->documents().open(output, true);
-    EXPECT_EQ(reopened->paragraphs().item_range(1)->text(), before);
+    auto reopened = open_docx(output, true);
+    EXPECT_EQ(paragraph_text(*reopened, 1), before);
   }
 }
 

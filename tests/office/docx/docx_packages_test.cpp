@@ -25,7 +25,6 @@
 #include "office/docx/docx_document.h"
 #include "office/opc/xml_part.h"
 #include "tests/office/docx/docx_fixtures.h"
-#include "word/automation.h"
 
 namespace parvello::testing {
 namespace {
@@ -63,11 +62,9 @@ std::string simple_document() {
 }
 
 // Links the first "Ex. 5" of the first paragraph to `address`.
-void link_first_citation(word::Document& document, const std::string& address, const std::string& tooltip = "tip") {
-  auto range = document.paragraphs().item_range(1);
-  auto anchor = range->duplicate();
-  ASSERT_TRUE(anchor->find_execute("Ex. 5", false, false, false, true, 0));
-  range->hyperlinks().add(*anchor, address, std::nullopt, "Ex. 5", tooltip);
+void link_first_citation(office::DocxDocument& document, const std::string& address,
+                         const std::string& tooltip = "tip") {
+  link_citation(document, 1, "Ex. 5", address, std::nullopt, tooltip);
 }
 
 // How far Python can read a package: a part that is not namespace-well-formed
@@ -79,16 +76,15 @@ enum class PythonReads { nothing, parts, document };
 // Parvello, Python and LibreOffice; returns the output's path.
 std::string link_and_read_back(ScratchFolder& folder, const std::string& input, PythonReads python,
                                const std::string& address = "Ex. 5.pdf") {
-  auto app = word::create_application("Word.Application");
-  auto document = app->documents().open(input, true);
-  const std::string before = document->paragraphs().item_range(1)->text();
+  auto document = open_docx(input, true);
+  const std::string before = paragraph_text(*document, 1);
   link_first_citation(*document, address);
   const std::string output = folder.file("out.docx");
-  document->save_as2(output);
-  document->close(false);
+  document->save_as(output);
+  document.reset();
 
-  auto reopened = app->documents().open(output, true);
-  EXPECT_EQ(reopened->paragraphs().item_range(1)->text(), before) << input;
+  auto reopened = open_docx(output, true);
+  EXPECT_EQ(paragraph_text(*reopened, 1), before) << input;
   if (python == PythonReads::parts) read_with_python(output, false);
   if (python == PythonReads::document) {
     EXPECT_EQ(read_with_python(output, true), before.substr(0, before.size() - 1) + "\n") << input;
@@ -186,12 +182,11 @@ TEST(LenientArchives, LocalHeadersWithZip64SizesAreRead) {
              "        with out.open(name, 'w', force_zip64=True) as part:\n"
              "            part.write(src.read(name))\n",
              {folder.file("plain.docx"), input});
-  auto app = word::create_application("Word.Application");
-  auto document = app->documents().open(input, true);
-  EXPECT_EQ(document->paragraphs().item_range(1)->text(), "See Ex. 5 here.\r");
+  auto document = open_docx(input, true);
+  EXPECT_EQ(paragraph_text(*document, 1), "See Ex. 5 here.\r");
   link_first_citation(*document, "Ex. 5.pdf");
-  document->save_as2(folder.file("out.docx"));
-  EXPECT_EQ(app->documents().open(folder.file("out.docx"), true)->paragraphs().item_range(1)->text(),
+  document->save_as(folder.file("out.docx"));
+  EXPECT_EQ(paragraph_text(*open_docx(folder.file("out.docx"), true), 1),
             "See Ex. 5 here.\r");
 }
 
@@ -248,9 +243,8 @@ TEST(HostilePackages, AmbiguousOrUnsafeArchivesAreRefused) {
     const std::string path = folder.file("in.docx");
     c.make(path);
     const std::string before = read_file(path);
-    auto app = word::create_application("Word.Application");
     try {
-      app->documents().open(path, false);
+      open_docx(path, false);
       ADD_FAILURE() << c.what << ": opened";
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
@@ -281,9 +275,8 @@ TEST(HostilePackages, NestingPastTheLimitIsRefusedAndBelowItIsLinked) {
     ScratchFolder folder;
     const std::string path = folder.file("in.docx");
     write_zip(path, one_part_package(nested(c.element, c.depth)));
-    auto app = word::create_application("Word.Application");
     try {
-      app->documents().open(path, true);
+      open_docx(path, true);
       ADD_FAILURE() << c.element << ": opened";
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find("word/document.xml nests its elements more than 1,000 deep"),
@@ -298,11 +291,10 @@ TEST(HostilePackages, NestingPastTheLimitIsRefusedAndBelowItIsLinked) {
   const std::string input = folder.file("in.docx");
   const int depth = static_cast<int>(office::XmlPart::kMaxElementDepth) - 10;
   write_zip(input, one_part_package(nested("smartTag", depth)));
-  auto app = word::create_application("Word.Application");
-  auto document = app->documents().open(input, true);
+  auto document = open_docx(input, true);
   link_first_citation(*document, "Ex. 5.pdf");
-  document->save_as2(folder.file("out.docx"));
-  EXPECT_EQ(app->documents().open(folder.file("out.docx"), true)->paragraphs().item_range(1)->text(),
+  document->save_as(folder.file("out.docx"));
+  EXPECT_EQ(paragraph_text(*open_docx(folder.file("out.docx"), true), 1),
             "See Ex. 5 here.\r");
 }
 
@@ -329,9 +321,8 @@ TEST(HostilePackages, APartThatExpandsIntoMillionsOfElementsIsRefused) {
       body += "</w:body></w:document>";
       write_zip(path, one_part_package(body));
     }
-    auto app = word::create_application("Word.Application");
     try {
-      app->documents().open(path, true);
+      open_docx(path, true);
       ADD_FAILURE() << c.message << ": opened";
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -357,12 +348,11 @@ TEST(OtherWriters, StrictDocumentIsLinkedAndStaysStrict) {
                                               "</w:body></w:document>"},
                     {"word/footnotes.xml", "<w:footnotes " + namespaces + "><w:footnote w:id=\"1\">" +
                                                paragraph("Compare Ex. 6.") + "</w:footnote></w:footnotes>"}});
-  auto app = word::create_application("Word.Application");
-  auto document = app->documents().open(input, true);
-  EXPECT_EQ(document->footnotes().item_range(1)->text(), "Compare Ex. 6.");
+  auto document = open_docx(input, true);
+  EXPECT_EQ(document->text(office::Story::footnotes, document->note(office::Story::footnotes, 0)), "Compare Ex. 6.");
   link_first_citation(*document, "Ex. 5.pdf");
   const std::string output = folder.file("out.docx");
-  document->save_as2(output);
+  document->save_as(output);
 
   // Everything we added speaks Strict: the relationship types, the r:id
   // namespace, the styles part.
@@ -376,8 +366,8 @@ TEST(OtherWriters, StrictDocumentIsLinkedAndStaysStrict) {
             std::string::npos);
   EXPECT_NE(read_part(output, "word/document.xml").find("<w:hyperlink r:id="), std::string::npos);
 
-  auto reopened = app->documents().open(output, true);
-  EXPECT_EQ(reopened->paragraphs().item_range(1)->text(), "See Ex. 5 here.\r");
+  auto reopened = open_docx(output, true);
+  EXPECT_EQ(paragraph_text(*reopened, 1), "See Ex. 5 here.\r");
   read_with_python(output, false);
   EXPECT_EQ(libreoffice_pdf_links(output), std::vector<std::string>{"Ex.%205.pdf"});
 }
@@ -435,11 +425,10 @@ TEST(FileNames, ControlCharactersAndColonsStayOutOfTheXml) {
     ScratchFolder folder;
     const std::string input = folder.file("in.docx");
     write_docx(input, {.body = paragraph("See Ex. 5 here.")});
-    auto app = word::create_application("Word.Application");
-    auto document = app->documents().open(input, true);
+    auto document = open_docx(input, true);
     link_first_citation(*document, c.file, std::string("Link to ") + c.file);
     const std::string output = folder.file("out.docx");
-    document->save_as2(output);
+    document->save_as(output);
     const std::string rels = read_part(output, "word/_rels/document.xml.rels");
     EXPECT_NE(rels.find(std::string("Target=\"") + c.target + "\""), std::string::npos) << rels;
     const std::string xml = read_part(output, "word/document.xml");

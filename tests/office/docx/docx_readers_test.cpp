@@ -16,8 +16,8 @@
 
 #include "core/text.h"
 #include "office/convert/libreoffice.h"
+#include "office/files/system_env.h"
 #include "tests/office/docx/docx_fixtures.h"
-#include "word/automation.h"
 
 namespace parvello::testing {
 namespace {
@@ -69,23 +69,32 @@ std::pair<std::string, std::optional<std::string>> target_of(const std::string& 
   return {"Exhibits/Ex. " + number + ".pdf", std::nullopt};
 }
 
-// Links every citation "Ex. N" of a range, the last first, as the scan does;
-// returns the targets written.
-std::vector<std::string> link_citations(word::Range& range) {
+// The paragraphs or notes of a story, counted from 0.
+long item_count(const office::DocxDocument& document, office::Story story) {
+  return story == office::Story::main ? document.paragraph_count() : document.note_count(story);
+}
+
+office::Span item_span(const office::DocxDocument& document, office::Story story, long index) {
+  return story == office::Story::main ? document.paragraph(index) : document.note(story, index);
+}
+
+// Links every citation "Ex. N" of a paragraph or note, the last first, as
+// the scan does; returns the targets written.
+std::vector<std::string> link_citations(office::DocxDocument& document, office::Story story, long index) {
   static const std::regex citation("Ex\\.(?: |\xC2\xA0)(\\d+)");
-  std::string text = range.text();
+  const office::Span span = item_span(document, story, index);
+  std::string text = document.text(story, span);
   std::vector<std::smatch> found(std::sregex_iterator(text.begin(), text.end(), citation), std::sregex_iterator());
   std::vector<std::string> targets;
   for (auto it = found.rbegin(); it != found.rend(); ++it) {
     long offset = static_cast<long>(utf8_length(text.substr(0, it->position())));
-    auto anchor = range.duplicate();
-    anchor->set_start(range.start() + offset);
-    anchor->set_end(range.start() + offset + static_cast<long>(utf8_length(it->str())));
+    const office::Span anchor{span.start + offset, span.start + offset + static_cast<long>(utf8_length(it->str()))};
     auto [address, page] = target_of((*it)[1]);
-    auto hyperlink = range.hyperlinks().add(*anchor, address, page, it->str(), "Link to " + address);
-    hyperlink->range()->font().set_color(16711680);
-    hyperlink->range()->font().set_underline(true);
-    targets.push_back(hyperlink->address() + (page ? "#" + *page : ""));
+    const office::HyperlinkRef hyperlink =
+        document.add_hyperlink(story, anchor, address, page, it->str(), "Link to " + address);
+    document.set_color(story, document.hyperlink_span(hyperlink), 16711680);
+    document.set_underline(story, document.hyperlink_span(hyperlink), true);
+    targets.push_back(document.hyperlink_address(hyperlink) + (page ? "#" + *page : ""));
   }
   return targets;
 }
@@ -134,20 +143,18 @@ class Readers : public ::testing::Test {
   static void SetUpTestSuite() {
     folder = new ScratchFolder();
     input = write_docx(folder->file("Brief.docx"), brief());
-    auto app = word::create_application("Word.Application");
-    auto document = app->documents().open(input, true);
-    document->save_as2(folder->file("Brief_with_links.docx"));
+    auto document = open_docx(input, true);
+    document->save_as(folder->file("Brief_with_links.docx"));
     targets = new std::vector<std::string>();
-    for (word::StoryItems* items : {&document->paragraphs(), &document->footnotes(), &document->endnotes()}) {
-      for (long i = 1; i <= items->count(); ++i) {
-        auto found = link_citations(*items->item_range(i));
+    for (office::Story story : {office::Story::main, office::Story::footnotes, office::Story::endnotes}) {
+      for (long i = 0; i < item_count(*document, story); ++i) {
+        auto found = link_citations(*document, story, i);
         targets->insert(targets->end(), found.begin(), found.end());
       }
     }
     document->save();
     output = folder->file("Brief_with_links.docx");
-    document->export_as_fixed_format(folder->file("Brief_with_links.pdf"), 17);
-    document->close(false);
+    document->export_pdf(folder->file("Brief_with_links.pdf"));
   }
   static void TearDownTestSuite() {
     delete targets;
@@ -189,21 +196,20 @@ TEST_F(Readers, PythonDocxLoadsTheOutputAndSeesTheSameText) {
 
 TEST_F(Readers, PythonDocxLoadsOutputsMadeWithoutStylesOrProperties) {
   ScratchFolder scratch;
-  auto app = word::create_application("Word.Application");
   std::vector<std::string> outputs;
 
   DocxLayout bare = brief();
   bare.styles.reset();
   bare.app_properties.reset();
-  auto document = app->documents().open(write_docx(scratch.file("bare.docx"), bare), true);
-  link_citations(*document->paragraphs().item_range(1));
-  document->set_builtin_property("Hyperlink base", "/case/folder");
+  auto document = open_docx(write_docx(scratch.file("bare.docx"), bare), true);
+  link_citations(*document, office::Story::main, 0);
+  document->set_hyperlink_base("/case/folder");
   outputs.push_back(scratch.file("bare_with_links.docx"));
-  document->save_as2(outputs.back());
+  document->save_as(outputs.back());
 
-  auto blank = app->documents().add();
+  auto blank = office::DocxDocument::create_blank(office::system_env());
   outputs.push_back(scratch.file("blank.docx"));
-  blank->save_as2(outputs.back());
+  blank->save_as(outputs.back());
 
   nlohmann::json documents = read_with_python_docx(outputs);
   ASSERT_EQ(documents.size(), 2u);
@@ -219,21 +225,6 @@ TEST_F(Readers, ThePdfHasOneLinkPerHyperlinkWithTheRelativeTarget) {
   EXPECT_EQ(uris, expected);
   EXPECT_EQ(folder->entries(), (std::vector<std::string>{"Brief.docx", "Brief_with_links.docx", "Brief_with_links.pdf"}))
       << "the export leaves nothing else behind";
-}
-
-TEST_F(Readers, ExportIsToPdfOnlyAndThereIsNoPrinter) {
-  auto app = word::create_application("Word.Application");
-  auto document = app->documents().open(output, true);
-  EXPECT_THROW(document->export_as_fixed_format(folder->file("out.xps"), 18), std::exception);
-  try {
-    document->print_out(folder->file("out.pdf"), true);
-    ADD_FAILURE() << "printed";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("\"Microsoft Print to PDF\""), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(app->active_printer(), "Default printer");
-  app->set_active_printer("Microsoft Print to PDF");
-  EXPECT_EQ(app->active_printer(), "Microsoft Print to PDF");
 }
 
 std::vector<std::string> conversion_folders() {
@@ -254,27 +245,26 @@ TEST_F(Readers, AWord97DocumentIsReadThroughLibreOffice) {
   std::string original = read_file(doc);
   std::vector<std::string> folders_before = conversion_folders();
 
-  auto app = word::create_application("Word.Application");
-  auto document = app->documents().open(doc, true);
+  auto document = open_docx(doc, true);
   EXPECT_EQ(document->name(), "Brief.doc");
   std::string all;
-  for (long i = 1; i <= document->paragraphs().count(); ++i) all += document->paragraphs().item_range(i)->text();
+  for (long i = 1; i <= document->paragraph_count(); ++i) all += paragraph_text(*document, i);
   EXPECT_NE(all.find("See Ex. 11."), std::string::npos) << all;
-  EXPECT_NE(document->footnotes().item_range(1)->text().find("See Ex. 12."), std::string::npos);
+  EXPECT_NE(document->text(office::Story::footnotes, document->note(office::Story::footnotes, 0)).find("See Ex. 12."),
+            std::string::npos);
   EXPECT_THROW(document->save(), std::exception);
 
   // The package LibreOffice wrote is linked like any other.
-  for (word::StoryItems* items : {&document->paragraphs(), &document->footnotes()}) {
-    for (long i = 1; i <= items->count(); ++i) {
-      auto range = items->item_range(i);
-      std::string before = range->text();
-      link_citations(*range);
-      EXPECT_EQ(items->item_range(i)->text(), before);
+  for (office::Story story : {office::Story::main, office::Story::footnotes}) {
+    for (long i = 0; i < item_count(*document, story); ++i) {
+      std::string before = document->text(story, item_span(*document, story, i));
+      link_citations(*document, story, i);
+      EXPECT_EQ(document->text(story, item_span(*document, story, i)), before);
     }
   }
   std::string converted = scratch.file("Brief_from_doc.docx");
-  document->save_as2(converted);
-  document->close(false);
+  document->save_as(converted);
+  document.reset();
   EXPECT_EQ(read_file(doc), original);
   EXPECT_EQ(conversion_folders(), folders_before) << "the conversion's folder is gone";
   nlohmann::json read_back = read_with_python_docx({converted});

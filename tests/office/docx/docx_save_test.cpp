@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "office/files/system_env.h"
 #include "tests/office/docx/docx_fixtures.h"
-#include "word/automation.h"
 
 namespace parvello::testing {
 namespace {
@@ -37,11 +37,8 @@ class Saving : public ::testing::Test {
     run_python(kMakeRealisticDocument, {path});
     return path;
   }
-  void link_first_citation(word::Document& document) {
-    auto range = document.paragraphs().item_range(2);
-    auto anchor = range->duplicate();
-    ASSERT_TRUE(anchor->find_execute("Ex. 5", false, false, false, true, 0));
-    range->hyperlinks().add(*anchor, "Ex. 5.pdf", std::nullopt, "Ex. 5", "Link to Ex. 5.pdf");
+  void link_first_citation(office::DocxDocument& document) {
+    link_citation(document, 2, "Ex. 5", "Ex. 5.pdf", std::nullopt, "Link to Ex. 5.pdf");
   }
   std::set<std::string> parts_that_differ(const std::string& a, const std::string& b) {
     std::set<std::string> differ;
@@ -56,20 +53,19 @@ class Saving : public ::testing::Test {
   }
 
   ScratchFolder folder;
-  std::unique_ptr<word::Application> app = word::create_application("Word.Application");
 };
 
 TEST_F(Saving, OnlyThePartsThatChangedAreRewritten) {
   std::string input = realistic_document();
   std::string original = read_file(input);
-  auto document = app->documents().open(input, false);
+  auto document = open_docx(input, false);
 
-  document->save_as2(folder.file("unchanged.docx"));
+  document->save_as(folder.file("unchanged.docx"));
   EXPECT_EQ(parts_that_differ(input, folder.file("unchanged.docx")), std::set<std::string>{});
   EXPECT_EQ(part_names(folder.file("unchanged.docx")), part_names(input));
 
   link_first_citation(*document);
-  document->save_as2(folder.file("linked.docx"));
+  document->save_as(folder.file("linked.docx"));
   EXPECT_EQ(parts_that_differ(input, folder.file("linked.docx")),
             (std::set<std::string>{"word/document.xml", "word/_rels/document.xml.rels", "word/styles.xml"}));
   EXPECT_EQ(read_file(input), original);
@@ -78,31 +74,30 @@ TEST_F(Saving, OnlyThePartsThatChangedAreRewritten) {
 TEST_F(Saving, TheDocumentStandsForTheFileItWasSavedAs) {
   std::string input = realistic_document();
   std::string original = read_file(input);
-  auto document = app->documents().open(input, false);
-  document->save_as2(folder.file("copy.docx"));
+  auto document = open_docx(input, false);
+  document->save_as(folder.file("copy.docx"));
   EXPECT_EQ(document->name(), "copy.docx");
 
   link_first_citation(*document);
   document->save();
   EXPECT_EQ(read_file(input), original) << "Save writes the new file, not the one opened";
-  auto reopened = app->documents().open(folder.file("copy.docx"), true);
-  auto anchor = reopened->paragraphs().item_range(2);
-  EXPECT_EQ(anchor->text(), document->paragraphs().item_range(2)->text());
+  auto reopened = open_docx(folder.file("copy.docx"), true);
+  EXPECT_EQ(paragraph_text(*reopened, 2), paragraph_text(*document, 2));
   EXPECT_NE(read_part(folder.file("copy.docx"), "word/document.xml").find("w:hyperlink"), std::string::npos);
 }
 
 TEST_F(Saving, SaveReplacesTheFileAtomically) {
   std::string input = write_docx(folder.file("in.docx"), {.body = paragraph("See Ex. 5.")});
   write_file(folder.file("out.docx"), "an older file");
-  auto document = app->documents().open(input, false);
-  document->save_as2(folder.file("out.docx"));
+  auto document = open_docx(input, false);
+  document->save_as(folder.file("out.docx"));
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.docx", "out.docx"})) << "no temporary file is left";
   EXPECT_EQ(part_names(folder.file("out.docx")), part_names(input));
 
   // A target that cannot be written: an existing folder, a missing folder.
   std::filesystem::create_directory(folder.file("taken.docx"));
-  EXPECT_THROW(document->save_as2(folder.file("taken.docx")), std::exception);
-  EXPECT_THROW(document->save_as2(folder.file("missing/out.docx")), std::exception);
+  EXPECT_THROW(document->save_as(folder.file("taken.docx")), std::exception);
+  EXPECT_THROW(document->save_as(folder.file("missing/out.docx")), std::exception);
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.docx", "out.docx", "taken.docx"}));
   EXPECT_TRUE(std::filesystem::is_empty(folder.file("taken.docx")));
   EXPECT_EQ(document->name(), "out.docx") << "a failed save changes nothing";
@@ -111,10 +106,10 @@ TEST_F(Saving, SaveReplacesTheFileAtomically) {
 TEST_F(Saving, ReadOnlyDocumentIsNeverWrittenBack) {
   std::string input = write_docx(folder.file("in.docx"), {.body = paragraph("See Ex. 5.")});
   std::string original = read_file(input);
-  auto document = app->documents().open(input, true);
-  document->set_builtin_property("Hyperlink base", "/somewhere");
-  for (auto attempt : {+[](word::Document& d, const std::string&) { d.save(); },
-                       +[](word::Document& d, const std::string& path) { d.save_as2(path); }}) {
+  auto document = open_docx(input, true);
+  document->set_hyperlink_base("/somewhere");
+  for (auto attempt : {+[](office::DocxDocument& d, const std::string&) { d.save(); },
+                       +[](office::DocxDocument& d, const std::string& path) { d.save_as(path); }}) {
     try {
       attempt(*document, input);
       ADD_FAILURE() << "a read-only document was saved onto itself";
@@ -125,7 +120,7 @@ TEST_F(Saving, ReadOnlyDocumentIsNeverWrittenBack) {
   EXPECT_EQ(read_file(input), original);
 
   // Saved elsewhere, it becomes the new, writable file (the working copy).
-  document->save_as2(folder.file("copy.docx"));
+  document->save_as(folder.file("copy.docx"));
   document->save();
   EXPECT_EQ(read_file(input), original);
 }
@@ -134,26 +129,23 @@ TEST_F(Saving, AWorkingCopyNamedDocHoldsOpenXmlAndOpensAgain) {
   // The working copy of a .doc keeps the .doc extension; what we write is
   // always the Open XML format, which readers recognise by content.
   std::string input = write_docx(folder.file("in.docx"), {.body = paragraph("See Ex. 5.")});
-  auto document = app->documents().open(input, true);
-  document->save_as2(folder.file("Brief_with_links.doc"));
-  document->close(false);
-  auto copy = app->documents().open(folder.file("Brief_with_links.doc"), false);
-  EXPECT_EQ(copy->paragraphs().item_range(1)->text(), "See Ex. 5.\r");
+  auto document = open_docx(input, true);
+  document->save_as(folder.file("Brief_with_links.doc"));
+  document.reset();
+  auto copy = open_docx(folder.file("Brief_with_links.doc"), false);
+  EXPECT_EQ(paragraph_text(*copy, 1), "See Ex. 5.\r");
   copy->save();
   EXPECT_EQ(part_names(folder.file("Brief_with_links.doc")), part_names(input));
 }
 
 TEST_F(Saving, BlankDocumentsLiveInMemoryUntilSaved) {
-  auto document = app->documents().add();
-  EXPECT_EQ(app->documents().count(), 1);
-  EXPECT_EQ(document->paragraphs().count(), 1);
-  EXPECT_EQ(document->paragraphs().item_range(1)->text(), "\r");
+  auto document = office::DocxDocument::create_blank(office::system_env());
+  EXPECT_EQ(document->paragraph_count(), 1);
+  EXPECT_EQ(paragraph_text(*document, 1), "\r");
   EXPECT_THROW(document->save(), std::exception);
-  document->save_as2(folder.file("blank.docx"));
+  document->save_as(folder.file("blank.docx"));
   EXPECT_EQ(document->name(), "blank.docx");
-  document->close(false);
-  EXPECT_EQ(app->documents().count(), 0);
-  EXPECT_THROW(document->name(), std::exception) << "a closed document answers no more";
+  EXPECT_EQ(paragraph_text(*open_docx(folder.file("blank.docx"), true), 1), "\r");
 }
 
 TEST_F(Saving, MacroEnabledDocumentSavedAsDocxLeavesItsMacrosOut) {
@@ -179,10 +171,10 @@ TEST_F(Saving, MacroEnabledDocumentSavedAsDocxLeavesItsMacrosOut) {
               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
               "<Relationship Id=\"rId1\" Type=\"http://schemas.microsoft.com/office/2006/relationships/wordVbaData\" Target=\"vbaData.xml\"/></Relationships>"},
              {"word/vbaData.xml", "<wne:vbaSuppData xmlns:wne=\"http://schemas.microsoft.com/office/word/2006/wordml\"/>"}});
-  auto document = app->documents().open(input, true);
-  document->save_as2(folder.file("copy.docm"));
+  auto document = open_docx(input, true);
+  document->save_as(folder.file("copy.docm"));
   EXPECT_EQ(part_names(folder.file("copy.docm")), part_names(input)) << "a .docm keeps its macros";
-  document->save_as2(folder.file("out.docx"));
+  document->save_as(folder.file("out.docx"));
 
   std::string output = folder.file("out.docx");
   EXPECT_EQ(part_names(output), (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels",

@@ -1,6 +1,6 @@
-// The text model: what Range.Text shows for the paragraphs, footnotes and
-// endnotes of real-world documents, and that Start plus an offset into the
-// text addresses that character.
+// The text model: the text of the paragraphs, footnotes and endnotes of
+// real-world documents as Word shows it, and that a unit's start plus an
+// offset into its text addresses that character.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,29 +8,31 @@
 
 #include "core/text.h"
 #include "tests/office/docx/docx_fixtures.h"
-#include "word/automation.h"
 
 namespace parvello::testing {
 namespace {
 
-std::vector<std::string> texts_of(word::StoryItems& items) {
+using office::Span;
+using office::Story;
+
+// The texts of a story's paragraphs or notes, in order.
+std::vector<std::string> texts_of(const office::DocxDocument& document, Story story) {
   std::vector<std::string> texts;
-  for (long i = 1; i <= items.count(); ++i) texts.push_back(items.item_range(i)->text());
+  const long count = story == Story::main ? document.paragraph_count() : document.note_count(story);
+  for (long i = 0; i < count; ++i) {
+    texts.push_back(document.text(story, story == Story::main ? document.paragraph(i) : document.note(story, i)));
+  }
   return texts;
 }
 
 class TextModel : public ::testing::Test {
  protected:
-  std::shared_ptr<word::Document> open(const DocxLayout& layout) {
-    return app->documents().open(write_docx(folder.file("in.docx"), layout), true);
+  std::unique_ptr<office::DocxDocument> open(const DocxLayout& layout) {
+    return open_docx(write_docx(folder.file("in.docx"), layout), true);
   }
-  std::string text_of_body(const std::string& body) {
-    auto document = open({.body = body});
-    return document->paragraphs().item_range(1)->text();
-  }
+  std::string text_of_body(const std::string& body) { return paragraph_text(*open({.body = body}), 1); }
 
   ScratchFolder folder;
-  std::unique_ptr<word::Application> app = word::create_application("Word.Application");
 };
 
 struct TextCase {
@@ -105,17 +107,14 @@ TEST_F(TextModel, StartPlusOffsetAddressesTheCharacter) {
                                 "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t>3</w:t></w:r></w:fldSimple>"
                                 "<w:r><w:t xml:space=\"preserve\"> see Ex</w:t></w:r>"
                                 "<w:r><w:rPr><w:b/></w:rPr><w:t>. 12</w:t></w:r><w:r><w:t>, here</w:t></w:r></w:p>"});
-  auto paragraph_range = document->paragraphs().item_range(1);
-  std::string text = paragraph_range->text();
+  const Span paragraph_span = document->paragraph(0);
+  std::string text = document->text(Story::main, paragraph_span);
   std::size_t bytes = text.find("Ex. 12");
   ASSERT_NE(bytes, std::string::npos);
   long offset = static_cast<long>(utf8_length(text.substr(0, bytes)));
 
-  auto anchor = paragraph_range->duplicate();
-  anchor->set_start(paragraph_range->start() + offset);
-  anchor->set_end(paragraph_range->start() + offset + 6);
-  EXPECT_EQ(anchor->text(), "Ex. 12");
-  EXPECT_EQ(paragraph_range->text(), text) << "a duplicate is independent";
+  const Span anchor{paragraph_span.start + offset, paragraph_span.start + offset + 6};
+  EXPECT_EQ(document->text(Story::main, anchor), "Ex. 12");
 }
 
 TEST_F(TextModel, ParagraphsFollowOneAnotherInDocumentOrderWithTableCells) {
@@ -124,11 +123,11 @@ TEST_F(TextModel, ParagraphsFollowOneAnotherInDocumentOrderWithTableCells) {
                                 "</w:tc><w:tc>" + paragraph("cell 2") + "</w:tc></w:tr></w:tbl>"
                                 "<w:sdt><w:sdtPr/><w:sdtContent>" + paragraph("in a control") +
                                 "</w:sdtContent></w:sdt>" + paragraph("after") + "<w:sectPr/>"});
-  EXPECT_EQ(texts_of(document->paragraphs()),
+  EXPECT_EQ(texts_of(*document, Story::main),
             (std::vector<std::string>{"before\r", "cell 1\r", "cell 1b\r", "cell 2\r", "in a control\r", "after\r"}));
-  auto second = document->paragraphs().item_range(2);
-  EXPECT_EQ(second->start(), 7);
-  EXPECT_EQ(second->end(), 14);
+  const Span second = document->paragraph(1);
+  EXPECT_EQ(second.start, 7);
+  EXPECT_EQ(second.end, 14);
 }
 
 TEST_F(TextModel, FootnotesAndEndnotesAreItemsWithoutTheSeparators) {
@@ -150,14 +149,14 @@ TEST_F(TextModel, FootnotesAndEndnotesAreItemsWithoutTheSeparators) {
                     note("footnote", 2, note_paragraph("footnoteRef", " First.") + paragraph("Second, Ex. 2.")),
        .endnotes = endnote_separators + note("endnote", 1, note_paragraph("endnoteRef", " Ex. 3."))});
 
-  EXPECT_EQ(texts_of(document->footnotes()),
+  EXPECT_EQ(texts_of(*document, Story::footnotes),
             (std::vector<std::string>{"\x02 See Ex. 1.", "\x02 First.\rSecond, Ex. 2."}));
-  EXPECT_EQ(texts_of(document->endnotes()), (std::vector<std::string>{"\x02 Ex. 3."}));
+  EXPECT_EQ(texts_of(*document, Story::endnotes), (std::vector<std::string>{"\x02 Ex. 3."}));
 
-  auto second = document->footnotes().item_range(2);
-  auto citation = second->duplicate();
-  ASSERT_TRUE(citation->find_execute("ex. 2", false, false, false, true, 0));
-  EXPECT_EQ(citation->text(), "Ex. 2");
+  const std::optional<Span> citation =
+      document->find(Story::footnotes, document->note(Story::footnotes, 1), "ex. 2", false);
+  ASSERT_TRUE(citation);
+  EXPECT_EQ(document->text(Story::footnotes, *citation), "Ex. 2");
 }
 
 TEST_F(TextModel, AFieldMaySpanParagraphs) {
@@ -167,27 +166,24 @@ TEST_F(TextModel, AFieldMaySpanParagraphs) {
                                 "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>Entry one</w:t></w:r></w:p>"
                                 "<w:p><w:r><w:t>Entry two</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
                                 paragraph("Body Ex. 1")});
-  EXPECT_EQ(texts_of(document->paragraphs()),
+  EXPECT_EQ(texts_of(*document, Story::main),
             (std::vector<std::string>{"Entry one\r", "Entry two\r", "Body Ex. 1\r"}));
 }
 
-TEST_F(TextModel, FindLooksOnlyInsideTheRangeAndIgnoresCaseOnRequest) {
+TEST_F(TextModel, FindLooksOnlyInsideTheSpanAndIgnoresCaseOnRequest) {
   auto document = open({.body = paragraph("Ex. 5 and EX. 5") + paragraph("ex. 7")});
-  auto first = document->paragraphs().item_range(1);
+  const Span first = document->paragraph(0);
 
-  auto found = first->duplicate();
-  ASSERT_TRUE(found->find_execute("ex. 5", false, false, false, true, 0));
-  EXPECT_EQ(found->start(), 0);
-  EXPECT_EQ(found->text(), "Ex. 5");
+  const std::optional<Span> found = document->find(Story::main, first, "ex. 5", false);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->start, 0);
+  EXPECT_EQ(document->text(Story::main, *found), "Ex. 5");
 
-  auto exact = first->duplicate();
-  exact->set_start(1);
-  ASSERT_TRUE(exact->find_execute("EX. 5", true, false, false, true, 0));
-  EXPECT_EQ(exact->start(), 10);
+  const std::optional<Span> exact = document->find(Story::main, Span{1, first.end}, "EX. 5", true);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(exact->start, 10);
 
-  auto missing = first->duplicate();
-  EXPECT_FALSE(missing->find_execute("ex. 7", false, false, false, true, 0)) << "stops at the range's end";
-  EXPECT_EQ(missing->text(), first->text()) << "a failed search leaves the range";
+  EXPECT_FALSE(document->find(Story::main, first, "ex. 7", false)) << "stops at the span's end";
 }
 
 }  // namespace

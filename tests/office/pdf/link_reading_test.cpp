@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "office/files/system_env.h"
 #include "office/files/office_error.h"
 #include "office/pdf/pdf_link_list.h"
 #include "office/pdf/pdf_link_repair.h"
@@ -51,7 +52,7 @@ TEST(PdfLinkReading, LinkObjectsQpdfDropsMakeEveryReaderFail) {
     }
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(office::read_pdf_links(path).status().code(), Status::Code::corrupt) << what;
-    EXPECT_EQ(office::repair_pdf_links(path, {"Ex.pdf"}).status().code(), Status::Code::corrupt) << what;
+    EXPECT_EQ(office::repair_pdf_links(office::system_env(), path, {"Ex.pdf"}).status().code(), Status::Code::corrupt) << what;
   }
 }
 
@@ -156,7 +157,7 @@ TEST(PdfLinkRepair, LinksTracedBackToTheDocumentsTargets) {
     layout.pages.resize(2);
     for (std::size_t i = 0; i < c.exported.size(); ++i) layout.pages[i % 2].push_back({c.exported[i]});
     write_test_pdf(path, layout);
-    auto repair = office::repair_pdf_links(path, c.targets);
+    auto repair = office::repair_pdf_links(office::system_env(), path, c.targets);
     ASSERT_TRUE(repair.ok()) << c.name << ": " << repair.status().message();
     std::vector<std::string> expected_order;
     for (int page : {0, 1}) {
@@ -176,14 +177,14 @@ TEST(PdfLinkRepair, NothingWrittenWhenNothingIsWrongOrALinkIsAmbiguous) {
   write_test_pdf(path, layout);
   const std::string before = read_bytes(path);
 
-  auto ambiguous = office::repair_pdf_links(path, {"Exhibits/Ex. 5.pdf", "A \"x\" copy.pdf", "B \"y\" copy.pdf"});
+  auto ambiguous = office::repair_pdf_links(office::system_env(), path, {"Exhibits/Ex. 5.pdf", "A \"x\" copy.pdf", "B \"y\" copy.pdf"});
   ASSERT_FALSE(ambiguous.ok());
   EXPECT_EQ(ambiguous.status().code(), Status::Code::failed);
   EXPECT_NE(ambiguous.status().message().find("'copy.pdf' (page 1)"), std::string::npos)
       << ambiguous.status().message();
   EXPECT_EQ(read_bytes(path), before);
 
-  auto sound = office::repair_pdf_links(path, {"Exhibits/Ex. 5.pdf"});
+  auto sound = office::repair_pdf_links(office::system_env(), path, {"Exhibits/Ex. 5.pdf"});
   ASSERT_TRUE(sound.ok());
   EXPECT_TRUE(sound->repaired.empty());
   EXPECT_EQ(sound->links_checked, 1);

@@ -1,5 +1,6 @@
 // The link census and the rewrite on real files: PDFs built by QPDF with
 // Word-style link targets in every structural form, read back after the fix.
+#include "office/files/system_env.h"
 #include "office/pdf/pdf_links.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // Runs the fix and returns its trace.
 std::string traced_fix(const std::string& path, const PathStyle& style, bool& result) {
   ::testing::internal::CaptureStdout();
-  result = fix_word_pdf_encoding(path, style);
+  result = fix_word_pdf_encoding(parvello::office::system_env(), path, style);
   return ::testing::internal::GetCapturedStdout();
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "office/pdf/pdf_link_list.h"
 #include "tests/office/pdf/test_pdfs.h"
@@ -35,6 +36,19 @@ TEST(PdfPageCount, ALargeFileIsCountedAsASmallOne) {
     Result<long long> count = pdf_page_count(path);
     ASSERT_TRUE(count.ok()) << count.status().message();
     EXPECT_EQ(*count, 2) << padding << " bytes of padding";
+  }
+}
+
+// Counting the pages of a cited exhibit that is a FIFO waited for ever in
+// its open; now it is not opened at all.
+TEST(PdfPageCount, AFifoOrDeviceIsNotARegularFile) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo(folder.file("Ex. 5.pdf").c_str(), 0600), 0);
+  for (const std::string& path : {folder.file("Ex. 5.pdf"), std::string("/dev/zero")}) {
+    Result<long long> count = pdf_page_count(path);
+    ASSERT_FALSE(count.ok()) << path;
+    EXPECT_EQ(count.status().message(), "Could not read PDF " + path + ": not a regular file");
+    EXPECT_FALSE(looks_like_pdf(path)) << path;
   }
 }
 

@@ -8,6 +8,8 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "tests/support/run_command.h"
+
 namespace parvello::testing {
 
 namespace {
@@ -96,6 +98,11 @@ std::string qpdf_check_problems(const std::filesystem::path& path) {
     output.append(buffer.data(), n);
   const int status = ::pclose(pipe.release());
   return status == 0 ? "" : output.empty() ? "qpdf --check failed" : output;
+}
+
+std::string pdf_page_text(const std::filesystem::path& path, int page) {
+  const std::string number = std::to_string(page);
+  return run_command({"/usr/bin/pdftotext", "-enc", "UTF-8", "-f", number, "-l", number, path.string(), "-"}).out;
 }
 
 std::string info_subject(const std::filesystem::path& path) {

@@ -46,6 +46,9 @@ void write_bytes(const std::filesystem::path& path, const std::string& bytes);
 // What `qpdf --check` prints when it finds a problem, or "" for a clean file.
 std::string qpdf_check_problems(const std::filesystem::path& path);
 
+// What `pdftotext` reads on page `page` (from 1): what a reader of the page sees.
+std::string pdf_page_text(const std::filesystem::path& path, int page);
+
 // The /Subject of the document information and the data of page 1's content stream.
 std::string info_subject(const std::filesystem::path& path);
 std::string first_page_content(const std::filesystem::path& path);

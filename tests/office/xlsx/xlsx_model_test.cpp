@@ -10,6 +10,7 @@
 
 #include "office/opc/package.h"
 #include "office/xlsx/xlsx_formula.h"
+#include "office/files/system_env.h"
 #include "office/xlsx/xlsx_workbook.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/workbook_files.h"
@@ -22,6 +23,7 @@ namespace {
 using nlohmann::json;
 using office::CellRef;
 using office::XlsxValue;
+using office::system_env;
 using office::XlsxWorkbook;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -32,7 +34,7 @@ class ModelTest : public ::testing::Test {
   std::unique_ptr<XlsxWorkbook> open_sheet(const std::string& sheet_xml, const std::string& shared = "",
                                            bool styles = false) {
     write_package(folder.file("in.xlsx"), one_sheet_package(sheet_xml, shared, styles));
-    return XlsxWorkbook::open(folder.file("in.xlsx"));
+    return XlsxWorkbook::open(system_env(), folder.file("in.xlsx"));
   }
   // The sheet part as saved.
   std::string saved_sheet(XlsxWorkbook& book) {
@@ -125,7 +127,7 @@ TEST_F(ModelTest, TheWorkbooksOwnHyperlinkStyleIsUsedOnce) {
                  "<cellStyles count=\"2\"><cellStyle name=\"Lien hypertexte\" xfId=\"1\" builtinId=\"8\"/>"
                  "<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>");
   write_package(folder.file("in.xlsx"), parts);
-  auto book = XlsxWorkbook::open(folder.file("in.xlsx"));
+  auto book = XlsxWorkbook::open(system_env(), folder.file("in.xlsx"));
   office::XlsxSheet& sheet = book->active_sheet();
   sheet.set_formula(at("A1"), "=HYPERLINK(\"Ex. 5.pdf\",\"5\")");
   sheet.set_formula(at("A2"), "=  hyperlink(\"Ex. 6.pdf\")");
@@ -163,7 +165,7 @@ TEST_F(ModelTest, ControlCharactersInAFormulaAreEscapedAndReadBack) {
   const std::string xml = saved_sheet(*book);
   EXPECT_THAT(xml, HasSubstr("<f>HYPERLINK(\"Ex. 5.pdf\",\"Ex._x0001_ 5\")</f>"));
   EXPECT_THAT(xml, Not(HasSubstr("&#")));
-  auto reopened = XlsxWorkbook::open(folder.file("out.xlsx"));
+  auto reopened = XlsxWorkbook::open(system_env(), folder.file("out.xlsx"));
   EXPECT_EQ(reopened->active_sheet().formula(at("A1")), formula);
 }
 
@@ -296,7 +298,7 @@ TEST_F(ModelTest, PartsWeDoNotTouchAreCopiedByteForByte) {
   parts.emplace_back("xl/media/image1.png", image);
   parts.emplace_back("docProps/core.xml", "<cp:coreProperties xmlns:cp=\"x\">  odd   spacing </cp:coreProperties>");
   write_package(folder.file("in.xlsx"), parts);
-  auto book = XlsxWorkbook::open(folder.file("in.xlsx"));
+  auto book = XlsxWorkbook::open(system_env(), folder.file("in.xlsx"));
   book->active_sheet().set_text(at("A1"), "changed");
   book->save_as(folder.file("out.xlsx"));
   auto before = package_parts(folder.file("in.xlsx"));
@@ -310,7 +312,7 @@ TEST_F(ModelTest, PartsWeDoNotTouchAreCopiedByteForByte) {
 
 TEST_F(ModelTest, SavingAMacroWorkbookDropsItsMacros) {
   make_workbooks(folder.str());
-  auto book = XlsxWorkbook::open(folder.file("macro.xlsm"));
+  auto book = XlsxWorkbook::open(system_env(), folder.file("macro.xlsm"));
   book->save_as(folder.file("out.xlsm"));
   EXPECT_EQ(book->path(), folder.file("out.xlsm"));
   auto parts = package_parts(folder.file("out.xlsm"));
@@ -328,8 +330,8 @@ TEST_F(ModelTest, SavingAMacroWorkbookDropsItsMacros) {
 
 TEST_F(ModelTest, TheActiveSheetIsTheOneTheWorkbookOpensOn) {
   make_workbooks(folder.str());
-  EXPECT_EQ(XlsxWorkbook::open(folder.file("realworld.xlsx"))->active_sheet().name(), "Exhibits");
-  EXPECT_EQ(XlsxWorkbook::open(folder.file("minimal.xlsx"))->active_sheet().name(), "Data");
+  EXPECT_EQ(XlsxWorkbook::open(system_env(), folder.file("realworld.xlsx"))->active_sheet().name(), "Exhibits");
+  EXPECT_EQ(XlsxWorkbook::open(system_env(), folder.file("minimal.xlsx"))->active_sheet().name(), "Data");
 }
 
 // Sets the declared uncompressed size of `part` in both of its ZIP headers.
@@ -401,7 +403,7 @@ TEST_F(ModelTest, BadFilesAreRefusedWithAClearMessage) {
       return std::string(std::istreambuf_iterator<char>(in), {});
     }();
     try {
-      XlsxWorkbook::open(path);
+      XlsxWorkbook::open(system_env(), path);
       ADD_FAILURE() << c.name << ": opened";
     } catch (const office::OfficeError& e) {
       EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.name;

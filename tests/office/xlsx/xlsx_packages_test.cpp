@@ -13,6 +13,7 @@
 #include "office/opc/hyperlink_target.h"
 #include "office/opc/xml_part.h"
 #include "office/pdf/pdf_links.h"
+#include "office/files/system_env.h"
 #include "office/xlsx/xlsx_workbook.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_folder.h"
@@ -23,6 +24,7 @@ namespace parvello::testing {
 namespace {
 
 using office::XlsxValue;
+using office::system_env;
 using office::XlsxWorkbook;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -110,7 +112,7 @@ std::vector<std::pair<std::string, std::string>> strict_workbook() {
 TEST(StrictWorkbook, IsReadLinkedAndStaysStrict) {
   TempFolder folder;
   write_package(folder.file("strict.xlsx"), strict_workbook());
-  auto book = XlsxWorkbook::open(folder.file("strict.xlsx"));
+  auto book = XlsxWorkbook::open(system_env(), folder.file("strict.xlsx"));
   office::XlsxSheet& sheet = book->active_sheet();
   EXPECT_EQ(sheet.name(), "Exhibits");
   EXPECT_EQ(sheet.value(at("A2")), XlsxValue(5.0));
@@ -133,7 +135,7 @@ TEST(StrictWorkbook, IsReadLinkedAndStaysStrict) {
   EXPECT_THAT(parts.at("xl/worksheets/sheet1.xml"), HasSubstr(std::string("xmlns:r=\"") + kStrictRels + "\""));
   EXPECT_EQ(lxml_errors(output), "");
 
-  auto reopened = XlsxWorkbook::open(output);
+  auto reopened = XlsxWorkbook::open(system_env(), output);
   EXPECT_EQ(reopened->active_sheet().value(at("A2")), XlsxValue(std::string("5")));
   EXPECT_EQ(reopened->active_sheet().hyperlink_count({at("A3"), at("A3")}), 1);
 
@@ -172,7 +174,7 @@ TEST(HostileWorkbooks, DeepNestingAndMillionsOfElementsAreRefused) {
     write_package(path, one_sheet_package(c.sheet_xml));
     const std::string before = read_file(path);
     try {
-      auto book = XlsxWorkbook::open(path);
+      auto book = XlsxWorkbook::open(system_env(), path);
       book->active_sheet();
       ADD_FAILURE() << c.what << ": opened";
     } catch (const std::exception& e) {

@@ -1,0 +1,240 @@
+// The filing PDF is assembled on the document's own PDF (office/pdf's
+// PdfAssembly): its pages, labels, named destinations and structure stay as
+// they are, and the exhibits are appended to it. The steps:
+//   1. check that the output replaces none of the inputs;
+//   2. open the document's PDF and read its links and bookmarks;
+//   3. plan the exhibits (which, in what order, called what);
+//   4. add each exhibit (a slip sheet first when asked), or a sheet that
+//      stands for it when it cannot be included;
+//   5. point the document's links into the filing;
+//   6. set the bookmarks and page labels, then write the file.
+#include "filing/filing_pdf.h"
+
+#include <filesystem>
+#include <map>
+
+#include "filing/document_links.h"
+#include "filing/exhibit_files.h"
+#include "filing/exhibit_plan.h"
+#include "office/files/output_plan.h"
+#include "office/files/readable_file.h"
+#include "office/pdf/pdf_assembly.h"
+
+namespace fs = std::filesystem;
+
+namespace parvello::filing {
+
+namespace {
+
+using office::PdfAssembly;
+
+Status check_request(const FilingRequest& request) {
+  if (request.output.empty()) return Status::invalid_argument("No path was given for the filing PDF");
+  if (Status readable = office::check_regular_file(request.document_pdf); !readable.ok()) {
+    if (readable.code() == Status::Code::not_found) {
+      return Status::not_found("The document's PDF does not exist: " + request.document_pdf);
+    }
+    return readable.with_context("Could not read the document's PDF " + request.document_pdf);
+  }
+  if (office::same_file(request.output, request.document_pdf)) {
+    return Status::invalid_argument("The filing PDF cannot replace the document's PDF: " + request.output);
+  }
+  for (const FilingCitation& citation : request.citations) {
+    if (!citation.file.empty() && office::same_file(request.output, citation.file)) {
+      return Status::invalid_argument("The filing PDF cannot replace an exhibit: " + request.output);
+    }
+  }
+  return Status();
+}
+
+std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
+
+// "a link that runs JavaScript (page 2); ..." for the active content removed.
+std::string listed(const std::vector<office::ActiveContent>& removed) {
+  std::string list;
+  for (const office::ActiveContent& found : removed) {
+    if (!list.empty()) list += "; ";
+    list += found.what + (found.page > 0 ? " (page " + std::to_string(found.page) + ")" : "");
+  }
+  return list;
+}
+
+// `text` as a sentence: its first letter upper case.
+std::string sentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
+class FilingBuilder {
+ public:
+  FilingBuilder(Env& env, const FilingRequest& request, PdfAssembly filing)
+      : env_(env), request_(request), filing_(std::move(filing)), links_(filing_.base_file_links(), request), files_(env) {}
+
+  void add_exhibits();
+  void point_links_into_filing();
+  Status write();
+  FilingResult& result() { return result_; }
+
+ private:
+  void add_exhibit(const PlannedExhibit& planned);
+  void place_exhibit(const PlannedExhibit& planned, const office::AppendedPdf& appended,
+                     std::optional<int> slip_sheet, FiledExhibit& filed);
+  void place_stand_in(const PlannedExhibit& planned, const std::string& reason, const std::string& detail,
+                      FiledExhibit& filed);
+  void label_bates_pages(int first, int count, const BatesName& bates);
+  void note_bookmark_cuts(const std::string& file, const office::PdfOutline& outline);
+
+  Env& env_;
+  const FilingRequest& request_;
+  PdfAssembly filing_;
+  DocumentLinks links_;
+  ExhibitFiles files_;
+  std::map<std::string, ExhibitPlacement> placements_;
+  std::vector<office::PdfBookmark> exhibit_bookmarks_;
+  FilingResult result_;
+};
+
+void FilingBuilder::add_exhibits() {
+  result_.document_pages = filing_.page_count();
+  for (const PlannedExhibit& planned : plan_exhibits(request_, links_.linked_files())) add_exhibit(planned);
+}
+
+void FilingBuilder::add_exhibit(const PlannedExhibit& planned) {
+  FiledExhibit filed;
+  filed.title = planned.title;
+  filed.file = planned.file;
+  if (planned.file.empty()) {
+    place_stand_in(planned, kNotInExhibitFolder, kNotInExhibitFolder, filed);
+    result_.exhibits.push_back(std::move(filed));
+    return;
+  }
+  ExhibitFile file = files_.find(planned.file);
+  if (file.warning) result_.warnings.push_back({planned.file, *file.warning});
+  if (!file.pdf.empty()) {
+    const int before = filing_.page_count();
+    std::optional<int> slip_sheet;
+    if (request_.slip_sheets) slip_sheet = filing_.append_sheet(planned.slip_text, {file_name(planned.file)});
+    Result<office::AppendedPdf> appended = file.image ? filing_.append_image_page(file.pdf) : filing_.append_pdf(file.pdf);
+    if (appended.ok()) {
+      place_exhibit(planned, *appended, slip_sheet, filed);
+      result_.exhibits.push_back(std::move(filed));
+      return;
+    }
+    filing_.take_back(before);
+    file.reason = plain_reason(appended.status());
+    file.detail = appended.status().message();
+  }
+  place_stand_in(planned, file.reason, file.detail, filed);
+  result_.exhibits.push_back(std::move(filed));
+}
+
+void FilingBuilder::place_exhibit(const PlannedExhibit& planned, const office::AppendedPdf& appended,
+                                  std::optional<int> slip_sheet, FiledExhibit& filed) {
+  std::string title = planned.title;
+  std::string bookmark = planned.bookmark;
+  if (planned.bates) {
+    const long long last = planned.bates->start + appended.page_count - 1;
+    title += "–" + bates_text(request_.bates_prefix, last, planned.bates->digits);
+    bookmark = title;
+  }
+  if (slip_sheet) {
+    filing_.label_pages(*slip_sheet, {title, std::nullopt});
+    filed.slip_sheet_page = *slip_sheet + 1;
+  }
+  if (planned.bates) {
+    label_bates_pages(appended.first_page, appended.page_count, *planned.bates);
+  } else {
+    filing_.label_pages(appended.first_page, {planned.label_prefix, 1});
+  }
+  exhibit_bookmarks_.push_back(
+      {bookmark, office::PdfPlace{slip_sheet.value_or(appended.first_page), "/Fit"}, appended.outline.top});
+  note_bookmark_cuts(planned.file, appended.outline);
+  if (appended.outside_links_removed > 0) {
+    result_.problems.push_back({planned.file, std::to_string(appended.outside_links_removed) +
+                                                  " of its links led to files outside the filing and were removed"});
+  }
+  if (!appended.active_content_removed.empty()) {
+    result_.warnings.push_back({planned.file, "Active content was removed: " + listed(appended.active_content_removed)});
+  }
+  placements_[planned.file] = {appended.first_page, appended.page_count};
+  filed.included = true;
+  filed.title = title;
+  filed.first_page = appended.first_page + 1;
+  filed.last_page = appended.first_page + appended.page_count;
+}
+
+// The pages read their Bates numbers. A label range counts up from 1 at
+// the least; where the number grows a digit, the zeros of the prefix
+// shrink and a new range begins.
+void FilingBuilder::label_bates_pages(int first, int count, const BatesName& bates) {
+  auto length = [](long long number) { return std::to_string(number).size(); };
+  for (int i = 0; i < count; ++i) {
+    const long long number = bates.start + i;
+    const std::string zeros(length(number) < bates.digits ? bates.digits - length(number) : 0, '0');
+    const std::string prefix = request_.bates_prefix + zeros;
+    if (number == 0) {
+      filing_.label_pages(first + i, {prefix + "0", std::nullopt});
+    } else if (i == 0 || number == 1 || length(number) != length(number - 1)) {
+      filing_.label_pages(first + i, {prefix, number});
+    }
+  }
+}
+
+void FilingBuilder::place_stand_in(const PlannedExhibit& planned, const std::string& reason,
+                                   const std::string& detail, FiledExhibit& filed) {
+  std::vector<std::string> lines;
+  if (!planned.file.empty()) lines.push_back(file_name(planned.file));
+  const int sheet = filing_.append_sheet(planned.slip_text + " — " + reason, lines);
+  filing_.label_pages(sheet, {planned.title, std::nullopt});
+  exhibit_bookmarks_.push_back({planned.bookmark, office::PdfPlace{sheet, "/Fit"}, {}});
+  if (!planned.file.empty()) placements_[planned.file] = {sheet, 0};
+  const std::string& concerned = planned.file.empty() ? planned.title : planned.file;
+  result_.problems.push_back({concerned, "It could not be included: " + detail + "; a sheet stands for it"});
+  filed.first_page = filed.last_page = sheet + 1;
+}
+
+void FilingBuilder::note_bookmark_cuts(const std::string& file, const office::PdfOutline& outline) {
+  for (const std::string& cut : outline.cuts) result_.problems.push_back({file, sentence(cut)});
+}
+
+void FilingBuilder::point_links_into_filing() {
+  result_.links_made = links_.relink(filing_, placements_, result_.problems);
+  const std::string title =
+      request_.document_title.empty() ? fs::path(request_.document_pdf).stem().string() : request_.document_title;
+  std::vector<office::PdfBookmark> top = {{title, office::PdfPlace{0, "/Fit"}, filing_.base_outline().top}};
+  note_bookmark_cuts(request_.document_pdf, filing_.base_outline());
+  for (office::PdfBookmark& bookmark : exhibit_bookmarks_) top.push_back(std::move(bookmark));
+  filing_.set_bookmarks(std::move(top));
+}
+
+Status FilingBuilder::write() {
+  result_.page_count = filing_.page_count();
+  if (Status written = filing_.write(env_, request_.output, request_.replace); !written.ok()) return written;
+  if (!filing_.base_active_content_removed().empty()) {
+    result_.warnings.push_back({request_.document_pdf, "Active content was removed from the document's PDF: " +
+                                                           listed(filing_.base_active_content_removed())});
+  }
+  result_.path = fs::absolute(request_.output).lexically_normal().string();
+  std::error_code ec;
+  result_.size = static_cast<long long>(fs::file_size(result_.path, ec));
+  return Status();
+}
+
+}  // namespace
+
+Result<FilingResult> build_filing_pdf(Env& env, const FilingRequest& request) {
+  if (Status checked = check_request(request); !checked.ok()) return checked;
+  Result<PdfAssembly> document = PdfAssembly::open(request.document_pdf);
+  if (!document.ok()) return document.status();
+  try {
+    FilingBuilder builder(env, request, std::move(document).value());
+    builder.add_exhibits();
+    builder.point_links_into_filing();
+    if (Status written = builder.write(); !written.ok()) return written;
+    return std::move(builder.result());
+  } catch (const std::exception& error) {
+    return Status::failed(std::string("Could not build the filing PDF: ") + error.what());
+  }
+}
+
+}  // namespace parvello::filing

@@ -1,0 +1,113 @@
+// The filing PDF: a linked document and every exhibit it cites, in one file
+// whose links stay inside it.
+//
+// Courts and e-filing systems want one PDF: browsers refuse links to local
+// files, and a filing may hold no link to a file outside itself. The filing
+// PDF is the document's own PDF followed by every exhibit its citations
+// name, each once, whether the citation got a link or not (an exhibit that
+// a range only implies, "Exs. 3–5" for Ex. 4, is in it too):
+//   - exhibit mode: the exhibits in exhibit order (numbers ascending, then
+//     letters) or in the order the document first cites them; a file that is
+//     not a PDF (.docx, .doc, .xlsx, .xls, .pptx, .odt, .txt, .rtf) is
+//     converted by LibreOffice first, and an image (.jpg, .png, .tif) is set
+//     on a page of the document's page size, centred and scaled to fit;
+//   - Bates mode: the production PDFs holding cited pages, in Bates order.
+// Every link of the document to an exhibit becomes a link to a page of the
+// filing (the exhibit's first page, or the cited page); links to the web
+// stay, links to any other file are removed, and so are the exhibits' own
+// links to files outside and all active content (office/pdf/active_content.h).
+// Bookmarks: one for the document (its own bookmarks under it) and one per
+// exhibit ("Ex. 5 — Letter.pdf", its own bookmarks under it). Page labels:
+// the document keeps its numbers, an exhibit's pages read "Ex. 5-1",
+// "Ex. 5-2", ... (in Bates mode, each page its Bates number). With slip
+// sheets, a page "EXHIBIT 5" stands before each exhibit, and its bookmark
+// and label point there. Added pages have the size of the document's first
+// page.
+//
+// An exhibit that cannot be included (no file in the exhibit folder,
+// missing, empty, damaged, encrypted, not convertible, not a regular file)
+// gets a sheet that says so in plain words ("EXHIBIT 8 — not found in the
+// exhibit folder"); its links lead there. Each such exhibit, and anything
+// else the filing lacks (a link removed, a cited page it does not have,
+// bookmarks cut short), is a problem: a filing with a problem is
+// incomplete. What the filer should know of a filing that is whole (active
+// content removed, an exhibit that is a link to a file outside its folder)
+// is a warning.
+//
+//   build_filing_pdf(env, request)
+//     Result: the file written and what it holds; invalid_argument when the
+//     output would replace one of its inputs; not_found when the document's
+//     PDF does not exist; corrupt when it cannot be read; io_error when the
+//     filing cannot be written. The file appears whole at its path or not
+//     at all.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/env.h"
+#include "core/status.h"
+
+namespace parvello::filing {
+
+enum class ExhibitOrder {
+  by_number,    // numbers ascending, then letters, then files that name no exhibit
+  by_citation,  // the order in which the document first cites each
+};
+
+// One citation of the document that names an exhibit.
+struct FilingCitation {
+  std::string file;        // the cited file's absolute path; "" when the exhibit has no file
+  std::string identifier;  // the exhibit as cited ("8"); what names an exhibit without a file
+  std::string target;      // the link written for it (a path relative to the
+                           // document [+ "#page=N"]); "" when it got none
+};
+
+struct FilingRequest {
+  std::string document_pdf;    // the linked document's PDF
+  std::string document_title;  // its bookmark ("Brief")
+  std::vector<FilingCitation> citations;  // in document order
+  std::string bates_prefix;  // Bates mode when not empty; the order is then Bates order
+  ExhibitOrder order = ExhibitOrder::by_number;
+  bool slip_sheets = false;
+  std::string output;
+  // Whether the filing may replace a file at `output`; with Replace::no, a
+  // file that appeared there while the run worked is never replaced.
+  Replace replace = Replace::no;
+};
+
+// One exhibit of the filing; pages are counted from 1 in the filing.
+struct FiledExhibit {
+  std::string title;  // "Ex. 5", or in Bates mode "VORNA_000001–VORNA_000050"
+  std::string file;   // "" for an exhibit without a file
+  bool included = false;  // false: a sheet stands for it, saying why
+  int first_page = 0;     // its first page (or the sheet standing for it)
+  int last_page = 0;
+  std::optional<int> slip_sheet_page;
+};
+
+// What the user should know: the file concerned (or the exhibit, "Ex. 8",
+// when it has no file) and what became of it.
+struct FilingProblem {
+  std::string file;
+  std::string message;
+};
+
+struct FilingResult {
+  std::string path;
+  long long size = 0;  // bytes
+  int page_count = 0;
+  int document_pages = 0;
+  int links_made = 0;  // links of the document that now lead into the filing
+  std::vector<FiledExhibit> exhibits;
+  std::vector<FilingProblem> problems;  // what the filing lacks
+  std::vector<FilingProblem> warnings;  // what was changed, the filing being whole
+
+  bool complete() const { return problems.empty(); }
+};
+
+// Every file is written through `env`.
+Result<FilingResult> build_filing_pdf(Env& env, const FilingRequest& request);
+
+}  // namespace parvello::filing

@@ -1,0 +1,36 @@
+// Pages of text added to an assembled PDF (a filing's slip sheets and the
+// sheets that stand for exhibits left out). Internal to office/pdf.
+//
+// The text is set in Courier, whose glyphs are all 600/1000 of an em wide, so
+// a line is centred and a long file name wrapped without font metrics; the
+// fonts are the standard ones every viewer has, nothing is embedded. Text is
+// written in the WinAnsi encoding: a character it lacks shows as "?".
+#pragma once
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <string>
+#include <vector>
+
+#include "office/pdf/pdf_assembly.h"
+
+namespace parvello::office {
+
+class TextSheets {
+ public:
+  TextSheets(QPDF& pdf, PageSize size);
+
+  // A new page object (not yet in the page tree): `title` large and centred
+  // a third of the way down, each of `lines` centred below it, wrapped.
+  QPDFObjectHandle make(const std::string& title, const std::vector<std::string>& lines);
+
+ private:
+  QPDF& pdf_;
+  PageSize size_;
+  QPDFObjectHandle resources_;
+};
+
+// UTF-8 text in the WinAnsi encoding, "?" for what it cannot show.
+std::string to_win_ansi(const std::string& utf8);
+
+}  // namespace parvello::office
