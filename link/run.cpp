@@ -67,7 +67,7 @@ std::optional<Result<filing::FilingResult>> build_filing(const RunRequest& reque
     const Status checked = check_outputs(request.document.chosen_path(), with_filing, linked_files(outcome));
     if (!checked.ok()) return Result<filing::FilingResult>(checked);
   }
-  request.progress.busy("Exporting PDF…");
+  request.progress.busy("Building the filing PDF…");
   filing::FilingRequest filing =
       filing::filing_request_for_run(outcome, request.document.chosen_path(), request.settings.bates_prefix(), *path);
   filing.order = request.filing.order;

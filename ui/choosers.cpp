@@ -8,6 +8,7 @@
 #include "ui/column_dialog.h"
 #include "ui/folder_counts.h"
 #include "ui/parvello_app.h"
+#include "ui/plurals.h"
 #include "ui/user_prompts.h"
 
 namespace parvello {
@@ -26,6 +27,10 @@ bool ParvelloApp::bates_submode() const {
   return submode.get() == QLatin1String("bates");
 }
 
+void ParvelloApp::set_window_document(const QString& file_name) {
+  root->setWindowTitle(file_name.isEmpty() ? QStringLiteral("Parvello") : file_name + QStringLiteral(" — Parvello"));
+}
+
 void ParvelloApp::browse_document() {
   if (processing_mode.get() == QLatin1String("word")) {
     browse_word_document();
@@ -35,13 +40,18 @@ void ParvelloApp::browse_document() {
 }
 
 void ParvelloApp::browse_word_document() {
+  const std::optional<std::string> chosen = prompts_.open_file(
+      "Select Word Document", {{"Word documents", "*.docx *.doc"}, {"All files", "*.*"}}, last_folder().toStdString());
+  if (!chosen) {
+    status_text.set(QStringLiteral("No document selected"));
+    return;
+  }
+  choose_word_document(*chosen);
+}
+
+void ParvelloApp::choose_word_document(const std::string& path) {
   try {
-    const std::optional<std::string> chosen = prompts_.open_file(
-        "Select Word Document", {{"Word documents", "*.docx *.doc"}, {"All files", "*.*"}});
-    if (!chosen) {
-      status_text.set(QStringLiteral("No document selected"));
-      return;
-    }
+    const std::optional<std::string> chosen = path;
     if (env_.kind_of(*chosen) != FileKind::regular) {
       prompts_.show_message(MessageKind::error, "Error", "File does not exist: " + *chosen);
       status_text.set(QStringLiteral("No document selected"));
@@ -58,6 +68,7 @@ void ParvelloApp::browse_word_document() {
       return;
     }
     const QFileInfo file(QString::fromStdString(*chosen));
+    remember_document_folder(file.absolutePath());
     word_choice = WordChoice{(*opened)->chosen_path(), std::move(opened).value(), mode,
                              file.absolutePath().toStdString()};
     // The document line names the working copy without the counter its
@@ -65,10 +76,13 @@ void ParvelloApp::browse_word_document() {
     doc_path.set(file.completeBaseName() + (bates ? QStringLiteral("_with_bates_links") : QStringLiteral("_with_links")) +
                  QStringLiteral(" (working copy)"));
     folder_path.set(file.absolutePath());
-    const int count = count_regular_files(env_, file.absolutePath());
-    status_text.set(QStringLiteral("Working copy created in %1 - %2 files in folder")
+    set_window_document(file.fileName());
+    const Result<FolderCounts> counts = count_folder(env_, file.absolutePath().toStdString());
+    if (!counts.ok()) throw std::runtime_error(counts.status().message());
+    status_text.set(QStringLiteral("Working copy created in %1 - %2 in folder")
                         .arg(bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode"))
-                        .arg(count));
+                        .arg(counted(counts->files, "file", "files")));
+    warn_if_open_elsewhere(*chosen);
   } catch (const std::exception& e) {
     prompts_.show_message(MessageKind::error, "Error", std::string("Error selecting document: ") + e.what());
     status_text.set(QStringLiteral("Error selecting document"));
@@ -76,13 +90,19 @@ void ParvelloApp::browse_word_document() {
 }
 
 void ParvelloApp::browse_excel_file() {
+  const std::optional<std::string> chosen =
+      prompts_.open_file("Select Excel File", {{"Excel files", "*.xlsx *.xls *.xlsm"}, {"All files", "*.*"}},
+                         last_folder().toStdString());
+  if (!chosen) {
+    status_text.set(QStringLiteral("No Excel file selected"));
+    return;
+  }
+  choose_excel_file(*chosen);
+}
+
+void ParvelloApp::choose_excel_file(const std::string& path) {
   try {
-    const std::optional<std::string> chosen = prompts_.open_file(
-        "Select Excel File", {{"Excel files", "*.xlsx *.xls *.xlsm"}, {"All files", "*.*"}});
-    if (!chosen) {
-      status_text.set(QStringLiteral("No Excel file selected"));
-      return;
-    }
+    const std::optional<std::string> chosen = path;
     status_text.set(QStringLiteral("Opening Excel file..."));
     repaint_now();
     const LinkMode mode = bates_submode() ? LinkMode::bates : LinkMode::exhibit;
@@ -96,11 +116,16 @@ void ParvelloApp::browse_excel_file() {
     // chosen until one of the folder buttons is used.
     excel_choice = ExcelChoice{(*opened)->chosen_path(), std::move(opened).value(), mode, std::nullopt, std::nullopt};
     const QFileInfo file(QString::fromStdString(*chosen));
+    remember_document_folder(file.absolutePath());
     doc_path.set(file.fileName());
     folder_path.set(file.absolutePath());
     select_column_button->setEnabled(true);
-    const int count = count_regular_files(env_, file.absolutePath());
-    status_text.set(QStringLiteral("Excel file opened - %1 files in folder - select column to process").arg(count));
+    set_window_document(file.fileName());
+    const Result<FolderCounts> counts = count_folder(env_, file.absolutePath().toStdString());
+    if (!counts.ok()) throw std::runtime_error(counts.status().message());
+    status_text.set(QStringLiteral("Excel file opened - %1 in folder - select column to process")
+                        .arg(counted(counts->files, "file", "files")));
+    warn_if_open_elsewhere(*chosen);
   } catch (const std::exception& e) {
     prompts_.show_message(MessageKind::error, "Error", std::string("Error opening Excel file: ") + e.what());
     status_text.set(QStringLiteral("Error opening Excel file"));
@@ -135,26 +160,32 @@ void ParvelloApp::select_excel_column() {
 
 void ParvelloApp::browse_folder() {
   const QString mode = processing_mode.get();
-  std::optional<std::string> folder;
-  if (mode == QLatin1String("word")) {
-    if (!word_choice.path) {
-      prompts_.show_message(MessageKind::warning, "Warning", "Please select a Word document first");
-      return;
-    }
-    const std::string title = bates_submode() ? "Select Bates PDF Folder" : "Select Exhibit Folder";
-    folder = prompts_.choose_folder(title, folder_of(*word_choice.path).toStdString());
-    if (folder) word_choice.folder = folder;
-  } else {
-    if (!excel_choice.path) {
-      prompts_.show_message(MessageKind::warning, "Warning", "Please select an Excel file first");
-      return;
-    }
-    folder = prompts_.choose_folder("Select Files Folder", folder_of(*excel_choice.path).toStdString());
-    if (folder) excel_choice.folder = folder;
+  const std::optional<std::string>& document = mode == QLatin1String("word") ? word_choice.path : excel_choice.path;
+  if (!document) {
+    prompts_.show_message(MessageKind::warning, "Warning",
+                          mode == QLatin1String("word") ? "Please select a Word document first"
+                                                        : "Please select an Excel file first");
+    return;
   }
-  if (!folder) return;
-  folder_path.set(QString::fromStdString(*folder));
-  update_folder_status(QString::fromStdString(*folder), mode);
+  const std::string title = mode == QLatin1String("word")
+                                ? (bates_submode() ? "Select Bates PDF Folder" : "Select Exhibit Folder")
+                                : "Select Files Folder";
+  const std::optional<std::string> folder = prompts_.choose_folder(title, folder_chooser_start(*document).toStdString());
+  if (folder) choose_exhibit_folder(*folder);
+}
+
+void ParvelloApp::choose_exhibit_folder(const std::string& folder) {
+  const QString mode = processing_mode.get();
+  const bool word = mode == QLatin1String("word");
+  if (!(word ? word_choice.path : excel_choice.path)) {
+    prompts_.show_message(MessageKind::warning, "Warning",
+                          word ? "Please select a Word document first" : "Please select an Excel file first");
+    return;
+  }
+  (word ? word_choice.folder : excel_choice.folder) = folder;
+  remember_exhibit_folder(QString::fromStdString(folder));
+  folder_path.set(QString::fromStdString(folder));
+  update_folder_status(QString::fromStdString(folder), mode);
 }
 
 void ParvelloApp::use_document_folder() {
@@ -174,32 +205,23 @@ void ParvelloApp::use_document_folder() {
 }
 
 void ParvelloApp::update_folder_status(const QString& folder, const QString& mode) {
-  try {
-    const int total = count_regular_files(env_, folder);
-    Result<FolderListing> listed = env_.list_folder(folder.toStdString());
-    if (!listed.ok()) throw std::runtime_error(listed.status().message());
-    const std::vector<std::string>& entries = **listed;
-    const bool bates = (mode == QLatin1String("word") && word_submode_var.get() == QLatin1String("bates")) ||
-                       (mode == QLatin1String("excel") && excel_submode_var.get() == QLatin1String("bates"));
-    if (bates) {
-      const QString prefix = bates_prefix_var.get().trimmed();
-      if (prefix.isEmpty()) {
-        status_text.set(QStringLiteral("Folder selected - enter Bates prefix (%1 total files)").arg(total));
-        return;
-      }
-      const int count = count_entries(entries, [&](const QString& name) {
-        return name.startsWith(prefix) && name.endsWith(QLatin1String(".pdf"));
-      });
-      status_text.set(QStringLiteral("Folder selected - %1 Bates PDFs found with prefix '%2' (%3 total files)")
-                          .arg(count)
-                          .arg(prefix)
-                          .arg(total));
-      return;
-    }
-    const int count = count_entries(entries, [](const QString& name) { return name.startsWith(QLatin1String("Ex.")); });
-    status_text.set(QStringLiteral("Folder selected - %1 exhibit files found (%2 total files)").arg(count).arg(total));
-  } catch (const std::exception& e) {
-    status_text.set(QStringLiteral("Error reading folder: %1").arg(QString::fromStdString(e.what())));
+  const bool bates = (mode == QLatin1String("word") && word_submode_var.get() == QLatin1String("bates")) ||
+                     (mode == QLatin1String("excel") && excel_submode_var.get() == QLatin1String("bates"));
+  const QString prefix = bates ? bates_prefix_var.get().trimmed() : QString();
+  const Result<FolderCounts> counts = count_folder(env_, folder.toStdString(), prefix.toStdString());
+  if (!counts.ok()) {
+    status_text.set(QStringLiteral("Error reading folder: %1").arg(QString::fromStdString(counts.status().message())));
+    return;
+  }
+  const QString total = counted(counts->files, "total file", "total files");
+  if (bates && prefix.isEmpty()) {
+    status_text.set(QStringLiteral("Folder selected - enter Bates prefix (%1)").arg(total));
+  } else if (bates) {
+    status_text.set(QStringLiteral("Folder selected - %1 found with prefix '%2' (%3)")
+                        .arg(counted(counts->bates_pdfs, "Bates PDF", "Bates PDFs"), prefix, total));
+  } else {
+    status_text.set(QStringLiteral("Folder selected - %1 found (%2)")
+                        .arg(counted(counts->exhibit_files, "exhibit file", "exhibit files"), total));
   }
 }
 

@@ -1,6 +1,5 @@
 #include "ui/citation_rows.h"
 
-
 namespace parvello {
 
 namespace {
@@ -26,7 +25,28 @@ void append_row(std::string& csv, const std::vector<std::string>& fields) {
   csv += "\r\n";
 }
 
+// A skipped citation's text may not show what it cites ("3–5" cites Ex. 4);
+// the reason and the note say what to check.
+std::string details_text(const CitationRecord& record) {
+  std::vector<std::string> parts;
+  if (record.outcome == CitationOutcome::skipped && !cited_name(record).empty()) parts.push_back(cited_name(record));
+  if (record.reason) parts.push_back(*record.reason);
+  if (record.note) parts.push_back(*record.note);
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ": ") + part;
+  return text;
+}
+
 }  // namespace
+
+std::string cited_name(const CitationRecord& record) {
+  if (record.identifier) return "Ex. " + *record.identifier;
+  if (record.bates_number) return "Bates " + std::to_string(*record.bates_number);
+  if (record.style && record.page) {
+    return *record.style + " " + (record.volume ? std::to_string(*record.volume) + ":" : "") + std::to_string(*record.page);
+  }
+  return "";
+}
 
 std::string outcome_label(CitationOutcome outcome) {
   switch (outcome) {
@@ -54,6 +74,7 @@ std::string citation_header(CitationColumn column) {
     case CitationColumn::page_count: return "Page Count";
     case CitationColumn::file: return "File";
     case CitationColumn::reason: return "Reason";
+    case CitationColumn::details: return "Details";
   }
   return "";
 }
@@ -68,6 +89,7 @@ std::string citation_cell(const CitationRecord& record, CitationColumn column) {
     case CitationColumn::page_count: return number_text(record.page_count);
     case CitationColumn::file: return record.file.value_or("");
     case CitationColumn::reason: return record.reason.value_or("");
+    case CitationColumn::details: return details_text(record);
   }
   return "";
 }
@@ -86,16 +108,13 @@ std::string csv_field(std::string_view text) {
 std::string citations_csv(const std::vector<const CitationRecord*>& records) {
   std::string csv = "\xEF\xBB\xBF";
   std::vector<std::string> fields;
-  for (int column = 0; column < kCsvColumns; ++column) {
-    fields.push_back(csv_field(citation_header(static_cast<CitationColumn>(column))));
-  }
+  for (CitationColumn column : kCsvColumns) fields.push_back(csv_field(citation_header(column)));
   append_row(csv, fields);
   for (const CitationRecord* record : records) {
     fields.clear();
-    for (int column = 0; column < kCsvColumns; ++column) {
-      const auto which = static_cast<CitationColumn>(column);
-      const std::string cell = citation_cell(*record, which);
-      fields.push_back(is_number_column(which) ? cell : csv_field(cell));
+    for (CitationColumn column : kCsvColumns) {
+      const std::string cell = citation_cell(*record, column);
+      fields.push_back(is_number_column(column) ? cell : csv_field(cell));
     }
     append_row(csv, fields);
   }

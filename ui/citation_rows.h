@@ -3,6 +3,8 @@
 // cell texts from here, so the table and the file always agree.
 //
 //   citation_cell(record, column)  the text of one cell ("" when unknown)
+//   cited_name(record)             what a citation names: "Ex. 4",
+//                                  "Bates 123", "ROA.88"; "" when unknown
 //   citations_csv(records)         the CSV text of a header row and one row
 //                                  per record
 //   save_citations_csv(env, path, records)
@@ -10,28 +12,36 @@
 //     it cannot be written.
 #pragma once
 
-#include "core/env.h"
-
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/env.h"
 #include "core/run_outcome.h"
 #include "core/status.h"
 
 namespace parvello {
 
-enum class CitationColumn { location, text, outcome, target, page, page_count, file, reason };
+enum class CitationColumn { location, text, outcome, target, page, page_count, file, reason, details };
 
-// The columns the review table shows; the CSV adds the file and the reason.
-inline constexpr int kTableColumns = 6;
-inline constexpr int kCsvColumns = 8;
+// The columns the review table shows, in order: the citation, what became
+// of it and, last, its details (for a skipped citation what it cites, then
+// the reason and any note). The CSV has the file and the reason instead.
+inline constexpr std::array<CitationColumn, 7> kTableColumns = {
+    CitationColumn::location, CitationColumn::text, CitationColumn::outcome, CitationColumn::target,
+    CitationColumn::page,     CitationColumn::page_count, CitationColumn::details};
+inline constexpr std::array<CitationColumn, 8> kCsvColumns = {
+    CitationColumn::location, CitationColumn::text, CitationColumn::outcome, CitationColumn::target,
+    CitationColumn::page,     CitationColumn::page_count, CitationColumn::file, CitationColumn::reason};
 
 std::string citation_header(CitationColumn column);
 std::string citation_cell(const CitationRecord& record, CitationColumn column);
 
 // "Linked", "Page past end", "No file", "Not in production", "Skipped".
 std::string outcome_label(CitationOutcome outcome);
+
+std::string cited_name(const CitationRecord& record);
 
 // Whether the citation got a link (to its page or, past the file's end, to
 // the file alone).

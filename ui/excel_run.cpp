@@ -6,8 +6,10 @@
 
 #include "core/trace.h"
 #include "office/xlsx/xlsx_cells.h"
+#include "ui/background_run.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
+#include "ui/plurals.h"
 #include "ui/save_choosers.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/user_prompts.h"
@@ -68,16 +70,15 @@ void ParvelloApp::show_excel_save_failure(const Status& status) {
   }
 }
 
-void ParvelloApp::show_excel_summary(const RunResult& result, bool bates) {
+void ParvelloApp::show_excel_summary(const RunResult& result, const QString& submode) {
   const int count = result.outcome.links();
-  const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
-  status_text.set(QStringLiteral("Success! %1 %2 added to Excel file.").arg(count).arg(kind));
+  status_text.set(QStringLiteral("Success! %1 added to Excel file.").arg(links_added(count)));
   const QString letter = QString::fromStdString(office::column_letters(static_cast<std::uint32_t>(*excel_choice.column)));
   QStringList summary{
       QStringLiteral("Excel file processed successfully!"),
       QString(),
-      QStringLiteral("• %1 relative hyperlinks added").arg(count),
-      QStringLiteral("• Mode: %1").arg(excel_mode_text(excel_submode_var.get())),
+      QStringLiteral("• %1 added").arg(counted(count, "relative hyperlink", "relative hyperlinks")),
+      QStringLiteral("• Mode: %1").arg(excel_mode_text(submode)),
       QStringLiteral("• Column: %1").arg(letter),
       QStringLiteral("• Excel file saved with working links"),
       result.outcome.pdf_output ? QStringLiteral("• PDF export completed")
@@ -85,7 +86,7 @@ void ParvelloApp::show_excel_summary(const RunResult& result, bool bates) {
   };
   if (const QString line = filing_line(result); !line.isEmpty()) summary << line;
   summary << QStringLiteral("• Links work when files are moved together");
-  show_run_summary(summary);
+  show_run_summary(summary, result);
 }
 
 void ParvelloApp::process_excel_document() {
@@ -97,8 +98,8 @@ void ParvelloApp::process_excel_document() {
     prompts_.show_message(MessageKind::error, "Error", "Please select a column to process");
     return;
   }
-  const bool bates = excel_submode_var.get() == QLatin1String("bates");
-  const std::optional<LinkSettings> settings = checked_run_settings(bates, *excel_choice.folder);
+  const QString submode = excel_submode_var.get();
+  const std::optional<LinkSettings> settings = checked_run_settings(submode, *excel_choice.folder);
   if (!settings) return;
   Result<std::unique_ptr<XlsxLinkable>> workbook = workbook_for_run(excel_choice, settings->mode(), env_);
   if (!workbook.ok()) {
@@ -117,7 +118,8 @@ void ParvelloApp::process_excel_document() {
     StepThreeProgress step_three(*progress, status_text);
     SaveChoosers choosers(prompts_, step_three, **workbook, settings->mode(), filing_pdf_var.get());
     try {
-      result = run_linking({*settings, **workbook, choosers, env_, step_three, {}, filing_pdf_builder_});
+      result = run_in_background(root.get(), {*settings, **workbook, choosers, env_, step_three, filing_options(),
+                                              filing_pdf_builder_});
     } catch (const std::exception& e) {
       result.outcome.fail(Status::failed(e.what()));
     }
@@ -132,7 +134,7 @@ void ParvelloApp::process_excel_document() {
     show_excel_save_failure(result.outcome.status);
     return;
   }
-  show_excel_summary(result, bates);
+  show_excel_summary(result, submode);
   print_job_complete_banner();
   trace("Excel processing complete. " + std::to_string(result.outcome.links()) + " links created.");
   trace("");

@@ -1,5 +1,7 @@
 #include "ui/filing_pdf_step.h"
 
+#include "ui/plurals.h"
+
 namespace parvello {
 
 QString filing_pdf_line(const std::optional<Result<filing::FilingResult>>& filing, bool pdf_saved) {
@@ -10,13 +12,13 @@ QString filing_pdf_line(const std::optional<Result<filing::FilingResult>>& filin
     return QStringLiteral("• Filing PDF not saved: %1").arg(QString::fromStdString(filing->status().message()));
   }
   const filing::FilingResult& built = **filing;
-  const QString counts = QStringLiteral("%1 pages, %2 exhibits").arg(built.page_count).arg(built.exhibits.size());
+  const QString counts = QStringLiteral("%1, %2")
+                             .arg(counted(built.page_count, "page", "pages"))
+                             .arg(counted(static_cast<long long>(built.exhibits.size()), "exhibit", "exhibits"));
   if (built.complete()) return QStringLiteral("• Filing PDF saved (%1)").arg(counts);
-  const std::size_t problems = built.problems.size();
-  return QStringLiteral("• Filing PDF saved (%1, incomplete: %2 %3)")
+  return QStringLiteral("• Filing PDF saved (%1, incomplete: %2)")
       .arg(counts)
-      .arg(problems)
-      .arg(problems == 1 ? QStringLiteral("problem") : QStringLiteral("problems"));
+      .arg(counted(static_cast<long long>(built.problems.size()), "problem", "problems"));
 }
 
 }  // namespace parvello

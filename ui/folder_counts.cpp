@@ -1,28 +1,27 @@
 #include "ui/folder_counts.h"
 
-#include <stdexcept>
+#include <vector>
 
+#include "core/bates_production.h"
+#include "core/exhibit_names.h"
 #include "core/link_paths.h"
 
 namespace parvello {
 
-int count_regular_files(Env& env, const QString& folder) {
-  const std::string path = folder.toStdString();
-  Result<FolderListing> listed = env.list_folder(path);
-  if (!listed.ok()) throw std::runtime_error(listed.status().message());
-  int count = 0;
+Result<FolderCounts> count_folder(Env& env, const std::string& folder, const std::string& bates_prefix) {
+  Result<FolderListing> listed = env.list_folder(folder);
+  if (!listed.ok()) return listed.status();
+  std::vector<std::string> files;
   for (const std::string& name : **listed) {
-    if (env.kind_of(join_path(path, name)) == FileKind::regular) ++count;
+    if (env.kind_of(join_path(folder, name)) == FileKind::regular) files.push_back(name);
   }
-  return count;
-}
-
-int count_entries(const std::vector<std::string>& entries, const std::function<bool(const QString&)>& accept) {
-  int count = 0;
-  for (const std::string& name : entries) {
-    if (accept(QString::fromStdString(name))) ++count;
+  FolderCounts counts;
+  counts.files = static_cast<int>(files.size());
+  for (const std::string& name : files) {
+    if (parse_exhibit_name(name)) ++counts.exhibit_files;
   }
-  return count;
+  if (!bates_prefix.empty()) counts.bates_pdfs = static_cast<int>(find_bates_pdfs(files, folder, bates_prefix).size());
+  return counts;
 }
 
 }  // namespace parvello

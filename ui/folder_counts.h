@@ -1,21 +1,28 @@
-// Counts of a folder's entries for the status line.
+// What a chosen folder holds, counted as a run would see it: the status
+// line's "12 exhibit files found (14 total files)".
+//
+//   count_folder(env, folder, bates_prefix)
+//     the regular files directly in the folder (sub-folders and what they
+//     hold not counted); of those, the exhibit files the exhibit matcher
+//     links (core/exhibit_names.h: "Exhibit A Order.pdf" counts) and, with
+//     a prefix, the production PDFs the Bates map reads
+//     (core/bates_production.h). io_error naming the folder when it cannot
+//     be listed.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
-
-#include <QString>
 
 #include "core/env.h"
+#include "core/status.h"
 
 namespace parvello {
 
-// The regular files directly in the folder (sub-folders and what they hold
-// not counted). Throws std::runtime_error when the folder cannot be listed.
-int count_regular_files(Env& env, const QString& folder);
+struct FolderCounts {
+  int files = 0;
+  int exhibit_files = 0;
+  int bates_pdfs = 0;
+};
 
-// The entry names for which `accept` holds.
-int count_entries(const std::vector<std::string>& entries, const std::function<bool(const QString&)>& accept);
+[[nodiscard]] Result<FolderCounts> count_folder(Env& env, const std::string& folder, const std::string& bates_prefix = "");
 
 }  // namespace parvello

@@ -25,6 +25,8 @@ QString word_exhibit() {
       QStringLiteral("• Links to files named 'Ex. 1.pdf', 'Exhibit A.docx', etc."),
       QStringLiteral("• Exports Word doc + PDF with relative links that work on any computer"),
       QStringLiteral("• Original Word document remains unchanged"),
+      QStringLiteral("• Page links: 'at p. 7', 'pp. 7-9', 'page 7' are read; an example citation (optional) teaches "
+                     "another form"),
       QStringLiteral("• Optional filing PDF: the brief and every cited exhibit in one file"),
       QString(),
       QStringLiteral("Links are made relative to where you save the files."),
@@ -77,12 +79,27 @@ QString excel_bates() {
   });
 }
 
+QString record(const QString& input) {
+  return lines({
+      QStringLiteral("%1/Record Mode: Links citations of the record and of transcripts to their pages.").arg(input),
+      QString(),
+      QStringLiteral("Features:"),
+      QStringLiteral("• Tick the styles the document uses, e.g. 'ROA.123' (ROA) or 'Smith Dep. 23:14' (Tr)"),
+      QStringLiteral("• The record's PDFs lie in the Step 2 folder unless you choose another record folder"),
+      QStringLiteral("• Exhibit citations are linked as well, to the Step 2 folder"),
+      QStringLiteral("• A styles file (JSON) adds your own styles or changes the built-in ones"),
+      QStringLiteral("• Pages that the record does not hold are listed for review"),
+  });
+}
+
 }  // namespace
 
 QString info_text(const QString& mode, const QString& word_submode, const QString& excel_submode) {
   if (mode == QLatin1String("word")) {
+    if (word_submode == QLatin1String("record")) return record(QStringLiteral("Word"));
     return word_submode == QLatin1String("exhibit") ? word_exhibit() : word_bates();
   }
+  if (excel_submode == QLatin1String("record")) return record(QStringLiteral("Excel"));
   return excel_submode == QLatin1String("exhibit") ? excel_exhibit() : excel_bates();
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
@@ -91,12 +92,14 @@ void ParvelloApp::create_widgets() {
   stack->addWidget(create_steps_row(main_frame));
   stack->addSpacing(15);
 
-  // Step 3 and the Information panel side by side: the panel's text fits
+  // Step 3, its options and the Information panel side by side: the panel's text fits
   // beside the controls, so a short screen keeps every control in view and
   // a tall one shows no empty panel. Height left over goes below them.
   auto* run_row = new QWidget(main_frame);
   auto* run_layout = make_row(run_row);
   run_layout->addWidget(create_step3(run_row), is_small_screen ? 0 : 1);
+  run_layout->addSpacing(10);
+  run_layout->addWidget(create_options(run_row), 0);
   run_layout->addSpacing(10);
   run_layout->addWidget(create_information(run_row), 1);
   stack->addWidget(run_row);
@@ -183,6 +186,7 @@ QWidget* ParvelloApp::create_mode_group(QWidget* parent) {
   layout->addWidget(dynamic_controls_frame);
   create_word_controls();
   create_excel_controls();
+  create_record_controls();
   return group;
 }
 
@@ -283,7 +287,7 @@ QWidget* ParvelloApp::create_step1(QWidget* parent) {
 }
 
 QWidget* ParvelloApp::create_step2(QWidget* parent) {
-  QGroupBox* group = make_group(parent, QStringLiteral("Step 2: Select Linked Files Folder"));
+  QGroupBox* group = step2_frame = make_group(parent, QStringLiteral("Step 2: Select Linked Files Folder"));
   const int pad = get_responsive_padding(15);
   auto* layout = make_stack(group, pad, pad, pad, pad);
 
@@ -369,6 +373,7 @@ QWidget* ParvelloApp::create_page_fields(QWidget* parent) {
   citation_entry->setFont(helvetica(8));
   set_width_in_chars(citation_entry, is_small_screen ? 25 : 30);
   bind_entry(citation_entry, exemplary_citation_var);
+  citation_entry->setPlaceholderText(QStringLiteral("optional"));
   auto* citation_caption = make_label(page_automation_frame, QStringLiteral("Example Citation:"), helvetica(9, true));
   if (is_small_screen) {
     // Caption and entry share a line, which a short screen needs.
@@ -399,11 +404,57 @@ QWidget* ParvelloApp::create_page_fields(QWidget* parent) {
   bind_entry(page_entry, exemplary_page_var);
   page_layout->addWidget(page_entry);
   page_layout->addSpacing(10);
-  page_layout->addWidget(make_label(page_row, QStringLiteral("(e.g., 'Ex. 5, Memo, at p. 25' and '25')"), helvetica(8),
-                                    QStringLiteral("secondary")));
+  // Pages in the common forms ("at p. 25", "pp. 7-9") are read without an
+  // example; one teaches a form of the document's own.
+  auto* hint = make_label(page_row, QStringLiteral("(optional, e.g., 'Ex. 5 [25]' and '25')"), helvetica(8),
+                          QStringLiteral("secondary"));
+  hint->setToolTip(QStringLiteral("Pages written 'at p. 25', 'at 25', 'pp. 7-9' or 'page 7' are linked without an "
+                                  "example. An example citation and the page it cites teach one more form."));
+  page_layout->addWidget(hint);
   page_layout->addStretch(1);
   fields->addWidget(page_row);
   return page_automation_frame;
+}
+
+// The options of the filing PDF, beside Step 3, usable while its switch is
+// on. The court profile, OCR and PDF/A rows belong here too, under the
+// exhibit order: the group is as tall as Step 3 and has room for them.
+QWidget* ParvelloApp::create_options(QWidget* parent) {
+  options_frame = make_group(parent, QStringLiteral("Filing PDF Options"));
+  const int pad = get_responsive_padding(15);
+  auto* layout = make_stack(options_frame, pad, pad, pad, pad);
+  slip_sheets_switch = new ToggleSwitch(QStringLiteral("Slip sheet before each exhibit"),
+                                        QStringLiteral("success-round-toggle"), options_frame);
+  slip_sheets_switch->setToolTip(QStringLiteral("A page \"EXHIBIT 5\" before each exhibit of the filing PDF"));
+  bind_check(slip_sheets_switch, slip_sheets_var);
+  layout->addWidget(slip_sheets_switch, 0, Qt::AlignLeft);
+  layout->addSpacing(8);
+
+  auto* order_row = new QWidget(options_frame);
+  auto* order_layout = make_row(order_row);
+  order_layout->addWidget(make_label(order_row, QStringLiteral("Exhibit order:"), helvetica(9, true)));
+  order_layout->addSpacing(8);
+  exhibit_order_box = new QComboBox(order_row);
+  exhibit_order_box->addItem(QStringLiteral("By exhibit number"), QStringLiteral("number"));
+  exhibit_order_box->addItem(QStringLiteral("As first cited"), QStringLiteral("cited"));
+  QObject::connect(exhibit_order_box, &QComboBox::currentIndexChanged, exhibit_order_box,
+                   [this](int index) { exhibit_order_var.set(exhibit_order_box->itemData(index).toString()); });
+  exhibit_order_var.on_change([this](const QString& order) {
+    const int index = exhibit_order_box->findData(order);
+    if (index >= 0 && index != exhibit_order_box->currentIndex()) exhibit_order_box->setCurrentIndex(index);
+  });
+  order_layout->addWidget(exhibit_order_box);
+  order_layout->addStretch(1);
+  layout->addWidget(order_row);
+  layout->addStretch(1);
+
+  const auto follow_switch = [this](bool filing) {
+    slip_sheets_switch->setEnabled(filing);
+    exhibit_order_box->setEnabled(filing);
+  };
+  filing_pdf_var.on_change(follow_switch);
+  follow_switch(filing_pdf_var.get());
+  return options_frame;
 }
 
 QWidget* ParvelloApp::create_status_area(QWidget* parent) {
@@ -445,10 +496,6 @@ QWidget* ParvelloApp::create_step3(QWidget* parent) {
   // hide keeps the Information panel beside Step 3 from moving.
   group->setMinimumWidth(group->sizeHint().width());
 
-  // The page fields make the controls widest; keeping that width when they
-  // hide keeps the Information panel beside Step 3 from moving.
-  group->setMinimumWidth(group->sizeHint().width());
-
   // Only the Excel run shows the bar.
   progress = new StripedProgressBar(QStringLiteral("success-striped"), group);
   progress->setRange(0, 0);
@@ -471,7 +518,7 @@ QWidget* ParvelloApp::create_information(QWidget* parent) {
   // for that, the text scrolls inside it.
   int text_height = 0;
   for (const char* mode : {"word", "excel"}) {
-    for (const char* submode : {"exhibit", "bates"}) {
+    for (const char* submode : {"exhibit", "bates", "record"}) {
       const QString text = info_text(QString::fromLatin1(mode), QString::fromLatin1(submode), QString::fromLatin1(submode));
       const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, wrap, 100000), Qt::TextWordWrap, text);
       text_height = std::max(text_height, bounds.height());

@@ -40,7 +40,7 @@ QWidget* ParvelloApp::create_mode_row(const QString& caption, StringVar& submode
   const struct {
     const char* text;
     const char* value;
-  } submodes[] = {{"Exhibit Links", "exhibit"}, {"Bates Links", "bates"}};
+  } submodes[] = {{"Exhibit Links", "exhibit"}, {"Bates Links", "bates"}, {"Record Links", "record"}};
   for (const auto& choice : submodes) {
     if (radios->count() > 2) radios->addSpacing(20);
     auto* radio = new QRadioButton(QString::fromUtf8(choice.text), radio_row);
@@ -86,6 +86,10 @@ void ParvelloApp::create_excel_controls() {
                                          &ParvelloApp::on_excel_submode_changed, &excel_bates_frame, &excel_bates_entry);
 }
 
+QString ParvelloApp::current_submode() const {
+  return processing_mode.get() == QLatin1String("word") ? word_submode_var.get() : excel_submode_var.get();
+}
+
 void ParvelloApp::show_column_area(bool shown) {
   set_shown(excel_separator_frame, shown);
   set_shown(excel_column_frame, shown);
@@ -115,15 +119,19 @@ void ParvelloApp::on_mode_changed() {
   }
   update_info_text();
   doc_path.set(QStringLiteral("No document selected"));
+  set_window_document(QString());
 }
 
 namespace {
 
-// What a sub-mode shows: the Bates prefix row in Bates sub-mode, the page
-// automation switch and its fields otherwise. A hidden switch keeps its
-// value.
-void show_submode(bool bates, QWidget* bates_frame, QWidget* page_switch, QWidget* page_fields) {
+// What a sub-mode shows: the Bates prefix row in Bates sub-mode, the
+// record's folder and styles in Record sub-mode, the page automation switch
+// and its fields otherwise. A hidden switch keeps its value.
+void show_submode(const QString& submode, QWidget* bates_frame, QWidget* record_frame, QWidget* page_switch,
+                  QWidget* page_fields) {
+  const bool bates = submode == QLatin1String("bates");
   set_shown(bates_frame, bates);
+  set_shown(record_frame, submode == QLatin1String("record"));
   set_shown(page_switch, !bates);
   set_shown(page_fields, !bates);
 }
@@ -132,15 +140,13 @@ void show_submode(bool bates, QWidget* bates_frame, QWidget* page_switch, QWidge
 
 void ParvelloApp::on_word_submode_changed() {
   if (processing_mode.get() != QLatin1String("word")) return;
-  show_submode(word_submode_var.get() == QLatin1String("bates"), word_bates_frame, page_auto_check,
-               page_automation_frame);
+  show_submode(word_submode_var.get(), word_bates_frame, record_frame, page_auto_check, page_automation_frame);
   update_info_text();
 }
 
 void ParvelloApp::on_excel_submode_changed() {
   if (processing_mode.get() != QLatin1String("excel")) return;
-  show_submode(excel_submode_var.get() == QLatin1String("bates"), excel_bates_frame, page_auto_check,
-               page_automation_frame);
+  show_submode(excel_submode_var.get(), excel_bates_frame, record_frame, page_auto_check, page_automation_frame);
   update_info_text();
 }
 
@@ -148,7 +154,8 @@ void ParvelloApp::on_page_automation_toggled() {
   const bool on = page_automation_var.get();
   citation_entry->setEnabled(on);
   page_entry->setEnabled(on);
-  status_text.set(on ? QStringLiteral("Page automation enabled - enter exemplary citation and page number")
+  status_text.set(on ? QStringLiteral("Page automation enabled - pages in the common forms are linked; an example "
+                                      "citation and its page (optional) teach another form")
                      : QStringLiteral("Page automation disabled"));
 }
 

@@ -7,6 +7,9 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
 
 #include "core/trace.h"
 #include "ui/user_prompts.h"
@@ -62,7 +65,20 @@ ParvelloApp::ParvelloApp(UserPrompts& prompts, Env& env, QSize screen)
 
   center_window();
   create_widgets();
+  load_settings();
   root->on_close_request = [this] { run_guarded("on_closing", [this] { on_closing(); }); };
+  root->setAcceptDrops(true);
+  root->on_drop = [this](const QStringList& paths, QPoint position) {
+    bool taken = false;
+    run_guarded("drop_paths", [&] { taken = drop_paths(paths, position); });
+    return taken;
+  };
+  // Enter runs the Process button from anywhere in the window (Space presses
+  // the focused button, as ever).
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(key, root.get());
+    QObject::connect(shortcut, &QShortcut::activated, root.get(), [this] { process_button->click(); });
+  }
 }
 
 ParvelloApp::~ParvelloApp() = default;
@@ -75,6 +91,7 @@ void ParvelloApp::center_window() {
 }
 
 void ParvelloApp::on_closing() {
+  save_settings();
   // Closing must always succeed: the documents' working copies go with them.
   word_choice = WordChoice{};
   excel_choice = ExcelChoice{};

@@ -27,6 +27,7 @@
 #include <optional>
 
 #include <QPointer>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -40,11 +41,13 @@
 #include "ui/document_choice.h"
 #include "ui/filing_pdf_step.h"
 #include "ui/last_run.h"
+#include "ui/page_viewer.h"
 #include "ui/review_window.h"
 #include "ui/sizing.h"
 #include "ui/variables.h"
 
 class QBoxLayout;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -63,9 +66,14 @@ class UserPrompts;
 class RootWindow : public QWidget {
  public:
   std::function<void()> on_close_request;
+  // Local files and folders dropped on the window, and where.
+  std::function<bool(const QStringList&, QPoint)> on_drop;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 };
 
 class ParvelloApp {
@@ -102,6 +110,17 @@ class ParvelloApp {
   void on_excel_submode_changed();
   void on_page_automation_toggled();
   void update_info_text();
+  // The current mode's sub-mode: "exhibit", "bates" or "record".
+  QString current_submode() const;
+
+  // --- Record Links (record_controls.cpp) -------------------------------------
+  void create_record_controls();
+  void browse_record_folder();
+  void choose_styles_file();
+  // Rebuilds the style check boxes from the built-in styles and the styles
+  // file; an "Error" box when the file cannot be read (the built-in styles
+  // are offered then).
+  void reload_record_styles();
 
   // --- Choosers (choosers.cpp) ----------------------------------------------
   void browse_document();
@@ -111,6 +130,32 @@ class ParvelloApp {
   void browse_folder();
   void use_document_folder();
   void update_folder_status(const QString& folder_path, const QString& mode);
+  // What the choosers, a dropped file or folder choose: the document of the
+  // current mode (opened on a working copy) and its exhibit folder.
+  void choose_word_document(const std::string& path);
+  void choose_excel_file(const std::string& path);
+  void choose_exhibit_folder(const std::string& folder);
+  // A document or folder dropped on the window: a document chooses it (in
+  // the mode its kind belongs to), a folder dropped on Step 2 chooses it as
+  // the exhibit folder. False when nothing of it could be taken.
+  bool drop_paths(const QStringList& paths, QPoint position);
+  // Says so, in a warning box, when another program holds the document open
+  // (a "~$" file beside it, or LibreOffice's ".~lock.{name}#").
+  void warn_if_open_elsewhere(const std::string& document);
+
+  // --- What is remembered between runs (app_settings.cpp) ---------------------
+  void load_settings();
+  void save_settings() const;
+  // The folder of the last document chosen, where the Open dialog starts;
+  // the home folder before any.
+  QString last_folder() const;
+  void remember_document_folder(const QString& folder);
+  void remember_exhibit_folder(const QString& folder);
+  // Where the exhibit folder chooser starts for this document.
+  QString folder_chooser_start(const std::string& document) const;
+  // The window's title names the chosen document: "Brief.docx — Parvello";
+  // an empty name gives "Parvello".
+  void set_window_document(const QString& file_name);
 
   // --- Runs (word_run.cpp, excel_run.cpp) -------------------------------------
   void process_document();
@@ -145,6 +190,13 @@ class ParvelloApp {
   BoolVar use_black_hyperlinks{false};
   BoolVar page_automation_var{false};
   BoolVar filing_pdf_var{false};
+  BoolVar slip_sheets_var{false};
+  StringVar exhibit_order_var{"number"};  // "number" or "cited"
+  // Record Links: the record's folder (empty: the Step 2 folder), the
+  // styles chosen ("ROA,Tr") and a user's styles file (empty: none).
+  StringVar record_folder_var;
+  StringVar record_styles_var;
+  StringVar styles_file_var;
   StringVar exemplary_citation_var;
   StringVar exemplary_page_var;
   StringVar doc_path{"No document selected"};
@@ -162,6 +214,7 @@ class ParvelloApp {
 
   // Widgets that the handlers reconfigure, show or hide (owned by `root`).
   QGroupBox* step1_frame = nullptr;
+  QGroupBox* step2_frame = nullptr;
   QLabel* doc_label_text = nullptr;
   QPushButton* browse_doc_button = nullptr;
   QWidget* dynamic_controls_frame = nullptr;
@@ -171,6 +224,8 @@ class ParvelloApp {
   QWidget* excel_controls_frame = nullptr;
   QWidget* excel_bates_frame = nullptr;
   QLineEdit* excel_bates_entry = nullptr;
+  QWidget* record_frame = nullptr;  // shown in Record Links sub-mode
+  QWidget* record_styles_box = nullptr;  // one check box per record style
   QWidget* excel_column_frame = nullptr;
   QWidget* excel_separator_frame = nullptr;  // shown with the column area
   QPushButton* select_column_button = nullptr;
@@ -183,6 +238,9 @@ class ParvelloApp {
   QPushButton* process_button = nullptr;
   QPushButton* review_button = nullptr;  // shown while a run's result is kept
   ToggleSwitch* filing_pdf_switch = nullptr;
+  QGroupBox* options_frame = nullptr;  // "Filing PDF Options", beside Step 3
+  ToggleSwitch* slip_sheets_switch = nullptr;
+  QComboBox* exhibit_order_box = nullptr;
   QPushButton* help_button = nullptr;
 
   // What Steps 1 and 2 chose in each mode. Declared last so that they go
@@ -201,6 +259,7 @@ class ParvelloApp {
   QWidget* create_run_controls(QWidget* parent);
   QWidget* create_page_fields(QWidget* parent);
   QWidget* create_status_area(QWidget* parent);
+  QWidget* create_options(QWidget* parent);
   QWidget* create_information(QWidget* parent);
   QWidget* create_column_area(QWidget* parent, int caption_size, int line_size, int wrap);
   // mode_controls.cpp
@@ -209,23 +268,28 @@ class ParvelloApp {
   void show_column_area(bool shown);
   // choosers.cpp: whether the current mode's sub-mode is Bates.
   bool bates_submode() const;
+  // word_run.cpp: the links a run added, in the words of its sub-mode.
+  QString links_added(int count) const;
   // word_run.cpp, excel_run.cpp
   // The window's settings for a run in the current sub-mode with `folder`,
   // or nothing after a validation message.
-  std::optional<LinkSettings> checked_run_settings(bool bates_submode, const std::string& folder);
+  std::optional<LinkSettings> checked_run_settings(const QString& submode, const std::string& folder);
   void show_run_failure(const std::string& message);
+  // How the filing PDF is put together, from the options.
+  FilingOptions filing_options() const;
   // The boxes of a run whose outputs were not written: the save choosers
   // cancelled, or the save failed with its reason.
   void show_word_save_failure(const Status& status);
   void show_excel_save_failure(const Status& status);
-  void show_word_summary(const RunResult& result, bool bates);
-  void show_excel_summary(const RunResult& result, bool bates);
+  void show_word_summary(const RunResult& result, const QString& submode);
+  void show_excel_summary(const RunResult& result, const QString& submode);
   QString filing_line(const RunResult& result) const;
   // run_review.cpp
   void keep_run(LastRun run);
   void forget_run();
-  // The summary box of a run that saved its output, with "Review Links".
-  void show_run_summary(const QStringList& summary);
+  // The summary box of a run that saved its output, with what needs
+  // attention and "Review Links".
+  void show_run_summary(const QStringList& summary, const RunResult& result);
 
   UserPrompts& prompts_;
   Env& env_;

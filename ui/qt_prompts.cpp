@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+
+#include "ui/theme.h"
 
 namespace parvello {
 
@@ -32,8 +35,9 @@ QString filter_text(const std::vector<FileFilter>& filters) {
   return parts.join(QStringLiteral(";;"));
 }
 
-std::optional<std::string> QtPrompts::open_file(const std::string& title, const std::vector<FileFilter>& filters) {
-  return chosen(QFileDialog::getOpenFileName(asking_window(), q(title), QString(), filter_text(filters)));
+std::optional<std::string> QtPrompts::open_file(const std::string& title, const std::vector<FileFilter>& filters,
+                                                const std::string& initial_dir) {
+  return chosen(QFileDialog::getOpenFileName(asking_window(), q(title), q(initial_dir), filter_text(filters)));
 }
 
 std::optional<std::string> QtPrompts::save_file(const std::string& title, const std::string& default_extension,
@@ -69,11 +73,21 @@ void QtPrompts::show_message(MessageKind kind, const std::string& title, const s
   box.exec();
 }
 
-bool QtPrompts::show_message_offering(MessageKind kind, const std::string& title, const std::string& text,
-                                      const std::string& offer) {
-  QMessageBox box(icon_of(kind), q(title), q(text), QMessageBox::Ok, asking_window());
-  QPushButton* offered = box.addButton(q(offer), QMessageBox::ActionRole);
-  box.setDefaultButton(QMessageBox::Ok);
+bool QtPrompts::show_message_offering(const OfferingMessage& message) {
+  QMessageBox box(icon_of(message.kind), q(message.title), q(message.text), QMessageBox::Ok, asking_window());
+  box.setObjectName(QStringLiteral("offeringMessage"));
+  if (!message.attention.empty()) {
+    box.setInformativeText(q(attention_text(message.attention)));
+    if (auto* attention = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      set_style(attention, QStringLiteral("warning"));
+    }
+  }
+  QPushButton* offered = box.addButton(q(message.offer), QMessageBox::ActionRole);
+  if (message.offer_is_default) {
+    box.setDefaultButton(offered);
+  } else {
+    box.setDefaultButton(QMessageBox::Ok);
+  }
   // Closing the box or pressing Escape declines the offer, as OK does.
   box.setEscapeButton(QMessageBox::Ok);
   box.exec();

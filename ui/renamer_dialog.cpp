@@ -13,12 +13,17 @@
 #include "ui/user_prompts.h"
 #include "ui/layout_helpers.h"
 #include "ui/parvello_app.h"
+#include "ui/plurals.h"
 #include "ui/sizing.h"
 #include "ui/theme.h"
 
 namespace parvello {
 
 namespace {
+
+std::string files_text(std::size_t count) {
+  return counted(static_cast<long long>(count), "file", "files").toStdString();
+}
 
 const int kWidth = 800;
 const int kHeight = 675;
@@ -126,7 +131,9 @@ RenamePreviewDialog::RenamePreviewDialog(QWidget* owner, const std::string& fold
   if (!preview.failures.empty()) {
     layout->addSpacing(10);
     layout->addWidget(make_label(this,
-                                 QStringLiteral("⚠️ %1 files have conflicts and will be skipped").arg(preview.failures.size()),
+                                 QStringLiteral("⚠️ %1 and will be skipped")
+                                     .arg(counted(static_cast<long long>(preview.failures.size()), "file has conflicts",
+                                                  "files have conflicts")),
                                  theme_font(QStringLiteral("Helvetica"), 10, true), QStringLiteral("warning")),
                       0, Qt::AlignHCenter);
   }
@@ -137,7 +144,7 @@ QWidget* RenamePreviewDialog::make_buttons(const RenameResult& preview) {
   auto* row = make_row(buttons);
   row->addStretch(1);
   if (!preview.renames.empty()) {
-    row->addWidget(make_button(buttons, QStringLiteral("Rename %1 Files").arg(preview.renames.size()),
+    row->addWidget(make_button(buttons, QStringLiteral("Rename %1").arg(counted(static_cast<long long>(preview.renames.size()), "File", "Files")),
                                QStringLiteral("warning"), 20, [this] { proceed_with_rename(); }));
     row->addSpacing(10);
   }
@@ -158,13 +165,13 @@ void RenamePreviewDialog::proceed_with_rename() {
   }
   const size_t count = result.renames.size();
   if (!result.failures.empty()) {
-    std::string text = "Successfully renamed " + std::to_string(count) + " files.\n\nFailed to rename " +
-                       std::to_string(result.failures.size()) + " files:";
+    std::string text = "Successfully renamed " + files_text(count) + ".\n\nFailed to rename " +
+                       files_text(result.failures.size()) + ":";
     for (const auto& f : result.failures) text += "\n'" + f.old_name + "' → '" + f.new_name + "': " + f.message;
     prompts_.show_message(MessageKind::error, "Some Renames Failed", text);
   } else {
     prompts_.show_message(MessageKind::info, "Rename Complete",
-                          "Successfully renamed " + std::to_string(count) + " files for Chrome PDF compatibility!");
+                          "Successfully renamed " + files_text(count) + " for Chrome PDF compatibility!");
   }
   renamed = true;
   renamed_count = static_cast<int>(count);
@@ -201,8 +208,8 @@ void ParvelloApp::show_file_renamer_dialog() {
     dialog.exec();
     if (!dialog.renamed) return;
 
-    status_text.set(QStringLiteral("File renaming completed - %1 files renamed for Chrome compatibility")
-                        .arg(dialog.renamed_count));
+    status_text.set(QStringLiteral("File renaming completed - %1 renamed for Chrome compatibility")
+                        .arg(counted(dialog.renamed_count, "file", "files")));
     if (std::optional<std::string> exhibit_folder = linker_folder()) {
       update_folder_status(QString::fromStdString(*exhibit_folder), mode);
     }

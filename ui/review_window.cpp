@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include <QBoxLayout>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -16,12 +15,15 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
-#include "ui/user_prompts.h"
 #include "ui/app_icon.h"
+#include "ui/attention.h"
 #include "ui/citation_rows.h"
 #include "ui/layout_helpers.h"
+#include "ui/page_viewer.h"
+#include "ui/plurals.h"
 #include "ui/sizing.h"
 #include "ui/theme.h"
+#include "ui/user_prompts.h"
 
 namespace parvello {
 
@@ -30,7 +32,7 @@ namespace {
 // Where each cell keeps what sorting and filtering need.
 constexpr int kOrderRole = Qt::UserRole;       // location column: the citation's place in the run
 constexpr int kNumberRole = Qt::UserRole + 1;  // page columns: the number, when there is one
-constexpr int kLinkedRole = Qt::UserRole + 2;  // location column: whether the citation got a link
+constexpr int kAttentionRole = Qt::UserRole + 2;  // location column: whether the citation needs attention
 
 // The largest review window; smaller screens get the main window's shares.
 constexpr int kMaxWidth = 1000;
@@ -71,28 +73,47 @@ bool natural_less(const QString& a, const QString& b) {
   return a.size() - i < b.size() - j;
 }
 
+// Where a column stands in the table.
+int table_column(CitationColumn column) {
+  return static_cast<int>(std::find(kTableColumns.begin(), kTableColumns.end(), column) - kTableColumns.begin());
+}
+
+bool is_pdf(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  return QString::fromStdString(extension).compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
-// The table's view of the model: the "Not linked" filter, and sorting with
+QUrl citation_url(const CitationRecord& record) {
+  if (!record.file) return QUrl();
+  QUrl url = QUrl::fromLocalFile(q(*record.file));
+  if (record.page && record.outcome == CitationOutcome::linked && is_pdf(*record.file)) {
+    url.setFragment(QStringLiteral("page=%1").arg(*record.page));
+  }
+  return url;
+}
+
+// The table's view of the model: the "Needs attention" filter, and sorting with
 // location in document order, numbers as numbers (empty cells first) and
 // texts in natural order ("Ex. 2" before "Ex. 10").
 class CitationFilterModel : public QSortFilterProxyModel {
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
 
-  void set_not_linked_only(bool on) {
-    not_linked_only_ = on;
+  void set_attention_only(bool on) {
+    attention_only_ = on;
     invalidateFilter();
   }
 
  protected:
   bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override {
-    if (!not_linked_only_) return true;
-    return !sourceModel()->index(source_row, 0, source_parent).data(kLinkedRole).toBool();
+    if (!attention_only_) return true;
+    return sourceModel()->index(source_row, 0, source_parent).data(kAttentionRole).toBool();
   }
 
   bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
-    if (left.column() == static_cast<int>(CitationColumn::location)) {
+    if (left.column() == table_column(CitationColumn::location)) {
       return left.data(kOrderRole).toInt() < right.data(kOrderRole).toInt();
     }
     const QVariant a = left.data(kNumberRole);
@@ -105,10 +126,8 @@ class CitationFilterModel : public QSortFilterProxyModel {
   }
 
  private:
-  bool not_linked_only_ = false;
+  bool attention_only_ = false;
 };
-
-bool open_with_desktop_viewer(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 QRect review_window_geometry(QSize screen) {
   const QSize size(std::min(kMaxWidth, floor_div(screen.width() * 9, 10)),
@@ -160,7 +179,7 @@ QWidget* ReviewWindow::create_counts(const Sizing& sizing) {
   auto* row = new QWidget(this);
   auto* layout = make_row(row);
   const RunOutcome& outcome = run_.outcome;
-  auto* total = make_label(row, QStringLiteral("%1 citations").arg(outcome.citations.size()),
+  auto* total = make_label(row, counted(static_cast<long long>(outcome.citations.size()), "citation", "citations"),
                            helvetica(sizing.font(10), true));
   total->setObjectName(QStringLiteral("count-total"));
   layout->addWidget(total);
@@ -185,15 +204,15 @@ QWidget* ReviewWindow::create_filter(const Sizing& sizing) {
   layout->addWidget(make_label(row, QStringLiteral("Show:"), helvetica(sizing.font(10), true)));
   layout->addSpacing(10);
   auto* all = new QRadioButton(QStringLiteral("All"), row);
-  auto* not_linked = new QRadioButton(QStringLiteral("Not linked"), row);
-  for (QRadioButton* radio : {all, not_linked}) {
+  auto* attention = new QRadioButton(QStringLiteral("Needs attention"), row);
+  for (QRadioButton* radio : {all, attention}) {
     set_style(radio, QStringLiteral("info"));
     layout->addWidget(radio);
     layout->addSpacing(20);
   }
   all->setChecked(true);
-  QObject::connect(not_linked, &QRadioButton::toggled, this, [this](bool on) {
-    filter_->set_not_linked_only(on);
+  QObject::connect(attention, &QRadioButton::toggled, this, [this](bool on) {
+    filter_->set_attention_only(on);
     update_open_button();
   });
   layout->addStretch(1);
@@ -201,9 +220,9 @@ QWidget* ReviewWindow::create_filter(const Sizing& sizing) {
 }
 
 QTableView* ReviewWindow::create_table(const Sizing& sizing) {
-  model_ = new QStandardItemModel(0, kTableColumns, this);
-  for (int column = 0; column < kTableColumns; ++column) {
-    model_->setHeaderData(column, Qt::Horizontal, q(citation_header(static_cast<CitationColumn>(column))));
+  model_ = new QStandardItemModel(0, static_cast<int>(kTableColumns.size()), this);
+  for (std::size_t column = 0; column < kTableColumns.size(); ++column) {
+    model_->setHeaderData(static_cast<int>(column), Qt::Horizontal, q(citation_header(kTableColumns[column])));
   }
   filter_ = new CitationFilterModel(this);
   filter_->setSourceModel(model_);
@@ -222,8 +241,9 @@ QTableView* ReviewWindow::create_table(const Sizing& sizing) {
   table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(table_->font()).height() + 8);
   QHeaderView* header = table_->horizontalHeader();
   header->setSectionResizeMode(QHeaderView::ResizeToContents);
-  header->setSectionResizeMode(static_cast<int>(CitationColumn::text), QHeaderView::Stretch);
-  header->setSectionResizeMode(static_cast<int>(CitationColumn::target), QHeaderView::Stretch);
+  for (CitationColumn stretched : {CitationColumn::text, CitationColumn::target, CitationColumn::details}) {
+    header->setSectionResizeMode(table_column(stretched), QHeaderView::Stretch);
+  }
   // Document order until the user picks a column.
   header->setSortIndicator(-1, Qt::AscendingOrder);
   table_->setSortingEnabled(true);
@@ -261,8 +281,7 @@ void ReviewWindow::fill_model() {
     const CitationRecord& record = citations[static_cast<std::size_t>(index)];
     const bool linked = is_linked(record.outcome);
     QList<QStandardItem*> row;
-    for (int column = 0; column < kTableColumns; ++column) {
-      const auto which = static_cast<CitationColumn>(column);
+    for (CitationColumn which : kTableColumns) {
       auto* item = new QStandardItem(q(citation_cell(record, which)));
       if (which == CitationColumn::page && record.page) item->setData(*record.page, kNumberRole);
       if (which == CitationColumn::page_count && record.page_count) item->setData(*record.page_count, kNumberRole);
@@ -278,7 +297,7 @@ void ReviewWindow::fill_model() {
       row << item;
     }
     row[0]->setData(index, kOrderRole);
-    row[0]->setData(linked, kLinkedRole);
+    row[0]->setData(needs_attention(record), kAttentionRole);
     model_->appendRow(row);
   }
 }
@@ -312,7 +331,7 @@ void ReviewWindow::open_selected() {
     prompts_.show_message(MessageKind::error, "Error", "Could not open " + file + ": the file no longer exists");
     return;
   }
-  if (!open_url_(QUrl::fromLocalFile(q(file)))) {
+  if (!open_url_(citation_url(*record))) {
     prompts_.show_message(MessageKind::error, "Error", "Could not open " + file + ": no viewer could be started");
   }
 }
@@ -332,7 +351,7 @@ void ReviewWindow::save_as_csv() {
     prompts_.show_message(MessageKind::error, "Error", saved.message());
     return;
   }
-  status_label_->setText(QStringLiteral("Saved %1 citations to %2").arg(records.size()).arg(q(*path)));
+  status_label_->setText(QStringLiteral("Saved %1 to %2").arg(counted(static_cast<long long>(records.size()), "citation", "citations"), q(*path)));
 }
 
 }  // namespace parvello

@@ -1,11 +1,14 @@
 // ReviewWindow: every citation of the last run, in one table.
 //
 // At the top the document and the count of citations per outcome; then a
-// filter, "All" or "Not linked"; the table (location, text, outcome, target,
-// page, page count), sortable by any column, location meaning document
-// order; and the buttons "Open", which opens the selected citation's file
-// with the desktop's viewer, "Save as CSV" and "Close". Rows of citations
-// that got no link are tinted in the theme's warning colour.
+// filter, "All" or "Needs attention" (every citation not plainly linked:
+// without a link, linked without its page, or with a note); the table
+// (location, text, outcome, target, page, page count, details), sortable by
+// any column, location meaning document order; and the buttons "Open",
+// which opens the selected citation's file at its page with the desktop's
+// viewer (so does a double click on its row), "Save as CSV" and "Close".
+// Rows of citations that got no link are tinted in the theme's warning
+// colour.
 //
 // The window holds its own copy of the run and is not modal: the main window
 // stays usable beside it. Its size follows the screen like the main window's.
@@ -42,9 +45,13 @@ class CitationFilterModel;
 class Sizing;
 class UserPrompts;
 
-// Opens a file URL with a viewer; false when it could not.
+// Opens a file URL with a viewer; false when it could not. The desktop's
+// own is open_with_desktop_viewer (page_viewer.h).
 using UrlOpener = std::function<bool(const QUrl&)>;
-bool open_with_desktop_viewer(const QUrl& url);  // the desktop's own
+
+// The file URL of a linked citation's file, with "#page=N" when it is a PDF
+// linked to a page; empty when the citation names no file.
+QUrl citation_url(const CitationRecord& record);
 
 class ReviewWindow : public QDialog {
   Q_OBJECT

@@ -1,11 +1,13 @@
 // The last run's result: kept from the end of a run's scan until the next run
 // starts, offered for review by the "Review Links" button of the run's
-// summary box and by the one in Step 3, and shown in the review window.
+// summary box (its default button when anything needs attention) and by the
+// one in Step 3, and shown in the review window.
 #include <QPushButton>
 
-#include "ui/user_prompts.h"
+#include "ui/attention.h"
 #include "ui/parvello_app.h"
 #include "ui/review_window.h"
+#include "ui/user_prompts.h"
 
 namespace parvello {
 
@@ -20,10 +22,16 @@ void ParvelloApp::forget_run() {
   // A window still open shows its own copy of the earlier run.
 }
 
-void ParvelloApp::show_run_summary(const QStringList& summary) {
-  const bool review = prompts_.show_message_offering(MessageKind::info, "Processing Complete",
-                                                     summary.join(QLatin1Char('\n')).toStdString(), "Review Links");
-  if (review) show_review_window();
+void ParvelloApp::show_run_summary(const QStringList& summary, const RunResult& result) {
+  OfferingMessage message;
+  message.title = "Processing Complete";
+  message.text = summary.join(QLatin1Char('\n')).toStdString();
+  message.attention = attention_lines(result.outcome, filing_pdf_var.get() ? result.filing : std::nullopt);
+  message.kind = message.attention.empty() ? MessageKind::info : MessageKind::warning;
+  message.offer = "Review Links";
+  // What needs attention is what the review is for.
+  message.offer_is_default = !message.attention.empty();
+  if (prompts_.show_message_offering(message)) show_review_window();
 }
 
 void ParvelloApp::show_review_window() {

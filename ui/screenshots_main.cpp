@@ -29,6 +29,7 @@
 #include "ui/progress_dialog.h"
 #include "ui/qt_prompts.h"
 #include "ui/renamer_dialog.h"
+#include "ui/page_viewer.h"
 #include "ui/review_window.h"
 #include "ui/striped_progress_bar.h"
 #include "ui/theme.h"
@@ -241,14 +242,21 @@ int main(int argc, char** argv) {
   parvello::QtPrompts native;
   while_modal(
       [&] {
-        native.show_message_offering(parvello::MessageKind::info, "Processing Complete",
-                                     "Word document processed successfully!\n\n"
-                                     "• 8 relative hyperlinks added\n"
-                                     "• Mode: Exhibit mode\n"
-                                     "• PDF and Word files saved with links\n"
-                                     "• Filing PDF saved (212 pages, 6 exhibits)\n"
-                                     "• Original document unchanged",
-                                     "Review Links");
+        parvello::OfferingMessage summary;
+        summary.kind = parvello::MessageKind::warning;
+        summary.title = "Processing Complete";
+        summary.text =
+            "Word document processed successfully!\n\n"
+            "• 8 relative hyperlinks added\n"
+            "• Mode: Exhibit mode\n"
+            "• PDF and Word files saved with links\n"
+            "• Filing PDF saved (212 pages, 6 exhibits)\n"
+            "• Original document unchanged";
+        summary.attention = {"2 cited exhibits without a file", "1 page past the end of its file (linked to the file)",
+                             "1 skipped citation"};
+        summary.offer = "Review Links";
+        summary.offer_is_default = true;
+        native.show_message_offering(summary);
       },
       QStringLiteral("dialog-summary"));
   auto* review = new parvello::ReviewWindow(app.root.get(), sample_run(), prompts, parvello::office::system_env(),

@@ -1,11 +1,13 @@
 // UserPrompts answered from a script: each chooser takes the next answer
 // queued for it (nothing queued means "cancel"), a message box with an offer
 // takes the next queued yes or no (nothing queued means "OK"), and every
-// question and message is recorded. The command-line tool answers the choosers with the
+// question and message is recorded, with what it offered and what needed
+// attention. The command-line tool answers the choosers with the
 // paths given on its command line; tests check what was asked.
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "ui/user_prompts.h"
 
@@ -26,6 +28,8 @@ class ScriptedPrompts : public UserPrompts {
     std::string title;
     std::string text;
     std::string offer;  // the extra button offered, or empty
+    std::vector<std::string> attention;  // the lines shown as needing attention
+    bool offer_is_default = false;
   };
 
   std::deque<std::optional<std::string>> open_file_answers;
@@ -34,11 +38,14 @@ class ScriptedPrompts : public UserPrompts {
   std::deque<bool> offer_answers;  // true: the offered button was pressed
 
   std::vector<Question> questions;
+  // Called while each question is asked, as if the chooser were on screen.
+  std::function<void(const Question&)> on_question;
   std::vector<Message> messages;
 
-  std::optional<std::string> open_file(const std::string& title,
-                                       const std::vector<FileFilter>& filters) override {
-    questions.push_back({"open_file", title, "", "", "", filters});
+  std::optional<std::string> open_file(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const std::string& initial_dir) override {
+    questions.push_back({"open_file", title, initial_dir, "", "", filters});
+    if (on_question) on_question(questions.back());
     return next(open_file_answers);
   }
   std::optional<std::string> save_file(const std::string& title,
@@ -47,19 +54,21 @@ class ScriptedPrompts : public UserPrompts {
                                        const std::string& initial_dir,
                                        const std::string& initial_file) override {
     questions.push_back({"save_file", title, initial_dir, initial_file, default_extension, filters});
+    if (on_question) on_question(questions.back());
     return next(save_file_answers);
   }
   std::optional<std::string> choose_folder(const std::string& title,
                                            const std::string& initial_dir) override {
     questions.push_back({"choose_folder", title, initial_dir, "", "", {}});
+    if (on_question) on_question(questions.back());
     return next(folder_answers);
   }
   void show_message(MessageKind kind, const std::string& title, const std::string& text) override {
-    messages.push_back({kind, title, text, ""});
+    messages.push_back({kind, title, text, "", {}, false});
   }
-  bool show_message_offering(MessageKind kind, const std::string& title, const std::string& text,
-                             const std::string& offer) override {
-    messages.push_back({kind, title, text, offer});
+  bool show_message_offering(const OfferingMessage& message) override {
+    messages.push_back({message.kind, message.title, message.text, message.offer, message.attention,
+                        message.offer_is_default});
     if (offer_answers.empty()) return false;
     const bool taken = offer_answers.front();
     offer_answers.pop_front();

@@ -5,8 +5,10 @@
 #include <QStringList>
 
 #include "core/trace.h"
+#include "ui/background_run.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
+#include "ui/plurals.h"
 #include "ui/progress_dialog.h"
 #include "ui/save_choosers.h"
 #include "ui/user_prompts.h"
@@ -25,6 +27,7 @@ Result<std::unique_ptr<DocxLinkable>> document_for_run(WordChoice& choice, LinkM
 }  // namespace
 
 void ParvelloApp::process_document() {
+  save_settings();
   if (processing_mode.get() == QLatin1String("word")) {
     process_word_document();
   } else if (processing_mode.get() == QLatin1String("excel")) {
@@ -36,21 +39,40 @@ std::unique_ptr<ProgressDialog> ParvelloApp::create_progress_dialog(const QStrin
   return std::make_unique<ProgressDialog>(root.get(), title);
 }
 
-std::optional<LinkSettings> ParvelloApp::checked_run_settings(bool bates, const std::string& folder) {
+std::optional<LinkSettings> ParvelloApp::checked_run_settings(const QString& submode, const std::string& folder) {
   LinkOptions options;
-  options.mode = bates ? LinkMode::bates : LinkMode::exhibit;
+  options.mode = submode == QLatin1String("bates") ? LinkMode::bates : LinkMode::exhibit;
   options.bates_prefix = bates_prefix_var.get().toStdString();
   options.exhibit_folder = folder;
   options.page_links = page_automation_var.get();
   options.page_example = exemplary_citation_var.get().toStdString();
   options.page_number = exemplary_page_var.get().toStdString();
   options.hidden_links = use_black_hyperlinks.get();
+  if (submode == QLatin1String("record")) {
+    if (record_styles_var.get().isEmpty()) {
+      prompts_.show_message(MessageKind::error, "Error", "Please choose at least one record style (such as ROA or Tr)");
+      return std::nullopt;
+    }
+    for (const QString& style : record_styles_var.get().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+      options.record_styles.push_back(style.toStdString());
+    }
+    options.record_folder = record_folder_var.get().isEmpty() ? folder : record_folder_var.get().toStdString();
+    options.styles_file = styles_file_var.get().toStdString();
+  }
   Result<LinkSettings> settings = LinkSettings::check(options);
   if (!settings.ok()) {
     prompts_.show_message(MessageKind::error, "Error", settings.status().message());
     return std::nullopt;
   }
   return std::move(settings).value();
+}
+
+FilingOptions ParvelloApp::filing_options() const {
+  FilingOptions options;
+  options.order = exhibit_order_var.get() == QLatin1String("cited") ? office::ExhibitOrder::by_citation
+                                                                     : office::ExhibitOrder::by_number;
+  options.slip_sheets = slip_sheets_var.get();
+  return options;
 }
 
 void ParvelloApp::show_run_failure(const std::string& message) {
@@ -71,25 +93,31 @@ QString ParvelloApp::filing_line(const RunResult& result) const {
   return filing_pdf_line(result.filing, result.outcome.pdf_output.has_value());
 }
 
-void ParvelloApp::show_word_summary(const RunResult& result, bool bates) {
+QString ParvelloApp::links_added(int count) const {
+  const QString submode = current_submode();
+  if (submode == QLatin1String("bates")) return counted(count, "Bates link", "Bates links");
+  if (submode == QLatin1String("record")) return counted(count, "link", "links");
+  return counted(count, "exhibit link", "exhibit links");
+}
+
+void ParvelloApp::show_word_summary(const RunResult& result, const QString& submode) {
   const RunOutcome& outcome = result.outcome;
   const int count = outcome.links();
-  const QString mode_text = bates ? QStringLiteral("Bates mode") : QStringLiteral("Exhibit mode");
-  const QString kind = bates ? QStringLiteral("Bates links") : QStringLiteral("exhibit links");
+  const QString mode_text = submode.left(1).toUpper() + submode.mid(1) + QStringLiteral(" mode");
   QStringList summary{QStringLiteral("Word document processed successfully!"), QString(),
-                      QStringLiteral("• %1 relative hyperlinks added").arg(count),
+                      QStringLiteral("• %1 added").arg(counted(count, "relative hyperlink", "relative hyperlinks")),
                       QStringLiteral("• Mode: %1").arg(mode_text)};
   if (outcome.pdf_output) {
-    status_text.set(QStringLiteral("Success! %1 %2 added. Files saved.").arg(count).arg(kind));
+    status_text.set(QStringLiteral("Success! %1 added. Files saved.").arg(links_added(count)));
     summary << QStringLiteral("• PDF and Word files saved with links");
   } else {
-    status_text.set(QStringLiteral("Success! %1 %2 added. Word file saved, PDF export failed.").arg(count).arg(kind));
+    status_text.set(QStringLiteral("Success! %1 added. Word file saved, PDF export failed.").arg(links_added(count)));
     summary << QStringLiteral("• Word file saved with links")
             << QStringLiteral("• PDF export failed (Word file still has links)");
   }
   if (const QString line = filing_line(result); !line.isEmpty()) summary << line;
   summary << QStringLiteral("• Original document unchanged");
-  show_run_summary(summary);
+  show_run_summary(summary, result);
 }
 
 void ParvelloApp::process_word_document() {
@@ -97,21 +125,26 @@ void ParvelloApp::process_word_document() {
     prompts_.show_message(MessageKind::error, "Error", "Please select a Word document and files folder first");
     return;
   }
-  const bool bates = word_submode_var.get() == QLatin1String("bates");
-  const std::optional<LinkSettings> settings = checked_run_settings(bates, *word_choice.folder);
+  const QString submode = word_submode_var.get();
+  const std::optional<LinkSettings> settings = checked_run_settings(submode, *word_choice.folder);
   if (!settings) return;
-  Result<std::unique_ptr<DocxLinkable>> document = document_for_run(word_choice, settings->mode(), env_);
-  if (!document.ok()) {
-    show_run_failure(document.status().message());
-    return;
-  }
 
   forget_run();
   std::unique_ptr<ProgressDialog> dialog = create_progress_dialog(QStringLiteral("Processing Word Document"));
+  if (!word_choice.document || word_choice.opened_in != settings->mode()) {
+    dialog->update(0, "Creating working copy of document...");
+  }
+  Result<std::unique_ptr<DocxLinkable>> document = document_for_run(word_choice, settings->mode(), env_);
+  if (!document.ok()) {
+    dialog->close();
+    show_run_failure(document.status().message());
+    return;
+  }
   SaveChoosers choosers(prompts_, *dialog, **document, settings->mode(), filing_pdf_var.get());
   RunResult result;
   try {
-    result = run_linking({*settings, **document, choosers, env_, *dialog, {}, filing_pdf_builder_});
+    result = run_in_background(root.get(), {*settings, **document, choosers, env_, *dialog, filing_options(),
+                                            filing_pdf_builder_});
   } catch (const std::exception& e) {
     dialog->close();
     show_run_failure(e.what());
@@ -135,7 +168,7 @@ void ParvelloApp::process_word_document() {
                               "\n\nTo create PDF manually:\n1. Open the Word file\n2. Go to File > Export > Create "
                               "PDF/XPS\n3. Save as PDF");
   }
-  show_word_summary(result, bates);
+  show_word_summary(result, submode);
   print_job_complete_banner();
   trace("Word processing complete. " + std::to_string(result.outcome.links()) + " links created.");
   trace("");

@@ -10,6 +10,7 @@
 #include "office/docx/docx_blank.h"
 #include "office/docx/docx_styles.h"
 #include "office/opc/extended_properties.h"
+#include "office/cfb/password_protection.h"
 #include "office/convert/libreoffice.h"
 #include "office/files/atomic_file.h"
 
@@ -42,6 +43,9 @@ std::unique_ptr<DocxDocument> DocxDocument::open(Env& env, const std::string& pa
   if (!fs::is_regular_file(path, ec)) throw OfficeError("File does not exist: " + path);
   document->path_ = fs::absolute(path).string();
   document->read_only_ = read_only;
+  // A password-protected document, .doc or .docx, is a compound file that
+  // nothing can read without its password.
+  if (!starts_like_zip(path)) refuse_password_protected(document->path_, "Word");
   if (!starts_like_zip(path) && extension_of(path) == ".doc") {
     // A Word 97-2003 file (or an RTF file named .doc): LibreOffice turns it
     // into a package in a folder of our own, which lives as long as the

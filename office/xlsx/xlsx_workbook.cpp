@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "office/files/atomic_file.h"
 #include "office/opc/content_types.h"
+#include "office/cfb/password_protection.h"
 #include "office/convert/libreoffice.h"
 #include "office/xlsx/xlsx_strings.h"
 #include "office/opc/xml_order.h"
@@ -49,6 +50,9 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::open(Env& env, const std::string& pa
   std::string source = book->path_;
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) throw OfficeError("File does not exist: " + path);
+  // A password-protected workbook, .xls or .xlsx, is a compound file that
+  // nothing can read without its password.
+  if (!starts_like_zip(source)) refuse_password_protected(source, "Excel");
   if (to_lower_ascii(fs::path(source).extension().string()) == ".xls" && !starts_like_zip(source)) {
     // The old binary format: LibreOffice turns it into an Open XML workbook
     // that we then open as if it were the file.

@@ -5,9 +5,16 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTimer>
 
 namespace parvello::testing {
+
+StoredSettings::StoredSettings(Remembered remembered) {
+  if (remembered == Remembered::forgotten) {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Parvello"), QStringLiteral("Parvello")).clear();
+  }
+}
 
 bool AppUnderTest::shown(const QWidget* widget) const { return widget && widget->isVisibleTo(app.root.get()); }
 

@@ -28,9 +28,19 @@ namespace parvello::testing {
 inline const QSize kSmallScreen(1366, 768);
 inline const QSize kLargeScreen(1920, 1080);
 
-struct AppUnderTest {
-  explicit AppUnderTest(QSize screen = kLargeScreen) : app(prompts, office::system_env(), screen) {}
+// Whether a window starts from what an earlier one remembered.
+enum class Remembered { forgotten, kept };
 
+// Forgets what earlier windows remembered, unless told to keep it.
+struct StoredSettings {
+  explicit StoredSettings(Remembered remembered);
+};
+
+struct AppUnderTest {
+  explicit AppUnderTest(QSize screen = kLargeScreen, Remembered remembered = Remembered::forgotten)
+      : settings(remembered), app(prompts, office::system_env(), screen) {}
+
+  StoredSettings settings;
   ScriptedPrompts prompts;
   ParvelloApp app;
 

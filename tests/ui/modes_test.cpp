@@ -156,7 +156,8 @@ TEST(PageAutomationSwitch, EnablesAndDisablesTheEntriesWithAStatus) {
   t.app.page_auto_check->click();
   EXPECT_TRUE(t.app.citation_entry->isEnabled());
   EXPECT_TRUE(t.app.page_entry->isEnabled());
-  EXPECT_EQ(t.app.status_text.get(), "Page automation enabled - enter exemplary citation and page number");
+  EXPECT_EQ(t.app.status_text.get(), "Page automation enabled - pages in the common forms are linked; an example "
+                                     "citation and its page (optional) teach another form");
   t.app.page_auto_check->click();
   EXPECT_FALSE(t.app.citation_entry->isEnabled());
   EXPECT_FALSE(t.app.page_entry->isEnabled());
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, InfoTextTest,
     ::testing::Values(
         InfoCase{"word", "exhibit", "bates",
-                 "Word/Exhibit Mode: Converts exhibit references to clickable hyperlinks in Word documents.", 10},
+                 "Word/Exhibit Mode: Converts exhibit references to clickable hyperlinks in Word documents.", 11},
         InfoCase{"word", "bates", "exhibit", "Word/Bates Mode: Links Bates numbers to specific pages in PDF files.", 8},
         InfoCase{"excel", "bates", "exhibit",
                  "Excel/Exhibit Mode: Adds hyperlinks to exhibit references in Excel columns.", 9},

@@ -75,15 +75,15 @@ TEST_F(RenamerTest, ConfirmingRenamesAndReports) {
     EXPECT_EQ(dialog->size(), QSize(800, 675));
     EXPECT_EQ(tab_titles(dialog), QStringList({"Files to Rename (1)", "No Changes Needed (1)"}));
     EXPECT_TRUE(has_label(dialog, QString::fromStdString("Folder: " + folder.str())));
-    EXPECT_EQ(button_texts(dialog), QStringList({"Rename 1 Files", "Cancel"}));
-    AppUnderTest::button(dialog, "Rename 1 Files")->click();
+    EXPECT_EQ(button_texts(dialog), QStringList({"Rename 1 File", "Cancel"}));
+    AppUnderTest::button(dialog, "Rename 1 File")->click();
   });
   t.app.show_file_renamer_dialog();
-  EXPECT_EQ(t.last_message(), "Rename Complete: Successfully renamed 1 files for Chrome PDF compatibility!");
+  EXPECT_EQ(t.last_message(), "Rename Complete: Successfully renamed 1 file for Chrome PDF compatibility!");
   EXPECT_TRUE(fs::exists(folder.file("Ex_1_Letter.pdf")));
   EXPECT_FALSE(fs::exists(folder.file("Ex. 1 Letter.pdf")));
   // The folder came from the chooser: the completion text stays.
-  EXPECT_EQ(t.app.status_text.get(), "File renaming completed - 1 files renamed for Chrome compatibility");
+  EXPECT_EQ(t.app.status_text.get(), "File renaming completed - 1 file renamed for Chrome compatibility");
 }
 
 // The preview already shows the clash that the rename then meets.
@@ -92,15 +92,15 @@ TEST_F(RenamerTest, TwoNamesForOneTargetRenameOneAndReportTheOther) {
   folder.touch("Ex 5.pdf");
   when_modal([](QWidget* dialog) {
     EXPECT_EQ(tab_titles(dialog), QStringList({"Files to Rename (1)", "Conflicts (1)"}));
-    AppUnderTest::button(dialog, "Rename 1 Files")->click();
+    AppUnderTest::button(dialog, "Rename 1 File")->click();
   });
   t.app.show_file_renamer_dialog();
   ASSERT_FALSE(t.prompts.messages.empty());
   EXPECT_EQ(t.prompts.messages.back().kind, MessageKind::error);
   EXPECT_EQ(t.last_message(),
-            "Some Renames Failed: Successfully renamed 1 files.\n\nFailed to rename 1 files:\n"
+            "Some Renames Failed: Successfully renamed 1 file.\n\nFailed to rename 1 file:\n"
             "'Ex. 5.pdf' → 'Ex_5.pdf': Target file already exists: Ex_5.pdf");
-  EXPECT_EQ(t.app.status_text.get(), "File renaming completed - 1 files renamed for Chrome compatibility");
+  EXPECT_EQ(t.app.status_text.get(), "File renaming completed - 1 file renamed for Chrome compatibility");
   EXPECT_TRUE(fs::exists(folder.file("Ex_5.pdf")));
   EXPECT_TRUE(fs::exists(folder.file("Ex. 5.pdf")));
 }
@@ -110,7 +110,7 @@ TEST_F(RenamerTest, OnlyClashesOfferCancelAlone) {
   folder.touch("Ex_5.pdf");
   when_modal([](QWidget* dialog) {
     EXPECT_EQ(tab_titles(dialog), QStringList({"Conflicts (1)", "No Changes Needed (1)"}));
-    EXPECT_TRUE(has_label(dialog, "⚠️ 1 files have conflicts and will be skipped"));
+    EXPECT_TRUE(has_label(dialog, "⚠️ 1 file has conflicts and will be skipped"));
     EXPECT_EQ(button_texts(dialog), QStringList({"Cancel"}));
     AppUnderTest::button(dialog, "Cancel")->click();
   });
@@ -124,7 +124,7 @@ TEST_F(RenamerTest, AFolderGoneBeforeConfirmingKeepsThePreviewOpen) {
   folder.touch("Ex. 1.pdf");
   when_modal([this](QWidget* dialog) {
     fs::remove_all(folder.str());
-    AppUnderTest::button(dialog, "Rename 1 Files")->click();
+    AppUnderTest::button(dialog, "Rename 1 File")->click();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(t.last_message(), "Rename Failed: Error during renaming: Folder does not exist: " + folder.str());
     AppUnderTest::button(dialog, "Cancel")->click();

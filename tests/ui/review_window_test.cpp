@@ -21,6 +21,7 @@
 #include "tests/ui/app_fixture.h"
 #include "ui/citation_rows.h"
 #include "office/files/system_env.h"
+#include "ui/page_viewer.h"
 #include "ui/review_window.h"
 #include "ui/theme.h"
 
@@ -72,6 +73,7 @@ struct ReviewWindowTest : ::testing::Test {
         citation("Footnote 3", "Ex. 9", CitationOutcome::skipped),
     };
     run.outcome.citations[4].reason = "inside a field code";
+    run.outcome.citations[4].identifier = "9";
   }
 
   ReviewWindow& open() {
@@ -112,12 +114,14 @@ TEST_F(ReviewWindowTest, ListsEveryCitationWithItsColumnsAndCounts) {
   for (int c = 0; c < table->model()->columnCount(); ++c) {
     headers << table->model()->headerData(c, Qt::Horizontal).toString();
   }
-  EXPECT_EQ(headers, QStringList({"Location", "Text", "Outcome", "Target", "Page", "Page Count"}));
+  EXPECT_EQ(headers, QStringList({"Location", "Text", "Outcome", "Target", "Page", "Page Count", "Details"}));
   EXPECT_EQ(column(0), QStringList({"Paragraph 2", "Paragraph 10", "Paragraph 10", "Footnote 1", "Footnote 3"}));
   EXPECT_EQ(column(2), QStringList({"Linked", "No file", "Page past end", "Linked", "Skipped"}));
   EXPECT_EQ(column(3), QStringList({"Ex. 10.pdf#page=3", "", "Ex. 2.pdf", "Ex. 2.pdf#page=1", ""}));
   EXPECT_EQ(column(4), QStringList({"3", "", "", "1", ""}));
   EXPECT_EQ(column(5), QStringList({"12", "", "5", "5", ""}));
+  // A skipped citation says what it cites and why it was skipped.
+  EXPECT_EQ(column(6), QStringList({"", "", "", "", "Ex. 9: inside a field code"}));
 
   EXPECT_EQ(label("count-total"), "5 citations");
   EXPECT_EQ(label("count-linked"), "Linked: 2");
@@ -147,12 +151,27 @@ TEST_F(ReviewWindowTest, RowsWithoutALinkStandOutInTheWarningColour) {
   EXPECT_EQ(not_linked_row_colour().hue(), QColor(cosmo::warning).hue());
 }
 
-TEST_F(ReviewWindowTest, TheFilterShowsOnlyCitationsWithoutALink) {
+// Everything not plainly linked: no link, a link without its page, or a
+// link with a note.
+TEST_F(ReviewWindowTest, TheFilterShowsWhatNeedsAttention) {
+  run.outcome.citations[3].note = kPageNotUnderstood;
   open();
-  AppUnderTest::button(window, "Not linked")->click();
-  EXPECT_EQ(column(1), QStringList({"Ex. 4", "Ex. 9"}));
+  AppUnderTest::button(window, "Needs attention")->click();
+  EXPECT_EQ(column(1), QStringList({"Ex. 4", "Ex. 2", "Ex. 2 at p. 1", "Ex. 9"}));
+  EXPECT_EQ(column(6).at(2), "page not understood");
   AppUnderTest::button(window, "All")->click();
   EXPECT_EQ(column(1).size(), 5);
+}
+
+// A range cites the exhibits between its ends without their own text.
+TEST_F(ReviewWindowTest, ASkippedRangeMemberShowsItsExhibitAndTheReason) {
+  CitationRecord implied = citation("Paragraph 11", "3–5", CitationOutcome::skipped);
+  implied.identifier = "4";
+  implied.reason = "cited by the range '3–5', which holds no text of its own to link";
+  run.outcome.citations = {implied};
+  open();
+  EXPECT_EQ(column(1), QStringList({"3–5"}));
+  EXPECT_EQ(column(6), QStringList({"Ex. 4: cited by the range '3–5', which holds no text of its own to link"}));
 }
 
 TEST_F(ReviewWindowTest, SortsNumbersAsNumbersTextsNaturallyAndLocationsInDocumentOrder) {
@@ -176,8 +195,48 @@ TEST_F(ReviewWindowTest, OpenStartsTheViewerOnTheSelectedFile) {
   ASSERT_TRUE(open_button->isEnabled());
   open_button->click();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(folder.file("Ex. 2.pdf"))));
+  EXPECT_EQ(opened[0].toLocalFile(), QString::fromStdString(folder.file("Ex. 2.pdf")));
+  EXPECT_EQ(opened[0].fragment(), "page=1");
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+// A double click opens the row's file at its page; a file linked without
+// its page (past its end) opens at its start.
+TEST_F(ReviewWindowTest, DoubleClickingARowOpensItsTargetAtItsPage) {
+  open();
+  for (const auto& [text, fragment] : {std::pair{"Ex. 10", "page=3"}, std::pair{"Ex. 2", ""}}) {
+    select_row_with_text(text);
+    emit table->doubleClicked(table->selectionModel()->selectedRows().first());
+    ASSERT_FALSE(opened.empty()) << text;
+    EXPECT_TRUE(opened.back().isLocalFile());
+    EXPECT_EQ(opened.back().fragment().toStdString(), fragment) << text;
+  }
+  EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST(CitationUrl, NamesThePageOfALinkedPdfOnly) {
+  CitationRecord record;
+  record.outcome = CitationOutcome::linked;
+  EXPECT_TRUE(citation_url(record).isEmpty());
+  record.file = "/cases/Ex. 5 Letter.pdf";
+  record.page = 12;
+  EXPECT_EQ(citation_url(record).toString(), "file:///cases/Ex. 5 Letter.pdf#page=12");
+  record.file = "/cases/Ex. 6.PDF";
+  EXPECT_EQ(citation_url(record).fragment(), "page=12");
+  record.file = "/cases/Ex. 7.docx";
+  EXPECT_FALSE(citation_url(record).hasFragment());
+}
+
+TEST(PageViewer, GivesBrowsersTheUrlThroughTheirDesktopEntry) {
+  const QUrl url("file:///cases/Ex.%205.pdf#page=3");
+  EXPECT_EQ(entry_command("/usr/bin/firefox %u", url), QStringList({"/usr/bin/firefox", "file:///cases/Ex.%205.pdf#page=3"}));
+  EXPECT_EQ(entry_command("chromium --new-window %U %i", url),
+            QStringList({"chromium", "--new-window", "file:///cases/Ex.%205.pdf#page=3"}));
+  EXPECT_EQ(entry_command("brave-browser", url), QStringList({"brave-browser", "file:///cases/Ex.%205.pdf#page=3"}));
+  EXPECT_TRUE(is_web_browser("firefox-esr.desktop"));
+  EXPECT_TRUE(is_web_browser("google-chrome.desktop"));
+  EXPECT_FALSE(is_web_browser("org.gnome.Evince.desktop"));
+  EXPECT_FALSE(is_web_browser(""));
 }
 
 TEST_F(ReviewWindowTest, OpenReportsAFileThatIsGoneOrAViewerThatFails) {
@@ -199,7 +258,7 @@ TEST_F(ReviewWindowTest, OpenReportsAFileThatIsGoneOrAViewerThatFails) {
 TEST_F(ReviewWindowTest, SaveAsCsvWritesTheRowsShownForAnyReader) {
   run.outcome.citations.push_back(citation("Row 7", "=HYPERLINK(\"x\"), \"quoted\"\nnext", CitationOutcome::no_file));
   open();
-  AppUnderTest::button(window, "Not linked")->click();
+  AppUnderTest::button(window, "Needs attention")->click();
   const std::string csv = folder.file("out/Links.csv");
   fs::create_directories(folder.file("out"));
   prompts.save_file_answers.push_back(csv);
@@ -212,13 +271,14 @@ TEST_F(ReviewWindowTest, SaveAsCsvWritesTheRowsShownForAnyReader) {
   EXPECT_EQ(prompts.questions[0].default_extension, ".csv");
   EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
   const nlohmann::json rows = read_csv(csv);
-  ASSERT_EQ(rows.size(), 4u);
+  ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0], nlohmann::json({"Location", "Text", "Outcome", "Target", "Page", "Page Count", "File", "Reason"}));
   EXPECT_EQ(rows[1], nlohmann::json({"Paragraph 10", "Ex. 4", "No file", "", "", "", "", ""}));
-  EXPECT_EQ(rows[2], nlohmann::json({"Footnote 3", "Ex. 9", "Skipped", "", "", "", "", "inside a field code"}));
+  EXPECT_EQ(rows[2], nlohmann::json({"Paragraph 10", "Ex. 2", "Page past end", "Ex. 2.pdf", "", "5", folder.file("Ex. 2.pdf"), ""}));
+  EXPECT_EQ(rows[3], nlohmann::json({"Footnote 3", "Ex. 9", "Skipped", "", "", "", "", "inside a field code"}));
   // Quotes, commas and line breaks survive; a formula is kept as text.
-  EXPECT_EQ(rows[3][1], "'=HYPERLINK(\"x\"), \"quoted\"\nnext");
-  EXPECT_NE(window->findChild<QLabel*>("reviewStatus")->text().indexOf("Saved 3 citations"), -1);
+  EXPECT_EQ(rows[4][1], "'=HYPERLINK(\"x\"), \"quoted\"\nnext");
+  EXPECT_NE(window->findChild<QLabel*>("reviewStatus")->text().indexOf("Saved 4 citations"), -1);
   // Nothing is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("out")), fs::directory_iterator()), 1);
 }

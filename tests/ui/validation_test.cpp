@@ -101,7 +101,9 @@ TEST_P(FolderStatusTest, CountsWhatTheModeLinksTo) {
   const FolderStatusCase c = GetParam();
   TempFolder folder({"VORNA_0001.pdf", "vorna_0002.pdf", "VORNA_0003.PDF", "VORNA_0004.pdf", "Ex. 1.pdf",
                      "Ex.2.docx", "Exhibit 3.pdf", "Ex_4.pdf", "ex. 5.pdf"});
-  // Sub-folders count for the name tests but not for the total.
+  // The counts are the engine's: the files the exhibit matcher and the Bates
+  // map take ("Exhibit 3.pdf" and "Ex_4.pdf" are exhibits, "ex. 5.pdf" is
+  // not; the Bates map ignores letter case), never a sub-folder.
   folder.mkdir("Ex. 6 attachments");
   folder.mkdir("VORNA_0100.pdf");
   AppUnderTest t;
@@ -109,19 +111,31 @@ TEST_P(FolderStatusTest, CountsWhatTheModeLinksTo) {
   t.app.excel_submode_var.set(c.submode);
   t.app.bates_prefix_var.set(c.prefix);
   t.app.update_folder_status(QString::fromStdString(folder.str()), c.mode);
-  EXPECT_EQ(t.app.status_text.get(), c.expected);
+  EXPECT_EQ(t.app.status_text.get().toStdString(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, FolderStatusTest,
     ::testing::Values(
-        FolderStatusCase{"word", "exhibit", "", "Folder selected - 3 exhibit files found (9 total files)"},
-        FolderStatusCase{"excel", "exhibit", "VORNA_", "Folder selected - 3 exhibit files found (9 total files)"},
+        FolderStatusCase{"word", "exhibit", "", "Folder selected - 4 exhibit files found (9 total files)"},
+        FolderStatusCase{"excel", "exhibit", "VORNA_", "Folder selected - 4 exhibit files found (9 total files)"},
         FolderStatusCase{"word", "bates", "VORNA_",
-                         "Folder selected - 3 Bates PDFs found with prefix 'VORNA_' (9 total files)"},
+                         "Folder selected - 4 Bates PDFs found with prefix 'VORNA_' (9 total files)"},
         FolderStatusCase{"excel", "bates", "  VORNA_ ",
-                         "Folder selected - 3 Bates PDFs found with prefix 'VORNA_' (9 total files)"},
+                         "Folder selected - 4 Bates PDFs found with prefix 'VORNA_' (9 total files)"},
         FolderStatusCase{"word", "bates", "   ", "Folder selected - enter Bates prefix (9 total files)"}));
+
+TEST(FolderStatus, CountsInTheRightNumber) {
+  TempFolder folder({"Exhibit A Order.pdf"});
+  AppUnderTest t;
+  t.app.update_folder_status(QString::fromStdString(folder.str()), "word");
+  EXPECT_EQ(t.app.status_text.get().toStdString(), "Folder selected - 1 exhibit file found (1 total file)");
+  t.app.word_submode_var.set("bates");
+  t.app.bates_prefix_var.set("VORNA_");
+  folder.touch("VORNA_000001.pdf");
+  t.app.update_folder_status(QString::fromStdString(folder.str()), "word");
+  EXPECT_EQ(t.app.status_text.get().toStdString(), "Folder selected - 1 Bates PDF found with prefix 'VORNA_' (2 total files)");
+}
 
 TEST(FolderStatus, AnUnreadableFolderIsReported) {
   AppUnderTest t;

@@ -81,11 +81,12 @@ TEST_F(WordRunTest, FolderButtonsSetTheExhibitFolderAndReportIt) {
   EXPECT_EQ(t.prompts.questions.back().initial_dir, folder.str());
   EXPECT_EQ(t.app.word_choice.folder, folder.file("Exhibits"));
   EXPECT_EQ(t.app.folder_path.get().toStdString(), folder.file("Exhibits"));
-  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 1 exhibit files found (1 total files)");
+  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 1 exhibit file found (1 total file)");
 
   t.app.use_document_folder();
   EXPECT_EQ(t.app.word_choice.folder, folder.str());
-  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 2 exhibit files found (4 total files)");
+  // The exhibit matcher's count: "Exhibit 2.pdf" is an exhibit file too.
+  EXPECT_EQ(t.app.status_text.get(), "Folder selected - 3 exhibit files found (4 total files)");
 }
 
 TEST_F(WordRunTest, RenamerWorksOnTheDocumentFolderWithoutAsking) {
@@ -345,7 +346,7 @@ TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   EXPECT_TRUE(review->isVisible());
   EXPECT_EQ(review_column(review, 1), QStringList({"Ex. 5", "Ex. 7", "Exhibit 2", "Ex. 9"}));
   EXPECT_EQ(review_column(review, 2), QStringList({"Linked", "Linked", "Linked", "No file"}));
-  AppUnderTest::button(review, "Not linked")->click();
+  AppUnderTest::button(review, "Needs attention")->click();
   EXPECT_EQ(review_column(review, 1), QStringList({"Ex. 9"}));
 
   // Step 3 offers the review again while the run's result is kept.
