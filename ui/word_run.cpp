@@ -69,8 +69,8 @@ std::optional<LinkSettings> ParvelloApp::checked_run_settings(const QString& sub
 
 FilingOptions ParvelloApp::filing_options() const {
   FilingOptions options;
-  options.order = exhibit_order_var.get() == QLatin1String("cited") ? office::ExhibitOrder::by_citation
-                                                                     : office::ExhibitOrder::by_number;
+  options.order = exhibit_order_var.get() == QLatin1String("cited") ? filing::ExhibitOrder::by_citation
+                                                                     : filing::ExhibitOrder::by_number;
   options.slip_sheets = slip_sheets_var.get();
   return options;
 }
