@@ -168,6 +168,7 @@ int main() {
     request.document_title = "Brief";
     request.citations = links;
     request.output = (work / "Filing.pdf").string();
+    request.replace = parvello::Replace::yes;  // each build replaces the last
     auto result = parvello::filing::build_filing_pdf(parvello::office::system_env(), request);
     if (!result.ok()) {
       std::fprintf(stderr, "  %s\n", result.status().message().c_str());

@@ -96,9 +96,6 @@ class Env {
   [[nodiscard]] virtual Result<FolderListing> list_folder(const std::string& folder) = 0;
   // What `path` names, following symbolic links.
   virtual FileKind kind_of(const std::string& path) = 0;
-  // When the file came into being: its birth time where the file system
-  // keeps one, else its last modification; none when it cannot be read.
-  virtual std::optional<FileTime> creation_time(const std::string& path) = 0;
   virtual FileTime now() = 0;
 
   // --- Writing --------------------------------------------------------------

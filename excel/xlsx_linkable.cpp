@@ -21,10 +21,6 @@ namespace {
 
 using office::CellRef;
 
-// Rows looked at below the used range for data Excel does not count in it
-// (values written by other programs), and at least this many rows in all.
-constexpr long kRowsBeyondUsedRange = 10;
-constexpr long kMinimumRowsScanned = 50;
 // Row 1 holds the column headings.
 constexpr long kHeaderRow = 1;
 constexpr long kFirstDataRow = 2;
@@ -40,11 +36,6 @@ bool is_skip_text(const std::string& trimmed) {
   static const char* const kSkipTexts[] = {"", "none", "null", "#n/a", "#value!", "#ref!"};
   const std::string lower = to_lower_ascii(trimmed);
   return std::any_of(std::begin(kSkipTexts), std::end(kSkipTexts), [&](const char* skip) { return lower == skip; });
-}
-
-bool holds_data(const office::XlsxValue& value) {
-  if (std::holds_alternative<std::monostate>(value)) return false;
-  return !is_skip_text(trim(excel::default_text_form(value)));
 }
 
 std::string doubled_quotes(const std::string& text) { return replace_all(text, "\"", "\"\""); }
@@ -117,15 +108,9 @@ Status XlsxLinkable::choose_column(long index) {
 
 // The used range's last sheet row, or a later row with data within reach of
 // it.
+// The used range is the cells the sheet holds, so no value lies below it.
 long XlsxLinkable::last_row_to_scan() const {
-  const office::XlsxSheet& sheet = workbook_->active_sheet();
-  const long used_last_row = static_cast<long>(sheet.used_range().last.row);
-  const long scan_limit = std::max(used_last_row + kRowsBeyondUsedRange, kMinimumRowsScanned);
-  long last_data_row = 0;
-  for (long row = 1; row <= scan_limit && row <= static_cast<long>(office::kMaxRows); ++row) {
-    if (holds_data(sheet.value(cell_at(row, *column_)))) last_data_row = row;
-  }
-  return std::max(used_last_row, last_data_row);
+  return static_cast<long>(workbook_->active_sheet().used_range().last.row);
 }
 
 std::optional<TextUnit> XlsxLinkable::unit_at(long row, std::string& display) const {

@@ -138,6 +138,7 @@ void file_as_exhibit(std::size_t size) {
   request.citations = {{scratch().input_exhibit, "1", "Ex. 1.pdf#page=2"}};
   request.slip_sheets = size % 2 == 1;
   request.output = scratch().filing;
+  request.replace = parvello::Replace::yes;  // each build replaces the last
   parvello::fuzz::remove_file(request.output);
   Result<FilingResult> built = parvello::filing::build_filing_pdf(parvello::office::system_env(), request);
   require_nothing_left_beside(request.output);
@@ -152,6 +153,7 @@ void file_as_document(std::size_t size) {
   request.citations = {{scratch().exhibit, "2", "Ex. 2.pdf#page=2"}, {"", "3", ""}};
   request.order = size % 3 == 0 ? parvello::filing::ExhibitOrder::by_citation : parvello::filing::ExhibitOrder::by_number;
   request.output = scratch().filing;
+  request.replace = parvello::Replace::yes;  // each build replaces the last
   parvello::fuzz::remove_file(request.output);
   Result<FilingResult> built = parvello::filing::build_filing_pdf(parvello::office::system_env(), request);
   require_nothing_left_beside(request.output);

@@ -12,8 +12,9 @@ namespace parvello {
 namespace {
 
 // The census of the PDF's links, and the rewrite when an exporter encoded
-// the "#" of a page. A PDF whose links cannot be read is kept: it was
-// written, only its links are unknown.
+// the "#" of a page. Links that cannot be read are a warning here; whether
+// the PDF is kept is for the check of its links against the document's
+// (make_pdf_links_right), which refuses it when the document has links.
 Status make_page_links_literal(Env& env, const std::string& pdf, LinkerKind kind, RunOutcome& outcome) {
   trace("");
   trace(kind == LinkerKind::word ? "=== ANALYZING WORD'S OUTPUT ===" : "=== ANALYZING THE EXPORTED PDF ===");

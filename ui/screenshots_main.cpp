@@ -1,7 +1,7 @@
 // parvello-screenshots: shows the main window as it first opens and in each
 // combination of mode and sub-mode, after a run, then each dialog (column
 // chooser, progress window, renamer preview, help window, run summary,
-// review window), and saves a picture of each window into the folder given
+// review window, and the review filtered to what needs attention), and saves a picture of each window into the folder given
 // as the only argument: the part of the screen the window covers, frame
 // included, at the size the window manager gave it. The pictures are named
 // after the screen size: 1366x768-main-word-exhibit.png.
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -193,6 +194,8 @@ int main(int argc, char** argv) {
   show_mode(app, QStringLiteral("word"), QStringLiteral("bates"));
   show_mode(app, QStringLiteral("excel"), QStringLiteral("exhibit"));
   show_mode(app, QStringLiteral("excel"), QStringLiteral("bates"));
+  show_mode(app, QStringLiteral("word"), QStringLiteral("record"));
+  show_mode(app, QStringLiteral("excel"), QStringLiteral("record"));
 
   while_modal(
       [&] {
@@ -264,6 +267,10 @@ int main(int argc, char** argv) {
                                             parvello::Sizing(app.is_small_screen, app.window_width), screen->size());
   review->show();
   snap(QStringLiteral("dialog-review"), review);
+  for (QAbstractButton* filter : review->findChildren<QAbstractButton*>()) {
+    if (filter->text() == QLatin1String("Needs attention")) filter->click();
+  }
+  snap(QStringLiteral("dialog-review-attention"), review);
   review->close();
   return 0;
 }

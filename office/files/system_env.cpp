@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -25,11 +26,6 @@ namespace {
 // A transient copy is its user's alone, whoever may read the file it copies.
 constexpr mode_t kPrivateFileMode = 0600;
 
-FileTime time_of(std::int64_t seconds, std::int64_t nanoseconds) {
-  return FileTime(std::chrono::duration_cast<FileTime::duration>(std::chrono::seconds(seconds) +
-                                                                 std::chrono::nanoseconds(nanoseconds)));
-}
-
 // One lock file per output, named by the output's absolute path, in a folder
 // of this user's that nobody else may write.
 class FileLocks : public OutputLock {
@@ -46,8 +42,19 @@ std::string lock_folder() {
   return ((ec ? fs::path("/tmp") : base) / ("parvello-locks-" + std::to_string(::geteuid()))).string();
 }
 
+// FNV-1a, 64 bits: the same name for the same output in every build of the
+// command line and the desktop program, which lock against each other.
+std::uint64_t stable_hash(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
 Result<int> lock_file_for(const std::string& folder, const std::string& output) {
-  const std::string name = std::to_string(std::hash<std::string>{}(output)) + ".lock";
+  const std::string name = std::to_string(stable_hash(output)) + ".lock";
   const std::string path = folder + "/" + name;
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return Status::io_error("Could not lock " + output + ": " + std::strerror(errno));
@@ -70,13 +77,6 @@ class SystemEnv : public Env {
     if (S_ISREG(info.st_mode)) return FileKind::regular;
     if (S_ISDIR(info.st_mode)) return FileKind::folder;
     return FileKind::other;
-  }
-
-  std::optional<FileTime> creation_time(const std::string& path) override {
-    struct statx info {};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) return std::nullopt;
-    const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
-    return time_of(stamp.tv_sec, stamp.tv_nsec);
   }
 
   FileTime now() override { return std::chrono::system_clock::now(); }

@@ -167,14 +167,15 @@ struct OwnPageCase {
   std::vector<std::pair<std::string, std::optional<long long>>> pages;
 };
 
-// A citation's page is the one written with it: the pattern must match at
-// the citation itself, never at a later citation of the same exhibit.
+// A citation's page is the one written with it: a form (the taught one or
+// a standard one) must match at the citation itself, never at a later
+// citation of the same exhibit.
 TEST(PageCitations, ACitationGetsOnlyThePageWrittenWithIt) {
   const OwnPageCase cases[] = {
-      {"Ex. 5 at p. 12", "Ex. 5, p. 3 and later Ex. 5 at p. 9", {{"Ex. 5, p", std::nullopt}, {"Ex. 5 at", 9}}},
+      {"Ex. 5 at p. 12", "Ex. 5, p. 3 and later Ex. 5 at p. 9", {{"Ex. 5, p", 3}, {"Ex. 5 at", 9}}},
       {"Ex. 5 at 12", "Ex. 5 at p. 12; Ex. 5, p. 3 and Ex. 5 at 7",
-       {{"Ex. 5 at p", std::nullopt}, {"Ex. 5, p", std::nullopt}, {"Ex. 5 at 7", 7}}},
-      {"Ex. 5, p. 12", "Ex. 5, p. 3 and Ex. 5 at 7", {{"Ex. 5, p", 3}, {"Ex. 5 at", std::nullopt}}},
+       {{"Ex. 5 at p", 12}, {"Ex. 5, p", 3}, {"Ex. 5 at 7", 7}}},
+      {"Ex. 5, p. 12", "Ex. 5, p. 3 and Ex. 5 at 7", {{"Ex. 5, p", 3}, {"Ex. 5 at", 7}}},
       {"Ex. 5 at p. 12", "Ex. 5 and Exhibit 7 at p. 3", {{"Ex. 5 and", std::nullopt}, {"Exhibit 7", 3}}},
       {"Ex. 5, 12", "Ex. 15", {{"Ex. 15", std::nullopt}}},
       {"Ex. 5 at p. 12", "Ex. 5 at p. 0", {{"Ex. 5", std::nullopt}}},

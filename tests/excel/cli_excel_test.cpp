@@ -112,12 +112,12 @@ TEST_F(CliExcelTest, RefusalsWriteNothing) {
   const std::string ex = folder.file("ex");
   const Case cases[] = {
       {{input, "--column", "A1", "--folder", ex}, 1, "Not a column: A1"},
-      {{input, "--column", "A", "--folder", ex, "--bates", " "}, 1, "Please enter a Bates prefix for Bates mode"},
-      {{input, "--column", "A", "--folder", ex, "--page-example", "Ex. 5 at p. 12"}, 1,
+      {{input, "--column", "A", "--folder", ex, "--bates", " "}, 2, "Please enter a Bates prefix for Bates mode"},
+      {{input, "--column", "A", "--folder", ex, "--page-example", "Ex. 5 at p. 12"}, 2,
        "Please enter both exemplary citation and page number for page automation"},
-      {{input, "--column", "A", "--folder", ex, "--page-example", "Ex. 5 at p. 12", "--page", "12a"}, 1,
+      {{input, "--column", "A", "--folder", ex, "--page-example", "Ex. 5 at p. 12", "--page", "12a"}, 2,
        "Page number must be a valid integer"},
-      {{input, "--column", "A", "--folder", ex, "--page-example", "Ex. 5 at p. 12", "--page", "13"}, 1,
+      {{input, "--column", "A", "--folder", ex, "--page-example", "Ex. 5 at p. 12", "--page", "13"}, 2,
        "Could not learn the page-citation style: page 13 does not appear in 'Ex. 5 at p. 12'"},
       {{input, "--column", "A", "--folder", ex, "--bates", "VORNA\xff_"}, 2,
        "The Bates prefix is not valid UTF-8 text"},

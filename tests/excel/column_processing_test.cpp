@@ -136,7 +136,7 @@ TEST_F(ColumnScanTest, BatesAndPageTargets) {
       {LinkMode::exhibit, true, "Ex. 5 at p. 0", "Ex. 5.pdf", "Link to Ex. 5.pdf"},
       // The page is the one written with the exhibit linked, not with the first citation.
       {LinkMode::exhibit, true, "Ex. 9 at p. 3 and Exhibit 7 at p. 9", "Ex. 7.pdf#page=9", "Link to Ex. 7.pdf page 9"},
-      {LinkMode::exhibit, true, "Ex. 7, p. 3 and later Ex. 7 at p. 9", "Ex. 7.pdf", "Link to Ex. 7.pdf"},
+      {LinkMode::exhibit, true, "Ex. 7, p. 3 and later Ex. 7 at p. 9", "Ex. 7.pdf#page=3", "Link to Ex. 7.pdf page 3"},
       {LinkMode::exhibit, false, "Ex. 5 at p. 12", "Ex. 5.pdf", "Link to Ex. 5.pdf"},
   };
   const std::string exhibits = "Exhibits " + std::string(240, 'x');

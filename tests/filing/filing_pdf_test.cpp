@@ -113,6 +113,7 @@ class FilingPdf : public ::testing::Test {
     request.citations = citations_of(kExhibitLinks);
     for (const FilingCitation& citation : citations_of(kMoreExhibitLinks)) request.citations.push_back(citation);
     request.output = file(output);
+    request.replace = parvello::Replace::yes;  // each build replaces the last
     return request;
   }
 
@@ -273,6 +274,7 @@ TEST_F(FilingPdf, BatesProductionsInBatesOrderLabelledByBatesNumber) {
   request.bates_prefix = "VORNA_";
   request.order = ExhibitOrder::by_citation;  // Bates order regardless
   request.output = file("Production filing.pdf");
+  request.replace = parvello::Replace::yes;  // each build replaces the last
   const FilingResult result = built(request);
   const FilingView view = read_filing(result.path);
   EXPECT_EQ(view.labels, (std::vector<std::string>{"1", "VORNA_000001", "VORNA_000002", "VORNA_000003",

@@ -76,6 +76,7 @@ class HostileExhibits : public ::testing::Test {
     request.document_title = "Brief";
     request.citations = citations;
     request.output = folder.file("Filing.pdf");
+    request.replace = parvello::Replace::yes;  // each build replaces the last
     auto result = filing::build_filing_pdf(office::system_env(), request);
     if (!result.ok()) throw std::runtime_error(result.status().message());
     EXPECT_EQ(qpdf_check_problems(request.output), "");

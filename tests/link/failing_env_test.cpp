@@ -75,7 +75,7 @@ TEST_F(FailingEnvTest, AFailedWriteOfTheDocumentFailsTheRunAndLeavesNothing) {
   const std::vector<std::string> before = tree_of(folder.str());
   const RunResult result = run(document, options(), outputs("Linked.docx", "Linked.pdf"), env);
   EXPECT_EQ(result.outcome.status.code(), Status::Code::io_error);
-  EXPECT_THAT(result.outcome.status.message(), HasSubstr("Could not save documents: "));
+  EXPECT_THAT(result.outcome.status.message(), HasSubstr("Could not write " + folder.file("Linked.docx")));
   EXPECT_THAT(result.outcome.status.message(), HasSubstr("No space left on device"));
   EXPECT_FALSE(result.outcome.document_output);
   EXPECT_FALSE(result.outcome.pdf_output);
@@ -116,7 +116,7 @@ TEST_F(FailingEnvTest, AFolderThatCannotBeMadeFailsTheRun) {
   paths.document = folder.file("out/Linked.docx");
   const RunResult result = run(*document, options(), paths, env);
   EXPECT_EQ(result.outcome.status.message(),
-            "Could not save documents: Could not create the folder " + folder.file("out") + ": Read-only file system");
+            "Could not create the folder " + folder.file("out") + ": Read-only file system");
   EXPECT_EQ(tree_of(folder.str()), before);
 }
 
@@ -136,7 +136,7 @@ TEST_F(FailingEnvTest, AFailedWriteOfTheWorkbookFailsTheRunAndLeavesNothing) {
   const RunResult result = run(**workbook, options(), paths, env);
   EXPECT_EQ(result.outcome.links(), 1);
   EXPECT_EQ(result.outcome.status.code(), Status::Code::io_error);
-  EXPECT_THAT(result.outcome.status.message(), HasSubstr("Could not save the workbook: "));
+  EXPECT_THAT(result.outcome.status.message(), HasSubstr(folder.file("Linked.xlsx")));
   EXPECT_THAT(result.outcome.status.message(), HasSubstr("Disk quota exceeded"));
   EXPECT_EQ(tree_of(folder.str()), before);
 }

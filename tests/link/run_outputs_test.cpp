@@ -176,7 +176,6 @@ TEST_F(RunTest, OutputsNeverGoWhereCleanUpRemovesThem) {
   into_copy.document = working_copy;
   into_copy.replace = Replace::yes;
   const RunResult refused = run(*document, options(), into_copy);
-  EXPECT_THAT(refused.outcome.status.message(), HasSubstr("Could not save documents: "));
   EXPECT_THAT(refused.outcome.status.message(), HasSubstr("removed at clean-up"));
 
   const std::string output = folder.file(default_document_name(LinkerKind::word, LinkMode::exhibit, "Brief.docx"));
@@ -216,7 +215,7 @@ TEST_F(RunTest, PublishingNeverReplacesAFileThatAppearedMeanwhile) {
     auto document = open_brief({"P See Ex. 5."});
     Overtaken chooser(outputs("Linked.docx"), folder.file("Linked.docx"));
     const RunResult result = run_linking({*settings, *document, chooser, office::system_env(), quiet, {}});
-    EXPECT_THAT(result.outcome.status.message(), HasSubstr("Could not save documents: "));
+    EXPECT_THAT(result.outcome.status.message(), HasSubstr("Could not write " + folder.file("Linked.docx")));
     EXPECT_THAT(result.outcome.status.message(), HasSubstr("exists"));
     EXPECT_FALSE(result.outcome.document_output);
     EXPECT_EQ(read_file(folder.file("Linked.docx")), "another run's file");

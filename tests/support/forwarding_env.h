@@ -17,7 +17,6 @@ class ForwardingEnv : public Env {
 
   Result<FolderListing> list_folder(const std::string& folder) override { return base_.list_folder(folder); }
   FileKind kind_of(const std::string& path) override { return base_.kind_of(path); }
-  std::optional<FileTime> creation_time(const std::string& path) override { return base_.creation_time(path); }
   FileTime now() override { return base_.now(); }
   Status create_folders(const std::string& path) override { return base_.create_folders(path); }
   Status write_file(const std::string& path, std::string_view bytes, Replace replace) override {

@@ -1,9 +1,10 @@
-// Password-protected Office files for tests, written by LibreOffice itself:
-// a Word 97-2003 document, an Excel 97-2003 workbook and an encrypted
-// .docx, each with the password "secret", and the same .doc and .xls
-// without one. LibreOffice's --convert-to cannot set a password, so a small
-// Basic macro in a private profile makes them (one soffice run, some
-// seconds); the files are made once per test program.
+// Password-protected Office files for tests, as their formats mark them: a
+// Word 97-2003 document (the fEncrypted flag of its file information block),
+// an Excel 97-2003 workbook (a FILEPASS record) and an encrypted .docx (a
+// compound file with EncryptionInfo and EncryptedPackage), and the same .doc
+// and .xls without the marks. Each is a compound file written byte by byte,
+// with streams both in sectors and in the mini stream; the files are made
+// once per test program.
 #pragma once
 
 #include <string>
@@ -17,7 +18,6 @@ struct ProtectedFiles {
   std::string locked_docx;  // "Locked.docx"
   std::string plain_doc;    // "Plain.doc"
   std::string plain_xls;    // "Plain.xls"
-  std::string error;        // why they could not all be made; empty when they were
 };
 
 // The files, made on the first call.

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDialog>
@@ -357,6 +358,46 @@ TEST_F(WordRunTest, AWholeRunSavesTheFilingPdfAndOpensTheReviewFromItsSummary) {
   ASSERT_NE(t.app.review_window(), nullptr);
   EXPECT_EQ(review_column(t.app.review_window(), 1).size(), 4);
   t.app.root->close();
+}
+
+// Slip sheets and the order of citation, set in Step 3, shape the filing.
+TEST_F(WordRunTest, TheFilingOptionsOfStepThreeReachTheFilingPdf) {
+  write_blank_pdf(folder.file("Ex. 5.pdf"), 12);
+  write_blank_pdf(folder.file("Ex. 7.pdf"), 1);
+  write_blank_pdf(folder.file("Exhibit 2.pdf"), 1);
+  int document_pages = 0;
+  t.app.set_filing_pdf_builder([&](Env& env, const filing::FilingRequest& job) -> Result<filing::FilingResult> {
+    EXPECT_TRUE(job.slip_sheets);
+    EXPECT_EQ(job.order, filing::ExhibitOrder::by_citation);
+    Result<filing::FilingResult> built = filing::build_filing_pdf(env, job);
+    if (built.ok()) document_pages = built->document_pages;
+    return built;
+  });
+  t.app.filing_pdf_switch->click();
+  t.app.slip_sheets_switch->click();
+  t.app.exhibit_order_box->setCurrentIndex(t.app.exhibit_order_box->findData(QStringLiteral("cited")));
+  t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Linked Brief.pdf"),
+                                 folder.file("Filing.pdf")};
+  t.prompts.offer_answers = {false};
+
+  t.app.process_document();
+
+  const std::string filing = folder.file("Filing.pdf");
+  ASSERT_GT(document_pages, 0) << t.last_message();
+  EXPECT_EQ(qpdf_check_problems(filing), "");
+  // In the order cited: Ex. 5 (a sheet, 12 pages), Ex. 7 (a sheet, 1 page),
+  // Exhibit 2 (a sheet, 1 page), then the sheet standing for Ex. 9.
+  struct Sheet {
+    int page;
+    const char* text;
+  };
+  for (const Sheet& sheet : {Sheet{1, "EXHIBIT 5"}, Sheet{14, "EXHIBIT 7"}, Sheet{16, "EXHIBIT 2"}, Sheet{18, "EXHIBIT 9"}}) {
+    const std::string text = pdf_page_text(filing, document_pages + sheet.page);
+    EXPECT_NE(text.find(sheet.text), std::string::npos) << "page " << document_pages + sheet.page << ": " << text;
+  }
+  const Result<long long> pages = office::pdf_page_count(filing);
+  ASSERT_TRUE(pages.ok()) << pages.status().message();
+  EXPECT_EQ(*pages, document_pages + 18);
 }
 
 TEST_F(WordRunTest, TheFilingPdfIsNotAskedForWithoutTheDocumentsPdf) {

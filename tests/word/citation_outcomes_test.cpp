@@ -52,8 +52,8 @@ TEST_F(OutcomeTest, APageIsCheckedAgainstItsPdf) {
                             {"Paragraph 1", "Ex. 7", O::linked, 20, 20, "Ex. 7.pdf#page=20"},
                             {"Paragraph 2", "Ex. 7", O::page_past_end, 21, 20, "Ex. 7.pdf"},
                             {"Paragraph 3", "Ex. 8", O::linked, 5, std::nullopt, "Ex. 8.pdf#page=5"},
-                            // The page 9 is the later citation's, not this one's.
-                            {"Paragraph 4", "Ex. 7", O::linked, std::nullopt, std::nullopt, "Ex. 7.pdf"},
+                            // Each citation takes its own page, never the later one's.
+                            {"Paragraph 4", "Ex. 7", O::linked, 3, 20, "Ex. 7.pdf#page=3"},
                             {"Paragraph 4", "Ex. 7", O::linked, 9, 20, "Ex. 7.pdf#page=9"},
                         }));
   EXPECT_TRUE(records()[1].reason);
@@ -63,7 +63,7 @@ TEST_F(OutcomeTest, APageIsCheckedAgainstItsPdf) {
 
   std::vector<std::string> sub_addresses;
   for (const Placed& link : placed(*document)) sub_addresses.push_back(link.sub_address);
-  EXPECT_EQ(sub_addresses, (std::vector<std::string>{"page=20", "", "page=5", "", "page=9"}));
+  EXPECT_EQ(sub_addresses, (std::vector<std::string>{"page=20", "", "page=5", "page=3", "page=9"}));
 }
 
 TEST_F(OutcomeTest, BatesNumbersOutsideTheProductionGetNoLink) {

@@ -184,7 +184,8 @@ TEST_F(ScanTest, PageCitationsAddTheSubAddressOnlyForTheSameExhibit) {
       {"see Exhibit 5 AT P 9", {{"Exhibit 5", "Ex. 5.pdf", "page=9"}}},
       // The page found after "Ex. 5" belongs to exhibit 6, so "Ex. 5" gets none.
       {"Ex. 5; Ex. 6 at p. 4", {{"Ex. 5", "Ex. 5.pdf", ""}, {"Ex. 6", "Ex. 6.pdf", "page=4"}}},
-      {"Ex. 5. Id. at p. 3", {{"Ex. 5", "Ex. 5.pdf", ""}}},
+      // "Id." takes its own page, never lending it to the citation before.
+      {"Ex. 5. Id. at p. 3", {{"Ex. 5", "Ex. 5.pdf", ""}, {"Id.", "Ex. 5.pdf", "page=3"}}},
       {"Ex. 5 at p. 0", {{"Ex. 5", "Ex. 5.pdf", ""}}},
   };
   folder.touch("Ex. 5.pdf");

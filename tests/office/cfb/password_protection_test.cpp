@@ -1,6 +1,6 @@
-// Password protection read from compound files that LibreOffice wrote with
-// and without a password, and from damaged copies of them: a damaged file
-// is an error, never a crash, a hang or a guess.
+// Password protection read from compound files marked as protected and not,
+// and from damaged copies of them: a damaged file is an error, never a
+// crash, a hang or a guess.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,7 +28,6 @@ void PrintTo(const ProtectionCase& c, std::ostream* out) { *out << c.name; }
 
 class PasswordProtectionTest : public ::testing::TestWithParam<ProtectionCase> {
  protected:
-  void SetUp() override { ASSERT_EQ(protected_files().error, ""); }
 };
 
 TEST_P(PasswordProtectionTest, IsReadFromTheFile) {
@@ -45,7 +44,6 @@ INSTANTIATE_TEST_SUITE_P(Files, PasswordProtectionTest,
                                            ProtectionCase{"Excel 97", &testing::ProtectedFiles::plain_xls, false}));
 
 TEST(CompoundFile, ReadsStreamsFromTheSectorsAndTheMiniStream) {
-  ASSERT_EQ(protected_files().error, "");
   // A document's WordDocument stream is longer than the mini stream's
   // cutoff; a one-cell workbook's Workbook stream is shorter.
   for (const auto& [path, stream, magic] :
@@ -75,7 +73,6 @@ TEST(PasswordProtection, OtherFilesAreNotProtected) {
 
 // Header fields that point past the file or into a loop.
 TEST(PasswordProtection, ADamagedCompoundFileIsAnErrorNotAGuess) {
-  ASSERT_EQ(protected_files().error, "");
   const std::string original = testing::read_file(protected_files().locked_doc);
   testing::TempFolder folder;
   struct Damage {
@@ -106,7 +103,6 @@ TEST(PasswordProtection, ADamagedCompoundFileIsAnErrorNotAGuess) {
 }
 
 TEST(PasswordProtection, ARefusalNamesTheFileAndWhatToDo) {
-  ASSERT_EQ(protected_files().error, "");
   try {
     refuse_password_protected(protected_files().locked_xls, "Excel");
     ADD_FAILURE() << "no refusal";

@@ -94,11 +94,5 @@ TEST(FolderListing, AKeptListingLastsAsLongAsTheFolderProvablyHasNotChanged) {
   }
 }
 
-TEST(FolderListing, CreationTimesComeFromTheDisk) {
-  TempFolder folder{"Brief.pdf"};
-  EXPECT_TRUE(system_env().creation_time(folder.file("Brief.pdf")).has_value());
-  EXPECT_FALSE(system_env().creation_time(folder.file("absent.pdf")).has_value());
-}
-
 }  // namespace
 }  // namespace parvello::office

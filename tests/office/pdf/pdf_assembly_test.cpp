@@ -150,7 +150,7 @@ TEST(PdfAssembly, AddedPagesHaveTheSizeOfTheBasesFirstPage) {
     EXPECT_EQ(assembly.page_size().width, c.size.width) << c.media_box;
     EXPECT_EQ(assembly.page_size().height, c.size.height) << c.media_box;
     EXPECT_EQ(assembly.append_sheet("EXHIBIT 5", {"Ex. 5.pdf"}), 1);
-    ASSERT_TRUE(assembly.write(office::system_env(), folder.file("Out.pdf"), Replace::no).ok());
+    ASSERT_TRUE(assembly.write(office::system_env(), folder.file("Out.pdf"), Replace::yes).ok());
     QPDF pdf;
     pdf.processFile(folder.file("Out.pdf").c_str());
     QPDFObjectHandle page = pdf.getAllPages().at(1);
@@ -170,7 +170,7 @@ TEST(PdfAssembly, WrittenOverAFileKeepsItsOwnerAndPermissions) {
     ASSERT_EQ(::chown(out.c_str(), testing::kNobody, testing::kNobody), 0);
   }
   PdfAssembly assembly = opened(base_pdf(folder));
-  ASSERT_TRUE(assembly.write(office::system_env(), out, Replace::no).ok());
+  ASSERT_TRUE(assembly.write(office::system_env(), out, Replace::yes).ok());
   struct stat info {};
   ASSERT_EQ(::stat(out.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
