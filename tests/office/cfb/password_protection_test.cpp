@@ -26,9 +26,7 @@ struct ProtectionCase {
 
 void PrintTo(const ProtectionCase& c, std::ostream* out) { *out << c.name; }
 
-class PasswordProtectionTest : public ::testing::TestWithParam<ProtectionCase> {
- protected:
-};
+class PasswordProtectionTest : public ::testing::TestWithParam<ProtectionCase> {};
 
 TEST_P(PasswordProtectionTest, IsReadFromTheFile) {
   const Result<bool> locked = is_password_protected(protected_files().*GetParam().file);
