@@ -26,9 +26,15 @@ struct DocumentResult {
 // The options that name one file cannot serve several documents.
 void check_batch_options(const LinkingOptions& options) {
   if (options.inputs.size() < 2) return;
-  if (!options.output.empty()) throw UsageError("--output names one file; with several documents use --output-dir");
-  if (!options.pdf.empty()) throw UsageError("--pdf names one file; with several documents each PDF is written beside its document");
-  if (!options.filing.path.empty()) throw UsageError("--filing-pdf names one file; it cannot be used with several documents");
+  if (!options.output.empty()) {
+    throw UsageError("--output names one file; with several documents use --output-dir");
+  }
+  if (!options.pdf.empty()) {
+    throw UsageError("--pdf names one file; with several documents each PDF is written beside its document");
+  }
+  if (!options.filing.path.empty()) {
+    throw UsageError("--filing-pdf names one file; it cannot be used with several documents");
+  }
 }
 
 // Refuses outputs that are another document of the command or an output of
@@ -42,7 +48,9 @@ void check_not_taken(const OutputPaths& paths, const std::vector<std::string>& i
       }
     }
     for (const std::string& earlier : written) {
-      if (office::same_file(path, earlier)) throw std::runtime_error(earlier + " is an output of another document of the command");
+      if (office::same_file(path, earlier)) {
+        throw std::runtime_error(earlier + " is an output of another document of the command");
+      }
     }
   }
 }

@@ -265,7 +265,8 @@ void check_input(const std::string& input, Env& env) {
 // Refused before anything is written when check_outputs refuses them or,
 // without --force, one exists.
 OutputPaths planned_outputs(const LinkingOptions& options, LinkerKind kind, LinkMode mode, const std::string& input) {
-  const fs::path folder = options.output_dir.empty() ? fs::path(input).parent_path() : fs::path(absolute(options.output_dir));
+  const fs::path folder =
+      options.output_dir.empty() ? fs::path(input).parent_path() : fs::path(absolute(options.output_dir));
   OutputPaths paths;
   paths.document = options.output.empty() ? (folder / default_document_name(kind, mode, input)).string()
                                           : absolute(options.output);
@@ -288,7 +289,6 @@ OutputPaths planned_outputs(const LinkingOptions& options, LinkerKind kind, Link
   }
   return paths;
 }
-
 
 void check_folder(const std::string& folder, Env& env) {
   switch (env.kind_of(folder)) {
