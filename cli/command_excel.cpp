@@ -1,7 +1,7 @@
 // parvello-cli excel: one Excel run of the desktop program, without choosers.
 //
-//   parvello-cli excel INPUT --column COLUMN --folder DIR [--bates PREFIX]
-//       [--page-example TEXT --page N] [--hidden-links] [--output FILE]
+//   parvello-cli excel INPUT... --column COLUMN --folder DIR [--bates PREFIX]
+//       [--page-example TEXT --page N] [--hidden-links] [--output FILE | --output-dir DIR]
 //       [--pdf FILE | --no-pdf] [--report FILE] [--force]
 //       [--filing-pdf FILE [--exhibit-order cited|number] [--slip-sheets]]
 //
@@ -10,12 +10,13 @@
 // input, before anything is written. Then the column below the header row
 // is linked in a working copy, and the workbook (Open XML, without macros)
 // is written with its PDF by the run the desktop program uses
-// (link/run.h). The input is only ever read.
+// (link/run.h). The input is only ever read. Several inputs are linked in
+// turn, each in the same column (cli/linking_batch.h).
 #include <memory>
 #include <stdexcept>
 
 #include "cli/commands.h"
-#include "cli/linking_run.h"
+#include "cli/linking_batch.h"
 #include "core/text.h"
 #include "office/xlsx/xlsx_cells.h"
 
@@ -43,8 +44,8 @@ long parse_column(const std::string& text) {
 
 Command add_excel_command(CLI::App& app) {
   auto options = std::make_shared<ExcelOptions>();
-  CLI::App* sub = app.add_subcommand("excel", "Link one column of a workbook (.xlsx, .xlsm, .xls)");
-  add_linking_options(sub, *options, "The workbook; it is only read",
+  CLI::App* sub = app.add_subcommand("excel", "Link one column of workbooks (.xlsx, .xlsm, .xls)");
+  add_linking_options(sub, *options, "The workbooks; they are only read",
                       "The linked workbook (default: beside the input)");
   sub->add_option("--column", options->column, "The column to link: a letter (B) or a number (2)")->required();
   return {sub, [options] { return run_linking_command(*options, LinkerKind::excel, parse_column(options->column)); }};

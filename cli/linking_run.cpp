@@ -28,19 +28,26 @@ constexpr std::size_t kStatusColumns = 40;
 // most of a run's time.
 constexpr int kScanShareWithPdf = 20;
 
-std::string fitted_status(const std::string& status) {
-  if (utf8_length(status) <= kStatusColumns) return status;
-  std::string cut = utf8_substr(status, 0, kStatusColumns - 1);
+std::string fitted_status(const std::string& status, std::size_t columns) {
+  if (utf8_length(status) <= columns) return status;
+  std::string cut = utf8_substr(status, 0, columns - 1);
   const std::size_t space = cut.rfind(' ');
   if (space != std::string::npos && space > 0) cut.erase(space);
   return cut + "…";
+}
+
+// "document 2 of 5: " before the status when the command links several.
+std::string turn_label(DocumentTurn turn) {
+  if (turn.count == 1) return "";
+  return "document " + std::to_string(turn.number) + " of " + std::to_string(turn.count) + ": ";
 }
 
 // The progress bar on standard error, when that is a terminal; the scan
 // fills its share of the bar, the steps after it the rest.
 class ProgressBar : public RunProgress {
  public:
-  explicit ProgressBar(bool with_pdf) : scan_share_(with_pdf ? kScanShareWithPdf : 100) {}
+  ProgressBar(bool with_pdf, DocumentTurn turn)
+      : scan_share_(with_pdf ? kScanShareWithPdf : 100), label_(turn_label(turn)) {}
   ~ProgressBar() override {
     if (drawn_) std::cerr << "\n";
   }
@@ -55,10 +62,11 @@ class ProgressBar : public RunProgress {
  private:
   void draw(int percent, const std::string& status) {
     drawn_ = true;
-    draw_progress_bar(percent, status);
+    draw_progress_bar(percent, status, label_);
   }
 
   int scan_share_;
+  std::string label_;
   bool scanning_ = true;
   bool drawn_ = false;
 };
@@ -93,48 +101,6 @@ LinkOptions link_options(const LinkingOptions& options) {
     link.page_number = options.page.value_or("");
   }
   return link;
-}
-
-// The run's settings once checked, as the desktop run checks them and with
-// its messages; the input must be a file.
-LinkSettings checked_settings(const LinkingOptions& options, Env& env) {
-  if (env.kind_of(options.input) == FileKind::folder) throw std::runtime_error(options.input + " is a folder, not a document");
-  if (env.kind_of(options.input) != FileKind::regular) throw std::runtime_error("File does not exist: " + options.input);
-  if (options.folder.empty() && options.record.empty()) throw UsageError("--folder is required");
-  Result<LinkSettings> settings = LinkSettings::check(link_options(options));
-  // Settings that cannot be used are the command line's to change.
-  if (!settings.ok()) throw UsageError(settings.status().message());
-  check_folder(settings->exhibit_folder(), env);
-  if (!options.record.empty()) check_folder(options.record, env);
-  return std::move(settings).value();
-}
-
-// The outputs with their defaults filled in (the document beside the input,
-// the PDF beside the output and named after it), refused before anything is
-// written when check_outputs refuses them or, without --force, one exists.
-OutputPaths planned_outputs(const LinkingOptions& options, LinkerKind kind, LinkMode mode, const std::string& input) {
-  OutputPaths paths;
-  paths.document = options.output.empty()
-                       ? (fs::path(input).parent_path() / default_document_name(kind, mode, input)).string()
-                       : absolute(options.output);
-  if (!options.no_pdf) {
-    // Named after the output, so that runs with different outputs never
-    // share a PDF.
-    paths.pdf = options.pdf.empty() ? (fs::path(paths.document).parent_path() / default_pdf_name(paths.document)).string()
-                                    : absolute(options.pdf);
-  }
-  if (!options.report.empty()) paths.report = absolute(options.report);
-  if (!options.filing.path.empty()) paths.filing = absolute(options.filing.path);
-  paths.replace = options.force ? Replace::yes : Replace::no;
-  throw_if_failed(check_outputs(input, paths, {}));
-  if (kind == LinkerKind::excel) throw_if_failed(XlsxLinkable::check_workbook_name(paths.document));
-  if (!options.force) {
-    for (const std::string& path : paths.all()) {
-      std::error_code ec;
-      if (fs::exists(fs::symlink_status(path, ec))) throw std::runtime_error(path + " exists; use --force to replace it");
-    }
-  }
-  return paths;
 }
 
 std::unique_ptr<LinkableDocument> opened_document(Env& env, LinkerKind kind, const std::string& input, LinkMode mode,
@@ -188,20 +154,15 @@ json pdf_link_count(const std::string& pdf) {
   }
 }
 
-// Warns of the run's warnings, writes the report, prints the summary line;
+// Warns of the run's warnings, fills the report, prints the summary line;
 // throws when a PDF was asked for and not written. The exit code otherwise.
-int finish_run(const std::string& input, const OutputPaths& paths, const RunResult& result, Env& env) {
+int finish_run(const std::string& input, const OutputPaths& paths, const RunResult& result, json& report) {
   const RunOutcome& outcome = result.outcome;
   const json filing = result.filing ? filing_report(*paths.filing, *result.filing) : json(nullptr);
   for (const std::string& warning : with_filing_warnings(outcome.warnings, filing)) {
     std::cerr << "Warning: " << warning << "\n";
   }
-  if (paths.report) {
-    const json report = run_report(input, paths, outcome, filing);
-    throw_if_failed(env.create_folders(fs::path(*paths.report).parent_path().string()));
-    throw_if_failed(env.write_file(*paths.report, report.dump(2, ' ', false, json::error_handler_t::replace) + "\n",
-                                   paths.replace));
-  }
+  if (paths.report) report = run_report(input, paths, outcome, filing);
   std::cout << outcome.summary() << "; output: " << paths.document << filing_summary(filing) << std::endl;
   if (paths.pdf && !outcome.pdf_output) {
     throw std::runtime_error("Could not write PDF " + *paths.pdf + ": " + outcome.pdf_status.message() +
@@ -214,7 +175,7 @@ int finish_run(const std::string& input, const OutputPaths& paths, const RunResu
 
 void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::string& input_help,
                          const std::string& output_help) {
-  sub->add_option("INPUT", options.input, input_help)->required();
+  sub->add_option("INPUT", options.inputs, input_help)->required();
   sub->add_option("--folder", options.folder,
                   "The exhibit folder (Bates PDFs in Bates mode); required unless --record is given");
   sub->add_option("--bates", options.bates_prefix, "Bates mode with this prefix (e.g. VORNA_)")
@@ -225,7 +186,9 @@ void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::stri
                   "Also read pages in the form of this example (e.g. \"Ex. 5 [12]\"); needs --page");
   sub->add_option("--page", options.page, "The page the example cites");
   sub->add_flag("--hidden-links", options.hidden_links, "Black, not underlined links");
-  sub->add_option("--output", options.output, output_help);
+  auto* output = sub->add_option("--output", options.output, output_help);
+  sub->add_option("--output-dir", options.output_dir, "Write the outputs into this folder, by their default names")
+      ->excludes(output);
   auto* pdf = sub->add_option("--pdf", options.pdf, "The PDF (default: beside the output)");
   auto* no_pdf = sub->add_flag("--no-pdf", options.no_pdf, "Write no PDF");
   pdf->excludes(no_pdf);
@@ -252,17 +215,16 @@ CLI::Validator bates_prefix_validator() {
 
 std::string absolute(const std::string& path) { return fs::absolute(fs::path(path)).lexically_normal().string(); }
 
-int run_linking_command(const LinkingOptions& options, LinkerKind kind, std::optional<long> column) {
+int link_document(const LinkingOptions& options, LinkerKind kind, std::optional<long> column,
+                  const LinkSettings& settings, const std::string& input, const OutputPaths& paths,
+                  DocumentTurn turn, json& report) {
   Env& env = office::system_env();
-  const LinkSettings settings = checked_settings(options, env);
-  const std::string input = absolute(options.input);
-  const OutputPaths paths = planned_outputs(options, kind, settings.mode(), input);
   std::unique_ptr<LinkableDocument> document = opened_document(env, kind, input, settings.mode(), column);
 
   GivenOutputs outputs(paths);
   NoProgress quiet;
   std::optional<ProgressBar> bar;
-  if (isatty(STDERR_FILENO)) bar.emplace(paths.pdf.has_value());
+  if (isatty(STDERR_FILENO)) bar.emplace(paths.pdf.has_value(), turn);
   RunProgress& progress = bar ? static_cast<RunProgress&>(*bar) : quiet;
   const RunResult result =
       run_linking({settings, *document, outputs, env, progress, options.filing.options()});
@@ -274,14 +236,58 @@ int run_linking_command(const LinkingOptions& options, LinkerKind kind, std::opt
   if (!result.paths && status.code() == Status::Code::invalid_argument) throw UsageError(status.message());
   const char* context = kind == LinkerKind::word ? "Could not save documents" : "Could not save the workbook";
   throw_if_failed(status, result.paths ? context : "");
-  return finish_run(input, paths, result, env);
+  return finish_run(input, paths, result, report);
 }
 
-void draw_progress_bar(int percent, const std::string& status) {
+void draw_progress_bar(int percent, const std::string& status, const std::string& label) {
   constexpr int kWidth = 30;
   int filled = percent * kWidth / 100;
+  const std::size_t columns = kStatusColumns - std::min(utf8_length(label), kStatusColumns / 2);
   std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, ' ') << "] " << percent << "% "
-            << fitted_status(status) << "\033[K" << std::flush;
+            << label << fitted_status(status, columns) << "\033[K" << std::flush;
+}
+
+LinkSettings checked_settings(const LinkingOptions& options, Env& env) {
+  if (options.folder.empty() && options.record.empty()) throw UsageError("--folder is required");
+  Result<LinkSettings> settings = LinkSettings::check(link_options(options));
+  // Settings that cannot be used are the command line's to change.
+  if (!settings.ok()) throw UsageError(settings.status().message());
+  check_folder(settings->exhibit_folder(), env);
+  if (!options.record.empty()) check_folder(options.record, env);
+  return std::move(settings).value();
+}
+
+void check_input(const std::string& input, Env& env) {
+  if (env.kind_of(input) == FileKind::folder) throw std::runtime_error(input + " is a folder, not a document");
+  if (env.kind_of(input) != FileKind::regular) throw std::runtime_error("File does not exist: " + input);
+}
+
+// Refused before anything is written when check_outputs refuses them or,
+// without --force, one exists.
+OutputPaths planned_outputs(const LinkingOptions& options, LinkerKind kind, LinkMode mode, const std::string& input) {
+  const fs::path folder =
+      options.output_dir.empty() ? fs::path(input).parent_path() : fs::path(absolute(options.output_dir));
+  OutputPaths paths;
+  paths.document = options.output.empty() ? (folder / default_document_name(kind, mode, input)).string()
+                                          : absolute(options.output);
+  if (!options.no_pdf) {
+    // Named after the output, so that runs with different outputs never
+    // share a PDF.
+    paths.pdf = options.pdf.empty() ? (fs::path(paths.document).parent_path() / default_pdf_name(paths.document)).string()
+                                    : absolute(options.pdf);
+  }
+  if (!options.report.empty()) paths.report = absolute(options.report);
+  if (!options.filing.path.empty()) paths.filing = absolute(options.filing.path);
+  paths.replace = options.force ? Replace::yes : Replace::no;
+  throw_if_failed(check_outputs(input, paths, {}));
+  if (kind == LinkerKind::excel) throw_if_failed(XlsxLinkable::check_workbook_name(paths.document));
+  if (!options.force) {
+    for (const std::string& path : paths.all()) {
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(path, ec))) throw std::runtime_error(path + " exists; use --force to replace it");
+    }
+  }
+  return paths;
 }
 
 void check_folder(const std::string& folder, Env& env) {

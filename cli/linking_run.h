@@ -1,12 +1,19 @@
-// What `parvello-cli word` and `parvello-cli excel` share: the options of one
-// linking run, the settings and outputs checked before anything is written,
-// the run itself (link/run.h) with a progress bar, and the summary line and
-// JSON report read from its outcome.
+// What `parvello-cli word` and `parvello-cli excel` share: the options of a
+// linking command, the settings and outputs checked before anything is
+// written, the run of one document (link/run.h) with a progress bar, and the
+// summary line and JSON report read from its outcome. The loop over the
+// command's documents is linking_batch.h.
 //
-//   run_linking_command(options, kind, column)
-//     the exit code: 0 success, 1 the filing PDF asked for could not be
-//     built; throws std::runtime_error with the error line for any other
-//     failure (settings, input, outputs, the document, the PDF)
+//   checked_settings(options, env)   the settings; throws UsageError or the
+//                                    error line (a missing exhibit folder)
+//   check_input(input, env)          throws when it is not a file
+//   planned_outputs(...)             the document's outputs; throws when one
+//                                    is refused or exists (without --force)
+//   link_document(...)               the exit code: 0 success, 1 the filing
+//                                    PDF asked for could not be built; throws
+//                                    UsageError or std::runtime_error with the
+//                                    error line for any other failure (the
+//                                    document, its outputs, the PDF)
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -25,7 +32,7 @@
 namespace parvello::cli {
 
 struct LinkingOptions {
-  std::string input;
+  std::vector<std::string> inputs;
   std::string folder;
   std::optional<std::string> bates_prefix;
   bool pages = false;  // the common page forms
@@ -33,6 +40,7 @@ struct LinkingOptions {
   std::optional<std::string> page;
   bool hidden_links = false;
   std::string output;
+  std::string output_dir;  // the outputs by their default names, here
   std::string pdf;
   bool no_pdf = false;
   std::string report;
@@ -43,7 +51,13 @@ struct LinkingOptions {
   std::string styles_file;
 };
 
-// Adds INPUT and the options both runs take to `sub`.
+// Which of the command's documents is being linked, for the progress bar.
+struct DocumentTurn {
+  std::size_t number = 1;
+  std::size_t count = 1;
+};
+
+// Adds INPUT... and the options both runs take to `sub`.
 void add_linking_options(CLI::App* sub, LinkingOptions& options, const std::string& input_help,
                          const std::string& output_help);
 
@@ -53,8 +67,23 @@ CLI::Validator bates_prefix_validator();
 
 std::string absolute(const std::string& path);
 
-// `column` is the workbook's column for an Excel run.
-int run_linking_command(const LinkingOptions& options, LinkerKind kind, std::optional<long> column);
+// The settings every document of the command is linked with, checked as
+// the desktop run checks them and with its messages.
+LinkSettings checked_settings(const LinkingOptions& options, Env& env);
+
+void check_input(const std::string& input, Env& env);
+
+// The outputs of the document `input` (absolute) with their defaults filled
+// in: the document beside the input or in --output-dir, the PDF beside the
+// output and named after it.
+OutputPaths planned_outputs(const LinkingOptions& options, LinkerKind kind, LinkMode mode, const std::string& input);
+
+// Links `input` (absolute) into `paths`; `column` is the workbook's column for
+// an Excel run. When a report was asked for, `report` holds the document's
+// before a failure of its PDF is thrown.
+int link_document(const LinkingOptions& options, LinkerKind kind, std::optional<long> column,
+                  const LinkSettings& settings, const std::string& input, const OutputPaths& paths,
+                  DocumentTurn turn, nlohmann::json& report);
 
 // Throws "Folder does not exist: {folder}" or "{folder} is not a folder".
 void check_folder(const std::string& folder, Env& env);
@@ -62,8 +91,9 @@ void check_folder(const std::string& folder, Env& env);
 // Throws the failure, if it is one, as the message of the error line.
 void throw_if_failed(const Status& status, std::string_view context = "");
 
-// Draws "[####    ] 40% <status>" over the current line of standard error.
-void draw_progress_bar(int percent, const std::string& status);
+// Draws "[####    ] 40% <label><status>" over the current line of standard
+// error; the status is cut to what the label leaves of the line.
+void draw_progress_bar(int percent, const std::string& status, const std::string& label = "");
 
 // The report: the run's settings and outputs, the links, the citations
 // without a file, the PDF and its link count, the warnings (the filing

@@ -35,14 +35,20 @@ constexpr std::chrono::seconds kHelperEndWait{5};
 
 using Clock = std::chrono::steady_clock;
 
-// parvello-convert beside the running program, else where the build put
-// it; "" when there is none.
+// parvello-convert beside the running program, else where an installed
+// program has it (the same path from the program's folder wherever the
+// package was installed or unpacked), else where the build put it; "" when
+// there is none.
 std::string find_helper() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     const fs::path beside = self.parent_path() / kHelperName;
     if (::access(beside.c_str(), X_OK) == 0) return beside.string();
+#ifdef PARVELLO_CONVERT_HELPER_INSTALLED
+    const fs::path installed = (self.parent_path() / PARVELLO_CONVERT_HELPER_INSTALLED).lexically_normal();
+    if (::access(installed.c_str(), X_OK) == 0) return installed.string();
+#endif
   }
 #ifdef PARVELLO_CONVERT_HELPER
   if (::access(PARVELLO_CONVERT_HELPER, X_OK) == 0) return PARVELLO_CONVERT_HELPER;
@@ -256,6 +262,7 @@ bool WarmConverter::ensure_started(const std::string& soffice) {
     trace("  The warm converter is unavailable: " + std::string(kHelperName) + " was not found");
     return false;
   }
+  trace("  Starting the warm converter: " + *helper_);
   Result<std::unique_ptr<Converter>> started = Converter::start(*helper_, soffice);
   if (!started.ok()) {
     trace("  The warm converter is unavailable: " + started.status().message());

@@ -6,8 +6,9 @@
 // which starts soffice listening on a pipe and drives it over UNO, run
 // under a keeper (kept_process.h) in a process group of its own, with a
 // private folder for LibreOffice's profile, its log and the results. The
-// helper is looked for beside the running program, then where the build
-// put it. Conversions take turns; each has its time limit, counted from its
+// helper is looked for beside the running program, then where the package
+// installs it relative to the program (../lib/parvello), then where the
+// build put it. Conversions take turns; each has its time limit, counted from its
 // turn, LibreOffice's start included when it has to start.
 //
 // What goes wrong:
