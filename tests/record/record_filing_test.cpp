@@ -90,14 +90,15 @@ std::vector<std::pair<int, int>> document_links(const FilingView& view, int docu
   return links;
 }
 
-// Pages: the brief (1), Ex. 1 (2), ROA.1-3.pdf (3), ROA.4-6.pdf (3), the
-// hearing (3). ROA.7-9.pdf holds no cited page and stays out.
+// Pages: the brief (1), the slip sheet and Ex. 1 (1 + 2), ROA.1-3.pdf (3),
+// ROA.4-6.pdf (3), the hearing (3): a record file has no slip sheet.
+// ROA.7-9.pdf holds no cited page and stays out.
 TEST(RecordFiling, TheFilingHoldsTheCitedRecordFilesLabelledWithTheirRecordNumbers) {
   RecordMatter m;
   const std::string filing = m.folder.file("Filing.pdf");
-  auto run = m.word({"--filing-pdf", filing, "--report", m.folder.file("r.json")});
+  auto run = m.word({"--filing-pdf", filing, "--slip-sheets", "--report", m.folder.file("r.json")});
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("; filing PDF: " + filing + " (12 pages, 1 exhibit, 3 record files)"), std::string::npos)
+  EXPECT_NE(run.out.find("; filing PDF: " + filing + " (13 pages, 1 exhibit, 3 record files)"), std::string::npos)
       << run.out;
   EXPECT_EQ(qpdf_check_problems(filing), "");
 
@@ -107,27 +108,27 @@ TEST(RecordFiling, TheFilingHoldsTheCitedRecordFilesLabelledWithTheirRecordNumbe
   EXPECT_EQ(filed["exhibits"].size(), 1u);
   EXPECT_EQ(filed["record_files"],
             json::parse(R"([{"title": "Record: ROA.1-3.pdf", "file": ")" + m.folder.file("Record/ROA.1-3.pdf") +
-                        R"(", "included": true, "first_page": 4, "last_page": 6, "slip_sheet_page": null},
+                        R"(", "included": true, "first_page": 5, "last_page": 7, "slip_sheet_page": null},
                            {"title": "Record: ROA.4-6.pdf", "file": ")" + m.folder.file("Record/ROA.4-6.pdf") +
-                        R"(", "included": true, "first_page": 7, "last_page": 9, "slip_sheet_page": null},
+                        R"(", "included": true, "first_page": 8, "last_page": 10, "slip_sheet_page": null},
                            {"title": "Record: Hearing.pdf", "file": ")" + m.folder.file("Record/Hearing.pdf") +
-                        R"(", "included": true, "first_page": 10, "last_page": 12, "slip_sheet_page": null}])"));
+                        R"(", "included": true, "first_page": 11, "last_page": 13, "slip_sheet_page": null}])"));
 
   const FilingView view = read_filing(filing);
-  EXPECT_EQ(view.labels, (std::vector<std::string>{"1", "Ex. 1-1", "Ex. 1-2", "ROA.1", "ROA.2", "ROA.3", "ROA.4",
+  EXPECT_EQ(view.labels, (std::vector<std::string>{"1", "Ex. 1", "Ex. 1-1", "Ex. 1-2", "ROA.1", "ROA.2", "ROA.3", "ROA.4",
                                                    "ROA.5", "ROA.6", "Cover", "ROA.10", "ROA.11"}));
   std::vector<std::pair<std::string, std::optional<int>>> bookmarks;
   for (const OutlineView& bookmark : view.outline) bookmarks.emplace_back(bookmark.title, bookmark.page);
   EXPECT_EQ(bookmarks, (std::vector<std::pair<std::string, std::optional<int>>>{{"Brief", 0},
                                                                                 {"Ex. 1 — Ex. 1.pdf", 1},
-                                                                                {"Record: ROA.1-3.pdf", 3},
-                                                                                {"Record: ROA.4-6.pdf", 6},
-                                                                                {"Record: Hearing.pdf", 9}}));
+                                                                                {"Record: ROA.1-3.pdf", 4},
+                                                                                {"Record: ROA.4-6.pdf", 7},
+                                                                                {"Record: Hearing.pdf", 10}}));
   // Ex. 1, ROA.2, ROA.5, ROA.11: each at its page, which shows it.
-  EXPECT_EQ(document_links(view, 1), (std::vector<std::pair<int, int>>{{0, 1}, {0, 4}, {0, 7}, {0, 11}}));
-  EXPECT_NE(pdf_page_text(filing, 5).find("Record page 2"), std::string::npos);
-  EXPECT_NE(pdf_page_text(filing, 8).find("Record page 5"), std::string::npos);
-  EXPECT_NE(pdf_page_text(filing, 12).find("ROA.11"), std::string::npos);
+  EXPECT_EQ(document_links(view, 1), (std::vector<std::pair<int, int>>{{0, 2}, {0, 5}, {0, 8}, {0, 12}}));
+  EXPECT_NE(pdf_page_text(filing, 6).find("Record page 2"), std::string::npos);
+  EXPECT_NE(pdf_page_text(filing, 9).find("Record page 5"), std::string::npos);
+  EXPECT_NE(pdf_page_text(filing, 13).find("ROA.11"), std::string::npos);
   for (int page = 1; page <= view.pages; ++page) {
     EXPECT_EQ(pdf_page_text(filing, page).find("Record page 7"), std::string::npos) << "page " << page;
   }
