@@ -96,7 +96,9 @@ std::string filing_summary(const json& filing) {
   std::string summary = "; filing PDF: " + filing["path"].get<std::string>() + " (" +
                         std::to_string(filing["pages"].get<int>()) + " pages, " + std::to_string(exhibits) +
                         (exhibits == 1 ? " exhibit" : " exhibits");
-  if (record_files > 0) summary += ", " + std::to_string(record_files) + (record_files == 1 ? " record file" : " record files");
+  if (record_files > 0) {
+    summary += ", " + std::to_string(record_files) + (record_files == 1 ? " record file" : " record files");
+  }
   if (!is_incomplete(filing)) return summary + ")";
   // Each exhibit or record file left out is one of the problems.
   const std::size_t others = filing["problems"].size() - static_cast<std::size_t>(left_out);

@@ -110,7 +110,9 @@ std::vector<CitedExhibit> distinct_exhibits(const FilingRequest& request) {
   std::set<std::string> filed_identifiers;
   for (const FilingCitation* citation : citations) {
     if (citation->file.empty()) continue;
-    if (auto parsed = parse_exhibit_name(file_name(citation->file))) filed_identifiers.insert(to_upper_ascii(parsed->identifier));
+    if (auto parsed = parse_exhibit_name(file_name(citation->file))) {
+      filed_identifiers.insert(to_upper_ascii(parsed->identifier));
+    }
   }
   std::vector<CitedExhibit> exhibits;
   std::map<std::string, std::size_t> index;

@@ -105,7 +105,9 @@ void FilingBuilder::add_exhibits() {
   for (const PlannedExhibit& planned : plan_exhibits(request_, links_.linked_files())) {
     result_.exhibits.push_back(add_exhibit(planned));
   }
-  for (const PlannedExhibit& planned : plan_record_files(request_)) result_.record_files.push_back(add_exhibit(planned));
+  for (const PlannedExhibit& planned : plan_record_files(request_)) {
+    result_.record_files.push_back(add_exhibit(planned));
+  }
 }
 
 FiledExhibit FilingBuilder::add_exhibit(const PlannedExhibit& planned) {
@@ -121,7 +123,9 @@ FiledExhibit FilingBuilder::add_exhibit(const PlannedExhibit& planned) {
   if (!file.pdf.empty()) {
     const int before = filing_.page_count();
     std::optional<int> slip_sheet;
-    if (request_.slip_sheets && !planned.record) slip_sheet = filing_.append_sheet(planned.slip_text, {file_name(planned.file)});
+    if (request_.slip_sheets && !planned.record) {
+      slip_sheet = filing_.append_sheet(planned.slip_text, {file_name(planned.file)});
+    }
     Result<office::AppendedPdf> appended = file.image ? filing_.append_image_page(file.pdf) : filing_.append_pdf(file.pdf);
     if (appended.ok()) {
       place_exhibit(planned, *appended, slip_sheet, filed);

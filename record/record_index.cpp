@@ -192,7 +192,8 @@ RecordLookup RecordIndex::locate(const RecordCitation& citation) const {
   return RecordLookup::found(join_path(folder_, files_[place.file].name), place.pdf_page, place.source);
 }
 
-std::vector<std::string> RecordIndex::page_labels(const std::string& file, const std::vector<RecordStyle>& styles) const {
+std::vector<std::string> RecordIndex::page_labels(const std::string& file,
+                                                  const std::vector<RecordStyle>& styles) const {
   auto facts = std::find_if(files_.begin(), files_.end(),
                             [&](const FileFacts& f) { return join_path(folder_, f.name) == file; });
   if (facts == files_.end()) return {};
@@ -204,7 +205,8 @@ std::vector<std::string> RecordIndex::page_labels(const std::string& file, const
     if (!label.empty() || style == styles.end()) continue;
     // A page of two styles reads as the first.
     const PageNumbers numbers{page.volume, page.record_case, page.number, std::nullopt};
-    label = written_page(*style, numbers).value_or(describe_page(page.style, page.volume, page.record_case, page.number));
+    label = written_page(*style, numbers)
+                .value_or(describe_page(page.style, page.volume, page.record_case, page.number));
   }
   return labels;
 }

@@ -72,9 +72,9 @@ struct RecordMatter {
   }
 
   CommandResult word(const std::vector<std::string>& extra) const {
-    std::vector<std::string> args = {"word",     brief,   "--folder", folder.file("Exhibits"), "--record",
-                                     folder.file("Record"), "--style", "ROA", "--output", folder.file("Linked.docx"),
-                                     "--pdf", folder.file("Linked.pdf")};
+    std::vector<std::string> args = {"word", brief, "--folder", folder.file("Exhibits"),
+                                     "--record", folder.file("Record"), "--style", "ROA",
+                                     "--output", folder.file("Linked.docx"), "--pdf", folder.file("Linked.pdf")};
     args.insert(args.end(), extra.begin(), extra.end());
     return run_cli(args);
   }
@@ -115,8 +115,8 @@ TEST(RecordFiling, TheFilingHoldsTheCitedRecordFilesLabelledWithTheirRecordNumbe
                         R"(", "included": true, "first_page": 11, "last_page": 13, "slip_sheet_page": null}])"));
 
   const FilingView view = read_filing(filing);
-  EXPECT_EQ(view.labels, (std::vector<std::string>{"1", "Ex. 1", "Ex. 1-1", "Ex. 1-2", "ROA.1", "ROA.2", "ROA.3", "ROA.4",
-                                                   "ROA.5", "ROA.6", "Cover", "ROA.10", "ROA.11"}));
+  EXPECT_EQ(view.labels, (std::vector<std::string>{"1", "Ex. 1", "Ex. 1-1", "Ex. 1-2", "ROA.1", "ROA.2", "ROA.3",
+                                                   "ROA.4", "ROA.5", "ROA.6", "Cover", "ROA.10", "ROA.11"}));
   std::vector<std::pair<std::string, std::optional<int>>> bookmarks;
   for (const OutlineView& bookmark : view.outline) bookmarks.emplace_back(bookmark.title, bookmark.page);
   EXPECT_EQ(bookmarks, (std::vector<std::pair<std::string, std::optional<int>>>{{"Brief", 0},
@@ -169,7 +169,8 @@ TEST(RecordFiling, CheckReadsTheRecordLinksOfTheLinkedDocumentAndItsPdf) {
     SCOPED_TRACE(output);
     const Checked links = checked_links(m.folder.file(output), 1);
     ASSERT_EQ(links.size(), 4u);
-    EXPECT_EQ(links[3], (std::pair<std::string, std::vector<std::string>>{"Record/ROA.4-6.pdf#page=2", {"missing_file"}}));
+    const std::pair<std::string, std::vector<std::string>> gone{"Record/ROA.4-6.pdf#page=2", {"missing_file"}};
+    EXPECT_EQ(links[3], gone);
   }
 }
 
