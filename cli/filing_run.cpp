@@ -21,23 +21,28 @@ json problems_json(const std::vector<filing::FilingProblem>& problems) {
   return list;
 }
 
-json to_json(const filing::FilingResult& result) {
-  json exhibits = json::array();
-  for (const filing::FiledExhibit& exhibit : result.exhibits) {
-    exhibits.push_back({{"title", exhibit.title},
-                        {"file", exhibit.file.empty() ? json(nullptr) : json(exhibit.file)},
-                        {"included", exhibit.included},
-                        {"first_page", exhibit.first_page},
-                        {"last_page", exhibit.last_page},
-                        {"slip_sheet_page", exhibit.slip_sheet_page ? json(*exhibit.slip_sheet_page) : json(nullptr)}});
+json filed_json(const std::vector<filing::FiledExhibit>& filed) {
+  json list = json::array();
+  for (const filing::FiledExhibit& exhibit : filed) {
+    list.push_back({{"title", exhibit.title},
+                    {"file", exhibit.file.empty() ? json(nullptr) : json(exhibit.file)},
+                    {"included", exhibit.included},
+                    {"first_page", exhibit.first_page},
+                    {"last_page", exhibit.last_page},
+                    {"slip_sheet_page", exhibit.slip_sheet_page ? json(*exhibit.slip_sheet_page) : json(nullptr)}});
   }
+  return list;
+}
+
+json to_json(const filing::FilingResult& result) {
   return {{"path", result.path},
           {"pages", result.page_count},
           {"size", result.size},
           {"document_pages", result.document_pages},
           {"links", result.links_made},
           {"complete", result.complete()},
-          {"exhibits", exhibits},
+          {"exhibits", filed_json(result.exhibits)},
+          {"record_files", filed_json(result.record_files)},
           {"problems", problems_json(result.problems)},
           {"warnings", problems_json(result.warnings)}};
 }
@@ -83,13 +88,19 @@ std::string filing_summary(const json& filing) {
   if (filing.is_null()) return "";
   if (filing.contains("error")) return "; filing PDF not written";
   int left_out = 0;
-  for (const json& exhibit : filing["exhibits"]) left_out += exhibit["included"].get<bool>() ? 0 : 1;
+  for (const char* list : {"exhibits", "record_files"}) {
+    for (const json& filed : filing[list]) left_out += filed["included"].get<bool>() ? 0 : 1;
+  }
   const std::size_t exhibits = filing["exhibits"].size();
+  const std::size_t record_files = filing["record_files"].size();
   std::string summary = "; filing PDF: " + filing["path"].get<std::string>() + " (" +
                         std::to_string(filing["pages"].get<int>()) + " pages, " + std::to_string(exhibits) +
                         (exhibits == 1 ? " exhibit" : " exhibits");
+  if (record_files > 0) {
+    summary += ", " + std::to_string(record_files) + (record_files == 1 ? " record file" : " record files");
+  }
   if (!is_incomplete(filing)) return summary + ")";
-  // Each exhibit left out is one of the problems.
+  // Each exhibit or record file left out is one of the problems.
   const std::size_t others = filing["problems"].size() - static_cast<std::size_t>(left_out);
   std::string missing;
   if (left_out > 0) missing = std::to_string(left_out) + " left out";

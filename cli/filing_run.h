@@ -2,7 +2,7 @@
 // and what the report, the warnings, the summary line and the exit code
 // say of it.
 //
-//   --filing-pdf FILE              the document's PDF and every exhibit it cites, in one file
+//   --filing-pdf FILE              the document's PDF and every exhibit and record file it cites, in one file
 //   --exhibit-order cited|number   exhibit order (default: number; Bates productions keep Bates order)
 //   --slip-sheets                  a sheet "EXHIBIT 5" before each exhibit
 #pragma once
@@ -38,7 +38,7 @@ nlohmann::json filing_report(const std::string& path, const Result<filing::Filin
 // each "filing PDF: FILE: MESSAGE".
 std::vector<std::string> with_filing_warnings(const std::vector<std::string>& warnings, const nlohmann::json& filing);
 
-// "; filing PDF: PATH (N pages, M exhibits)", with ", incomplete: …" for a
+// "; filing PDF: PATH (N pages, M exhibits[, K record files])", with ", incomplete: …" for a
 // filing with problems, or "" when none was asked for; for a failed one,
 // what failed.
 std::string filing_summary(const nlohmann::json& filing);

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +127,10 @@ class CitationStyle {
   // defined twice, a stamp that disagrees with a file's name); asked once
   // the scan is done.
   virtual std::vector<std::string> warnings() const { return {}; }
+  // The files the style linked that it numbers page by page itself (a
+  // record file: "ROA.123"), each with a label per page, "" for a page it
+  // gives no number; asked once the scan is done.
+  virtual std::map<std::string, std::vector<std::string>> page_labels() const { return {}; }
 };
 
 // The resolution of a citation that names `file` at `page` (none: the file

@@ -6,6 +6,7 @@
 // this value; nothing reads trace lines or message texts back.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ struct RunOutcome {
   LinkMode mode = LinkMode::exhibit;
   std::vector<CitationRecord> citations;  // in document order
   std::vector<std::string> warnings;      // things the user should know; the run went on
+  // The record files linked, each with the label of each page, its record
+  // number ("ROA.123") or "" where the record gives it none: what the filing
+  // PDF labels their pages with.
+  std::map<std::string, std::vector<std::string>> record_page_labels;
   Status status;                          // why the run or its main output failed; ok otherwise
 
   std::optional<std::string> document_output;  // the linked document, when written

@@ -98,21 +98,30 @@ PlannedExhibit production(const std::string& file, const std::string& prefix) {
 
 // The distinct exhibits of the citations, in the order first cited. An
 // identifier cited without a file counts once, whatever its letter case,
-// and not at all when a file of the citations has that identifier.
-std::vector<CitedExhibit> distinct_exhibits(const std::vector<FilingCitation>& citations) {
+// and not at all when a file of the citations has that identifier. A
+// record file is not an exhibit.
+std::vector<CitedExhibit> distinct_exhibits(const FilingRequest& request) {
+  std::set<std::string> record_files;
+  for (const RecordFile& record : request.record_files) record_files.insert(record.file);
+  std::vector<const FilingCitation*> citations;
+  for (const FilingCitation& citation : request.citations) {
+    if (!record_files.count(citation.file)) citations.push_back(&citation);
+  }
   std::set<std::string> filed_identifiers;
-  for (const FilingCitation& citation : citations) {
-    if (citation.file.empty()) continue;
-    if (auto parsed = parse_exhibit_name(file_name(citation.file))) filed_identifiers.insert(to_upper_ascii(parsed->identifier));
+  for (const FilingCitation* citation : citations) {
+    if (citation->file.empty()) continue;
+    if (auto parsed = parse_exhibit_name(file_name(citation->file))) {
+      filed_identifiers.insert(to_upper_ascii(parsed->identifier));
+    }
   }
   std::vector<CitedExhibit> exhibits;
   std::map<std::string, std::size_t> index;
-  for (const FilingCitation& citation : citations) {
-    const std::string key = citation.file.empty() ? "\n" + to_upper_ascii(citation.identifier) : citation.file;
-    if (citation.file.empty() && filed_identifiers.count(to_upper_ascii(citation.identifier))) continue;
+  for (const FilingCitation* citation : citations) {
+    const std::string key = citation->file.empty() ? "\n" + to_upper_ascii(citation->identifier) : citation->file;
+    if (citation->file.empty() && filed_identifiers.count(to_upper_ascii(citation->identifier))) continue;
     auto [found, added] = index.emplace(key, exhibits.size());
-    if (added) exhibits.push_back({citation.file, citation.identifier, false});
-    if (!citation.target.empty()) exhibits[found->second].linked = true;
+    if (added) exhibits.push_back({citation->file, citation->identifier, false});
+    if (!citation->target.empty()) exhibits[found->second].linked = true;
   }
   return exhibits;
 }
@@ -157,7 +166,7 @@ std::string bates_text(const std::string& prefix, long long number, std::size_t 
 }
 
 std::vector<PlannedExhibit> plan_exhibits(const FilingRequest& request, const std::vector<std::string>& linked_files) {
-  std::vector<CitedExhibit> cited = distinct_exhibits(request.citations);
+  std::vector<CitedExhibit> cited = distinct_exhibits(request);
   std::vector<PlannedExhibit> exhibits;
   if (!request.bates_prefix.empty()) {
     for (const CitedExhibit& e : cited) {
@@ -174,6 +183,22 @@ std::vector<PlannedExhibit> plan_exhibits(const FilingRequest& request, const st
   }
   for (const CitedExhibit& e : cited) exhibits.push_back(e.file.empty() ? exhibit_without_file(e.identifier) : named_exhibit(e.file));
   return exhibits;
+}
+
+std::vector<PlannedExhibit> plan_record_files(const FilingRequest& request) {
+  std::vector<PlannedExhibit> planned;
+  for (const RecordFile& record : request.record_files) {
+    PlannedExhibit file;
+    file.file = record.file;
+    file.title = "Record: " + file_name(record.file);
+    file.bookmark = file.title;
+    file.slip_text = "RECORD";
+    file.label_prefix = fs::path(record.file).stem().string() + "-";
+    file.record = true;
+    file.page_labels = record.page_labels;
+    planned.push_back(std::move(file));
+  }
+  return planned;
 }
 
 }  // namespace parvello::filing

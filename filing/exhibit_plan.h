@@ -11,6 +11,10 @@
 // counted). A file whose name follows no form is called by its name and
 // comes last.
 //
+// A record file is planned as an exhibit is, called "Record: ROA.1-500.pdf"
+// and labelled page by page with its record numbers; the exhibits are the
+// cited files that are not record files.
+//
 // In citation order, the exhibits the document's PDF links to come in the
 // order its links are read (page by page, top to bottom); an exhibit cited
 // without a link follows the exhibit cited just before it.
@@ -35,11 +39,18 @@ struct PlannedExhibit {
   std::string slip_text;     // "EXHIBIT 5"
   std::string label_prefix;  // "Ex. 5-"
   std::optional<BatesName> bates;
+  // A record file: each page's label, "" where the record gives none (the
+  // page then keeps its own label). A record file has no slip sheet.
+  bool record = false;
+  std::vector<std::string> page_labels;
 };
 
 // The exhibits in filing order. `linked_files` lists files in the order the
 // document's PDF first links to them (used for ExhibitOrder::by_citation).
 std::vector<PlannedExhibit> plan_exhibits(const FilingRequest& request, const std::vector<std::string>& linked_files);
+
+// The request's record files in its order.
+std::vector<PlannedExhibit> plan_record_files(const FilingRequest& request);
 
 // "VORNA_000120" for the Bates number 120 spelled with 6 digits.
 std::string bates_text(const std::string& prefix, long long number, std::size_t digits);

@@ -3,22 +3,26 @@
 // they are, and the exhibits are appended to it. The steps:
 //   1. check that the output replaces none of the inputs;
 //   2. open the document's PDF and read its links and bookmarks;
-//   3. plan the exhibits (which, in what order, called what);
-//   4. add each exhibit (a slip sheet first when asked), or a sheet that
-//      stands for it when it cannot be included;
+//   3. plan the exhibits and the record files (which, in what order,
+//      called what);
+//   4. add each exhibit (a slip sheet first when asked), then each record
+//      file, or a sheet that stands for one when it cannot be included;
 //   5. point the document's links into the filing;
 //   6. set the bookmarks and page labels, then write the file.
 #include "filing/filing_pdf.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "core/text.h"
 #include "filing/document_links.h"
 #include "filing/exhibit_files.h"
 #include "filing/exhibit_plan.h"
 #include "office/files/output_plan.h"
 #include "office/files/readable_file.h"
 #include "office/pdf/pdf_assembly.h"
+#include "office/pdf/pdf_page_labels.h"
 
 namespace fs = std::filesystem;
 
@@ -76,12 +80,14 @@ class FilingBuilder {
   FilingResult& result() { return result_; }
 
  private:
-  void add_exhibit(const PlannedExhibit& planned);
+  FiledExhibit add_exhibit(const PlannedExhibit& planned);
   void place_exhibit(const PlannedExhibit& planned, const office::AppendedPdf& appended,
                      std::optional<int> slip_sheet, FiledExhibit& filed);
   void place_stand_in(const PlannedExhibit& planned, const std::string& reason, const std::string& detail,
                       FiledExhibit& filed);
   void label_bates_pages(int first, int count, const BatesName& bates);
+  void label_record_pages(const PlannedExhibit& planned, int first, int count);
+  void label_each_page(int first, const std::vector<std::string>& labels);
   void note_bookmark_cuts(const std::string& file, const office::PdfOutline& outline);
 
   Env& env_;
@@ -96,36 +102,41 @@ class FilingBuilder {
 
 void FilingBuilder::add_exhibits() {
   result_.document_pages = filing_.page_count();
-  for (const PlannedExhibit& planned : plan_exhibits(request_, links_.linked_files())) add_exhibit(planned);
+  for (const PlannedExhibit& planned : plan_exhibits(request_, links_.linked_files())) {
+    result_.exhibits.push_back(add_exhibit(planned));
+  }
+  for (const PlannedExhibit& planned : plan_record_files(request_)) {
+    result_.record_files.push_back(add_exhibit(planned));
+  }
 }
 
-void FilingBuilder::add_exhibit(const PlannedExhibit& planned) {
+FiledExhibit FilingBuilder::add_exhibit(const PlannedExhibit& planned) {
   FiledExhibit filed;
   filed.title = planned.title;
   filed.file = planned.file;
   if (planned.file.empty()) {
     place_stand_in(planned, kNotInExhibitFolder, kNotInExhibitFolder, filed);
-    result_.exhibits.push_back(std::move(filed));
-    return;
+    return filed;
   }
   ExhibitFile file = files_.find(planned.file);
   if (file.warning) result_.warnings.push_back({planned.file, *file.warning});
   if (!file.pdf.empty()) {
     const int before = filing_.page_count();
     std::optional<int> slip_sheet;
-    if (request_.slip_sheets) slip_sheet = filing_.append_sheet(planned.slip_text, {file_name(planned.file)});
+    if (request_.slip_sheets && !planned.record) {
+      slip_sheet = filing_.append_sheet(planned.slip_text, {file_name(planned.file)});
+    }
     Result<office::AppendedPdf> appended = file.image ? filing_.append_image_page(file.pdf) : filing_.append_pdf(file.pdf);
     if (appended.ok()) {
       place_exhibit(planned, *appended, slip_sheet, filed);
-      result_.exhibits.push_back(std::move(filed));
-      return;
+      return filed;
     }
     filing_.take_back(before);
     file.reason = plain_reason(appended.status());
     file.detail = appended.status().message();
   }
   place_stand_in(planned, file.reason, file.detail, filed);
-  result_.exhibits.push_back(std::move(filed));
+  return filed;
 }
 
 void FilingBuilder::place_exhibit(const PlannedExhibit& planned, const office::AppendedPdf& appended,
@@ -143,6 +154,8 @@ void FilingBuilder::place_exhibit(const PlannedExhibit& planned, const office::A
   }
   if (planned.bates) {
     label_bates_pages(appended.first_page, appended.page_count, *planned.bates);
+  } else if (planned.record) {
+    label_record_pages(planned, appended.first_page, appended.page_count);
   } else {
     filing_.label_pages(appended.first_page, {planned.label_prefix, 1});
   }
@@ -163,20 +176,56 @@ void FilingBuilder::place_exhibit(const PlannedExhibit& planned, const office::A
   filed.last_page = appended.first_page + appended.page_count;
 }
 
-// The pages read their Bates numbers. A label range counts up from 1 at
-// the least; where the number grows a digit, the zeros of the prefix
-// shrink and a new range begins.
+// The pages read their Bates numbers.
 void FilingBuilder::label_bates_pages(int first, int count, const BatesName& bates) {
-  auto length = [](long long number) { return std::to_string(number).size(); };
-  for (int i = 0; i < count; ++i) {
-    const long long number = bates.start + i;
-    const std::string zeros(length(number) < bates.digits ? bates.digits - length(number) : 0, '0');
-    const std::string prefix = request_.bates_prefix + zeros;
-    if (number == 0) {
-      filing_.label_pages(first + i, {prefix + "0", std::nullopt});
-    } else if (i == 0 || number == 1 || length(number) != length(number - 1)) {
-      filing_.label_pages(first + i, {prefix, number});
+  std::vector<std::string> labels;
+  for (int i = 0; i < count; ++i) labels.push_back(bates_text(request_.bates_prefix, bates.start + i, bates.digits));
+  label_each_page(first, labels);
+}
+
+// The pages read their record numbers; a page the record does not number
+// keeps the file's own label, or else reads as an exhibit's page would
+// ("ROA.1-500-3").
+void FilingBuilder::label_record_pages(const PlannedExhibit& planned, int first, int count) {
+  std::vector<std::string> labels = planned.page_labels;
+  labels.resize(static_cast<std::size_t>(count));
+  std::vector<std::string> own;
+  if (std::find(labels.begin(), labels.end(), "") != labels.end()) {
+    Result<office::PdfBytes> pdf = office::read_pdf_bytes(planned.file);
+    Result<std::vector<std::string>> read = pdf.ok() ? office::read_page_labels(*pdf) : pdf.status();
+    if (read.ok()) own = std::move(read).value();
+  }
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (!labels[i].empty()) continue;
+    labels[i] = i < own.size() && !own[i].empty() ? own[i] : planned.label_prefix + std::to_string(i + 1);
+  }
+  label_each_page(first, labels);
+}
+
+// Each page its label as written. A label that ends in a number continues
+// the range of the page before when it has the same prefix and the next
+// number; else it begins a range. A range counts up from 1 at the least,
+// so a number's leading zeros belong to the prefix ("VORNA_000" 123), and
+// a label whose number is 0, or that ends in none, is a prefix alone.
+void FilingBuilder::label_each_page(int first, const std::vector<std::string>& labels) {
+  std::optional<office::PageLabel> range;
+  long long last = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const std::string& text = labels[i];
+    std::size_t digits = text.size();
+    while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+    while (digits < text.size() && text[digits] == '0') ++digits;
+    const std::optional<long long> number = parse_ascii_digits(std::string_view(text).substr(digits));
+    office::PageLabel label{text.substr(0, digits), number};
+    if (!number || *number == 0) label = {text, std::nullopt};
+    if (range && range->first_number && label.first_number && label.prefix == range->prefix &&
+        *label.first_number == last + 1) {
+      last = *label.first_number;
+      continue;
     }
+    filing_.label_pages(first + static_cast<int>(i), label);
+    range = label;
+    last = label.first_number.value_or(0);
   }
 }
 

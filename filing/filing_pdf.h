@@ -1,5 +1,5 @@
-// The filing PDF: a linked document and every exhibit it cites, in one file
-// whose links stay inside it.
+// The filing PDF: a linked document and every exhibit and record file it
+// cites, in one file whose links stay inside it.
 //
 // Courts and e-filing systems want one PDF: browsers refuse links to local
 // files, and a filing may hold no link to a file outside itself. The filing
@@ -12,8 +12,13 @@
 //     converted by LibreOffice first, and an image (.jpg, .png, .tif) is set
 //     on a page of the document's page size, centred and scaled to fit;
 //   - Bates mode: the production PDFs holding cited pages, in Bates order.
-// Every link of the document to an exhibit becomes a link to a page of the
-// filing (the exhibit's first page, or the cited page); links to the web
+// After the exhibits come the record files that hold cited record pages,
+// each once, in record order; each page reads its record number ("ROA.123",
+// or the file's own label for a page the record does not number) and each
+// file has one bookmark ("Record: ROA.1-500.pdf"). A record file gets no slip
+// sheet: its pages carry their numbers.
+// Every link of the document to an exhibit or a record file becomes a link
+// to a page of the filing (the file's first page, or the cited page); links to the web
 // stay, links to any other file are removed, and so are the exhibits' own
 // links to files outside and all active content (office/pdf/active_content.h).
 // Bookmarks: one for the document (its own bookmarks under it) and one per
@@ -56,7 +61,7 @@ enum class ExhibitOrder {
   by_citation,  // the order in which the document first cites each
 };
 
-// One citation of the document that names an exhibit.
+// One citation of the document that names an exhibit or a record file.
 struct FilingCitation {
   std::string file;        // the cited file's absolute path; "" when the exhibit has no file
   std::string identifier;  // the exhibit as cited ("8"); what names an exhibit without a file
@@ -64,10 +69,21 @@ struct FilingCitation {
                            // document [+ "#page=N"]); "" when it got none
 };
 
+// A record file that holds cited record pages.
+struct RecordFile {
+  std::string file;  // absolute path
+  // Each page's record number as written ("ROA.123"); "" for a page the
+  // record gives none.
+  std::vector<std::string> page_labels;
+};
+
 struct FilingRequest {
   std::string document_pdf;    // the linked document's PDF
   std::string document_title;  // its bookmark ("Brief")
-  std::vector<FilingCitation> citations;  // in document order
+  // In document order. Those that name a record file are there for their
+  // links: the record files go in from `record_files`.
+  std::vector<FilingCitation> citations;
+  std::vector<RecordFile> record_files;  // in record order
   std::string bates_prefix;  // Bates mode when not empty; the order is then Bates order
   ExhibitOrder order = ExhibitOrder::by_number;
   bool slip_sheets = false;
@@ -77,7 +93,8 @@ struct FilingRequest {
   Replace replace = Replace::no;
 };
 
-// One exhibit of the filing; pages are counted from 1 in the filing.
+// One exhibit or record file of the filing; pages are counted from 1 in the
+// filing.
 struct FiledExhibit {
   std::string title;  // "Ex. 5", or in Bates mode "VORNA_000001–VORNA_000050"
   std::string file;   // "" for an exhibit without a file
@@ -101,6 +118,7 @@ struct FilingResult {
   int document_pages = 0;
   int links_made = 0;  // links of the document that now lead into the filing
   std::vector<FiledExhibit> exhibits;
+  std::vector<FiledExhibit> record_files;  // titled "Record: ROA.1-500.pdf"
   std::vector<FilingProblem> problems;  // what the filing lacks
   std::vector<FilingProblem> warnings;  // what was changed, the filing being whole
 

@@ -9,7 +9,9 @@
 //     each citation with a file (linked, or skipped, as an exhibit that a
 //     range only implies is), with the link written for it, and each
 //     exhibit citation whose exhibit has no file. Exhibit order and slip
-//     sheets keep their defaults.
+//     sheets keep their defaults. The record files the run linked are the
+//     request's record files, with their pages' record numbers, in record
+//     order: by the first record page cited in each (style, volume, page).
 #pragma once
 
 #include <string>

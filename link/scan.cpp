@@ -141,6 +141,7 @@ Status Scanner::scan(const std::vector<TextUnit>& units) {
   if (Status scanned = cells ? scan_cells(units) : scan_stories(units); !scanned.ok()) return scanned;
   for (const auto& style : styles_) {
     for (std::string& warning : style->warnings()) outcome_.warnings.push_back(std::move(warning));
+    outcome_.record_page_labels.merge(style->page_labels());
   }
   progress_.update(100, "Processing complete! " + std::to_string(links_) + " links created");
   trace("  📊 " + std::to_string(links_) + " links added");

@@ -1,5 +1,7 @@
 #include "record/page_template.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 
 namespace parvello::record {
@@ -130,6 +132,30 @@ std::vector<PageNumbers> PageTemplate::find_all(std::string_view text) const {
     if (std::optional<PageNumbers> numbers = numbers_of(match)) found.push_back(std::move(*numbers));
   }
   return found;
+}
+
+std::optional<std::string> PageTemplate::written(const PageNumbers& numbers) const {
+  auto has = [&](Slot wanted) { return std::find(slots_.begin(), slots_.end(), wanted) != slots_.end(); };
+  if (!numbers.page || has(Slot::last) || has(Slot::volume) != numbers.volume.has_value() ||
+      has(Slot::record_case) != !numbers.record_case.empty()) {
+    return std::nullopt;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] != '{') {
+      out += text_[i];
+      continue;
+    }
+    const std::size_t close = text_.find('}', i);
+    const std::string_view name = std::string_view(text_).substr(i + 1, close - i - 1);
+    if (name == "case") {
+      out += numbers.record_case;
+    } else {
+      out += std::to_string(name == "volume" ? *numbers.volume : *numbers.page);
+    }
+    i = close;
+  }
+  return out;
 }
 
 }  // namespace parvello::record

@@ -20,6 +20,10 @@
 //                                   the fault ("unknown placeholder {pg}")
 //   match_whole(text)               the numbers of a label or file name, or none
 //   find_all(text)                  the numbers of every stamp in a page's text
+//   written(numbers)                the template filled in with `numbers`
+//                                   ("ROA.123"), or none when the template
+//                                   names a number they lack or lacks one
+//                                   they have
 #pragma once
 
 #include <optional>
@@ -55,6 +59,7 @@ class PageTemplate {
 
   std::optional<PageNumbers> match_whole(std::string_view text) const;
   std::vector<PageNumbers> find_all(std::string_view text) const;
+  std::optional<std::string> written(const PageNumbers& numbers) const;
 
  private:
   PageTemplate(std::string text, Regex regex, std::vector<Slot> slots)

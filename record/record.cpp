@@ -32,6 +32,11 @@ RecordLookup Record::locate(const RecordCitation& citation) {
   return index_->locate(citation);
 }
 
+std::vector<std::string> Record::page_labels(const std::string& file) const {
+  if (!index_) return {};
+  return index_->page_labels(file, styles_);
+}
+
 std::vector<std::string> Record::warnings() const {
   std::vector<std::string> all;
   if (index_) all = index_->warnings();

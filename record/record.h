@@ -17,6 +17,9 @@
 //   Record::open(env, settings)  the record; not_found when the record folder does
 //                           not exist, io_error when it cannot be listed
 //   locate(citation)        the file and page, or not_in_record with the reason
+//   page_labels(file)       each page of a record file as its record number is
+//                           written ("ROA.123"), "" for a page without one;
+//                           empty for a file that is not in the record index
 //   warnings()              what the run should tell the user (stamps that
 //                           disagree with file names, unreadable PDFs, …);
 //                           transcripts add theirs when first cited, so ask
@@ -50,6 +53,7 @@ class Record {
   static Result<Record> open(Env& env, const RecordSettings& settings);
 
   RecordLookup locate(const RecordCitation& citation);
+  std::vector<std::string> page_labels(const std::string& file) const;
 
   std::vector<std::string> warnings() const;
 

@@ -8,7 +8,9 @@
 // hold is "not_in_record", with the reason. Warnings of the record (a stamp
 // that disagrees with a file's name, an unreadable PDF) reach the run.
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "core/citation_style.h"
 #include "core/trace.h"
@@ -20,6 +22,10 @@
 namespace parvello {
 
 namespace {
+
+// Citation::kind of the two kinds of citation.
+constexpr const char* kRecordKind = "record";
+constexpr const char* kTranscriptKind = "transcript";
 
 std::string file_name_of(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -49,6 +55,7 @@ class RecordCitationStyle : public CitationStyle {
       resolution.reason = lookup.reason;
       return resolution;
     }
+    if (citation.kind == kRecordKind) record_files_.insert(lookup.file);
     resolution.outcome = CitationOutcome::linked;
     resolution.file = lookup.file;
     resolution.matches = {lookup.file};
@@ -60,10 +67,16 @@ class RecordCitationStyle : public CitationStyle {
 
   std::vector<std::string> warnings() const override { return record_.warnings(); }
 
+  std::map<std::string, std::vector<std::string>> page_labels() const override {
+    std::map<std::string, std::vector<std::string>> labels;
+    for (const std::string& file : record_files_) labels.emplace(file, record_.page_labels(file));
+    return labels;
+  }
+
  private:
   static Citation citation_of(const record::RecordStyle& style, const record::RecordCitation& cited) {
     Citation citation;
-    citation.kind = style.kind == record::StyleKind::transcript ? "transcript" : "record";
+    citation.kind = style.kind == record::StyleKind::transcript ? kTranscriptKind : kRecordKind;
     citation.start = cited.start;
     citation.end = cited.end;
     citation.text = cited.text;
@@ -85,7 +98,7 @@ class RecordCitationStyle : public CitationStyle {
     cited.volume = citation.volume;
     cited.page = citation.page.value_or(0);
     cited.line = citation.line;
-    if (citation.kind == "transcript") {
+    if (citation.kind == kTranscriptKind) {
       cited.transcript = citation.source.value_or("");
     } else {
       cited.record_case = citation.source.value_or("");
@@ -95,6 +108,7 @@ class RecordCitationStyle : public CitationStyle {
 
   std::vector<record::RecordStyle> styles_;
   record::Record record_;
+  std::set<std::string> record_files_;  // the record files linked (transcripts are not)
 };
 
 }  // namespace

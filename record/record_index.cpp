@@ -192,4 +192,23 @@ RecordLookup RecordIndex::locate(const RecordCitation& citation) const {
   return RecordLookup::found(join_path(folder_, files_[place.file].name), place.pdf_page, place.source);
 }
 
+std::vector<std::string> RecordIndex::page_labels(const std::string& file,
+                                                  const std::vector<RecordStyle>& styles) const {
+  auto facts = std::find_if(files_.begin(), files_.end(),
+                            [&](const FileFacts& f) { return join_path(folder_, f.name) == file; });
+  if (facts == files_.end()) return {};
+  std::vector<std::string> labels(static_cast<std::size_t>(facts->page_count));
+  for (const NumberedPage& page : facts->pages) {
+    if (page.pdf_page < 1 || page.pdf_page > facts->page_count) continue;
+    std::string& label = labels[static_cast<std::size_t>(page.pdf_page - 1)];
+    auto style = std::find_if(styles.begin(), styles.end(), [&](const RecordStyle& s) { return s.name == page.style; });
+    if (!label.empty() || style == styles.end()) continue;
+    // A page of two styles reads as the first.
+    const PageNumbers numbers{page.volume, page.record_case, page.number, std::nullopt};
+    label = written_page(*style, numbers)
+                .value_or(describe_page(page.style, page.volume, page.record_case, page.number));
+  }
+  return labels;
+}
+
 }  // namespace parvello::record

@@ -18,6 +18,10 @@
 //                                     warning, not a failure)
 //   locate(citation)                  the file and page, or not_in_record with
 //                                     the reason
+//   page_labels(file, styles)         each page of a file of the index as
+//                                     its record number is written
+//                                     ("ROA.123"), "" for a page without one;
+//                                     empty for a file the index does not hold
 //   warnings()                        what the run should tell the user
 //   files_read(), files_from_cache()  how the index came to be
 #pragma once
@@ -46,6 +50,8 @@ class RecordIndex {
                                    const std::optional<std::string>& cache_folder);
 
   RecordLookup locate(const RecordCitation& citation) const;
+  // `styles`: those the index was built for.
+  std::vector<std::string> page_labels(const std::string& file, const std::vector<RecordStyle>& styles) const;
 
   const std::vector<std::string>& warnings() const { return warnings_; }
   int files_read() const { return files_read_; }

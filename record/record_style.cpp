@@ -27,4 +27,13 @@ Result<std::vector<RecordStyle>> StyleSet::select(const std::vector<std::string>
   return selected;
 }
 
+std::optional<std::string> written_page(const RecordStyle& style, const PageNumbers& numbers) {
+  for (const std::vector<PageTemplate>* templates : {&style.page_labels, &style.stamps}) {
+    for (const PageTemplate& candidate : *templates) {
+      if (std::optional<std::string> written = candidate.written(numbers)) return written;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace parvello::record

@@ -22,8 +22,12 @@
 //   StyleSet::find(name)     the style of that name (letter case ignored), or null
 //   StyleSet::select(names)  the named styles, or invalid_argument naming the
 //                            unknown one and listing the styles there are
+//   written_page(style, numbers)  a page as the style writes it on a label
+//                            ("ROA.123", "1-ER-234"), or none when no
+//                            template of the style writes those numbers
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,5 +72,9 @@ class StyleSet {
  private:
   std::vector<RecordStyle> styles_;
 };
+
+// The first page-label template that writes exactly these numbers, else
+// the first such stamp template.
+std::optional<std::string> written_page(const RecordStyle& style, const PageNumbers& numbers);
 
 }  // namespace parvello::record

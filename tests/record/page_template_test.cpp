@@ -1,7 +1,10 @@
 // Page templates read page labels, stamps and file names as each is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "record/page_template.h"
+#include "tests/record/record_fixture.h"
 
 namespace parvello::record {
 namespace {
@@ -57,6 +60,36 @@ TEST(PageTemplates, ReadLabelsStampsAndFileNames) {
     }
     EXPECT_EQ(found, row.found);
   }
+}
+
+// What a filing labels a record page with: the first label template that
+// writes exactly the page's numbers, else the first stamp template.
+TEST(PageTemplates, WriteAPageAsTheStyleWritesIt) {
+  const std::vector<RecordStyle> styles = builtin_styles({"ROA", "ER", "Appx"});
+  struct Written {
+    std::string style;
+    PageNumbers numbers;
+    std::optional<std::string> text;
+  };
+  const std::vector<Written> rows = {
+      {"ROA", page(123), "ROA.123"},
+      {"ROA", {std::nullopt, "19-40145", 123, std::nullopt}, "ROA.19-40145.123"},
+      {"ER", {2, "", 301, std::nullopt}, "2-ER-301"},
+      {"ER", page(26), "ER-26"},
+      {"Appx", page(42), "Appx42"},
+      // A case no template of the style names: nothing written.
+      {"Appx", {std::nullopt, "19-40145", 42, std::nullopt}, std::nullopt},
+      {"Appx", {3, "", 42, std::nullopt}, std::nullopt},
+  };
+  for (const Written& row : rows) {
+    const RecordStyle& style = *std::find_if(styles.begin(), styles.end(),
+                                             [&](const RecordStyle& s) { return s.name == row.style; });
+    EXPECT_EQ(written_page(style, row.numbers), row.text) << row.style << " " << *row.numbers.page;
+  }
+  // A range's {last} writes no single page.
+  Result<PageTemplate> name = PageTemplate::parse("ROA.{first}-{last}.pdf", TemplateUse::file_name);
+  ASSERT_TRUE(name.ok());
+  EXPECT_EQ(name->written(range(1, 500)), std::nullopt);
 }
 
 }  // namespace
