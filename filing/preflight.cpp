@@ -89,8 +89,8 @@ void check_bookmarks(const PdfFacts& facts, const CourtProfile& profile, std::ve
 void check_content(const PdfFacts& facts, const CourtProfile& profile, std::vector<std::string>& problems) {
   if (facts.encrypted) problems.push_back("it is encrypted");
   for (const office::ActiveContent& piece : facts.active_content) {
-    const std::string where = piece.page > 0 ? "page " + std::to_string(piece.page) : "the document";
-    problems.push_back("active content on " + where + ": " + piece.what);
+    const std::string where = piece.page > 0 ? "on page " + std::to_string(piece.page) : "in the document";
+    problems.push_back("active content " + where + ": " + piece.what);
   }
   if (!profile.outside_links_allowed) {
     for (const office::PdfLink& link : facts.outside_links) {
