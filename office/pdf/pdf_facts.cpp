@@ -1,5 +1,6 @@
 #include "office/pdf/pdf_facts.h"
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <regex>
 #include <set>
