@@ -5,7 +5,9 @@
 // One line per profile: its name (what --court takes), its rules in short
 // and where the court states them. The profiles are the files of
 // filing/courts/, compiled in.
+#include <algorithm>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <stdexcept>
 
 namespace parvello::filing {
 
@@ -14,11 +15,20 @@ using nlohmann::json;
 constexpr long long kBytesPerMegabyte = 1000 * 1000;
 
 const std::set<std::string>& known_fields() {
-  static const std::set<std::string> fields = {
-      "name",          "court",           "rule",          "source",
-      "size_cap_bytes", "volume_page_cap", "volume_covers", "pages_numbered_across_volumes",
-      "searchable_text", "pdfa",           "bookmark_per_exhibit", "page_counter_matches_printed_numbers",
-      "opens_with_bookmarks", "outside_links_allowed"};
+  static const std::set<std::string> fields = {"name",
+                                               "court",
+                                               "rule",
+                                               "source",
+                                               "size_cap_bytes",
+                                               "volume_page_cap",
+                                               "volume_covers",
+                                               "pages_numbered_across_volumes",
+                                               "searchable_text",
+                                               "pdfa",
+                                               "bookmark_per_exhibit",
+                                               "page_counter_matches_printed_numbers",
+                                               "opens_with_bookmarks",
+                                               "outside_links_allowed"};
   return fields;
 }
 

@@ -20,18 +20,22 @@ namespace {
 // The fonts a PDF may use without embedding them, as viewers have them.
 bool is_standard_font(const std::string& name) {
   static const std::set<std::string> kStandard = {
-      "Times-Roman", "Times-Bold",  "Times-Italic",   "Times-BoldItalic",      "Helvetica",
-      "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique", "Courier", "Courier-Bold",
-      "Courier-Oblique", "Courier-BoldOblique", "Symbol", "ZapfDingbats"};
+      "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic",
+      "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+      "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique",
+      "Symbol", "ZapfDingbats"};
   return kStandard.count(name) > 0;
 }
 
+// A subset's name is six capitals and "+" before the font's:
 // "ABCDEF+Garamond" is a subset of "Garamond".
+constexpr std::size_t kSubsetTagLength = 6;
+
 std::string font_name(QPDFObjectHandle font) {
   QPDFObjectHandle base = font.getKey("/BaseFont");
   std::string name = base.isName() ? base.getName().substr(1) : "(unnamed)";
   const std::size_t plus = name.find('+');
-  if (plus == 6) name = name.substr(plus + 1);
+  if (plus == kSubsetTagLength) name = name.substr(plus + 1);
   return name;
 }
 
