@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -44,7 +45,7 @@ struct CheckCommand {
   std::vector<std::string> files;
   CheckOptions check;
   bool json = false;
-  std::string court;
+  std::optional<std::string> court;  // the preflight's profile, when --court was given
 };
 
 json optional_json(const std::optional<long long>& value) { return value ? json(*value) : json(nullptr); }
@@ -109,7 +110,7 @@ std::string absolute_file(const std::string& given) {
 }
 
 int run_preflight(const CheckCommand& options) {
-  const filing::CourtProfile profile = court_profile_option(options.court);
+  const filing::CourtProfile profile = court_profile_option(*options.court);
   if (options.check.portable) throw UsageError("--portable checks links; it cannot be used with --court");
   std::vector<std::string> files;
   for (const std::string& given : options.files) {
@@ -138,7 +139,7 @@ int run_preflight(const CheckCommand& options) {
 }
 
 int run_check(const CheckCommand& options) {
-  if (!options.court.empty()) return run_preflight(options);
+  if (options.court) return run_preflight(options);
   if (options.files.size() != 1) throw UsageError("check takes one FILE; several PDFs only with --court");
   const std::string file = absolute_file(options.files.front());
   LinkCheck check;
@@ -162,16 +163,21 @@ int run_check(const CheckCommand& options) {
 
 Command add_check_command(CLI::App& app) {
   auto options = std::make_shared<CheckCommand>();
-  CLI::App* sub = app.add_subcommand("check", "Check the links of a .docx, .xlsx or PDF, or PDFs against a court's rules, before filing");
+  CLI::App* sub = app.add_subcommand(
+      "check", "Check the links of a .docx, .xlsx or PDF, or PDFs against a court's rules, before filing");
   sub->add_option("FILE", options->files,
                   "The document, workbook or PDF (with --court, one or more PDFs); it is only read")
       ->required();
   sub->add_flag("--portable", options->check.portable,
                 "The file and its targets are to stay in one folder tree: a link leaving it is a problem");
   sub->add_flag("--json", options->json, "Print the result as one JSON object");
-  sub->add_option("--court", options->court,
-                  "Check the PDFs against this court's profile instead (see: parvello-cli courts)");
-  return {sub, [options] { return run_check(*options); }};
+  auto court = std::make_shared<std::string>();
+  CLI::Option* court_option = sub->add_option(
+      "--court", *court, "Check the PDFs against this court's profile instead (see: parvello-cli courts)");
+  return {sub, [options, court, court_option] {
+            if (court_option->count() > 0) options->court = *court;
+            return run_check(*options);
+          }};
 }
 
 }  // namespace parvello::cli

@@ -67,6 +67,7 @@ TEST(CliCourts, WrongUseIsAUsageError) {
   f.folder.touch("Brief.docx");
   const std::vector<Case> cases = {
       {{"check", "--court", "calif", f.meets}, "Unknown court profile 'calif'; " + known},
+      {{"check", "--court", "", f.meets}, "Unknown court profile ''; " + known},
       {{"check", "--court", "ca2", f.folder.file("Brief.docx")},
        "--court checks PDF files; not a PDF file: " + f.folder.file("Brief.docx")},
       {{"check", "--court", "ca2", "--portable", f.meets}, "--portable checks links; it cannot be used with --court"},
