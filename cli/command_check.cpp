@@ -1,6 +1,7 @@
 // parvello-cli check: are the links of a document, workbook or PDF sound?
 //
 //   parvello-cli check FILE [--portable] [--json]
+//   parvello-cli check --court NAME FILE.pdf... [--json]
 //
 // Lists every link of FILE (.docx, .xlsx or PDF) with its target and what is
 // wrong with it, if anything: a target that does not exist (or is not a
@@ -11,14 +12,24 @@
 // check to run before filing, on our outputs and on anyone else's. Exit 0
 // when every link is sound and no active content was found, 1 otherwise (or
 // when the file cannot be read), 2 for a file of another kind.
+//
+// With --court, the check is the court's preflight instead (filing/preflight.h):
+// each PDF against the profile NAME ("parvello-cli courts" lists them), one
+// line "FILE: PROBLEM" per problem, or "FILE: meets NAME". Exit 0 when every
+// file meets the profile, 1 otherwise; 2 for an unknown profile or a file
+// that is not a PDF.
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "cli/commands.h"
+#include "cli/court_option.h"
 #include "cli/link_check.h"
+#include "core/text.h"
+#include "filing/preflight.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -31,9 +42,10 @@ namespace {
 constexpr int kUsageError = 2;
 
 struct CheckCommand {
-  std::string file;
+  std::vector<std::string> files;
   CheckOptions check;
   bool json = false;
+  std::optional<std::string> court;  // the preflight's profile, when --court was given
 };
 
 json optional_json(const std::optional<long long>& value) { return value ? json(*value) : json(nullptr); }
@@ -91,10 +103,45 @@ void print_lines(const std::string& file, const LinkCheck& check, int unsound) {
   std::cout << check.active_content.size() << " pieces of active content (a filing PDF leaves them out)\n";
 }
 
-int run_check(const CheckCommand& options) {
+std::string absolute_file(const std::string& given) {
   std::error_code ec;
-  if (!fs::is_regular_file(options.file, ec)) throw std::runtime_error("File does not exist: " + options.file);
-  const std::string file = fs::absolute(options.file).lexically_normal().string();
+  if (!fs::is_regular_file(given, ec)) throw std::runtime_error("File does not exist: " + given);
+  return fs::absolute(given).lexically_normal().string();
+}
+
+int run_preflight(const CheckCommand& options) {
+  const filing::CourtProfile profile = court_profile_option(*options.court);
+  if (options.check.portable) throw UsageError("--portable checks links; it cannot be used with --court");
+  std::vector<std::string> files;
+  for (const std::string& given : options.files) {
+    if (to_lower_ascii(fs::path(given).extension().string()) != ".pdf") {
+      throw UsageError("--court checks PDF files; not a PDF file: " + given);
+    }
+    files.push_back(absolute_file(given));
+  }
+  bool all_pass = true;
+  json report = json::array();
+  for (const std::string& file : files) {
+    const std::vector<std::string> problems = filing::preflight_pdf(file, profile);
+    all_pass = all_pass && problems.empty();
+    if (options.json) {
+      report.push_back({{"file", file}, {"problems", problems}});
+      continue;
+    }
+    if (problems.empty()) std::cout << file << ": meets " << profile.name << "\n";
+    for (const std::string& problem : problems) std::cout << file << ": " << printable_text(problem) << "\n";
+  }
+  if (options.json) {
+    const json out = {{"court", profile.name}, {"files", report}};
+    std::cout << out.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+  }
+  return all_pass ? 0 : 1;
+}
+
+int run_check(const CheckCommand& options) {
+  if (options.court) return run_preflight(options);
+  if (options.files.size() != 1) throw UsageError("check takes one FILE; several PDFs only with --court");
+  const std::string file = absolute_file(options.files.front());
   LinkCheck check;
   try {
     check = check_links(file, options.check);
@@ -116,12 +163,21 @@ int run_check(const CheckCommand& options) {
 
 Command add_check_command(CLI::App& app) {
   auto options = std::make_shared<CheckCommand>();
-  CLI::App* sub = app.add_subcommand("check", "Check the links of a .docx, .xlsx or PDF before filing");
-  sub->add_option("FILE", options->file, "The document, workbook or PDF; it is only read")->required();
+  CLI::App* sub = app.add_subcommand(
+      "check", "Check the links of a .docx, .xlsx or PDF, or PDFs against a court's rules, before filing");
+  sub->add_option("FILE", options->files,
+                  "The document, workbook or PDF (with --court, one or more PDFs); it is only read")
+      ->required();
   sub->add_flag("--portable", options->check.portable,
                 "The file and its targets are to stay in one folder tree: a link leaving it is a problem");
   sub->add_flag("--json", options->json, "Print the result as one JSON object");
-  return {sub, [options] { return run_check(*options); }};
+  auto court = std::make_shared<std::string>();
+  CLI::Option* court_option = sub->add_option(
+      "--court", *court, "Check the PDFs against this court's profile instead (see: parvello-cli courts)");
+  return {sub, [options, court, court_option] {
+            if (court_option->count() > 0) options->court = *court;
+            return run_check(*options);
+          }};
 }
 
 }  // namespace parvello::cli

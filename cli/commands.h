@@ -30,5 +30,6 @@ Command add_fix_pdf_command(CLI::App& app);
 Command add_excel_command(CLI::App& app);
 Command add_check_command(CLI::App& app);
 Command add_styles_command(CLI::App& app);
+Command add_courts_command(CLI::App& app);
 
 }  // namespace parvello::cli

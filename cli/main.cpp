@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
       parvello::cli::add_excel_command(app),
       parvello::cli::add_check_command(app),
       parvello::cli::add_styles_command(app),
+      parvello::cli::add_courts_command(app),
   };
 
   try {

@@ -29,23 +29,42 @@ std::string page_text(const poppler::page& page) {
   return std::string(utf8.begin(), utf8.end());
 }
 
-}  // namespace
-
-Result<std::vector<std::string>> read_page_texts(const PdfBytes& pdf) {
+// The document reads `pdf.bytes` in place; they outlive it.
+Result<std::unique_ptr<poppler::document>> opened(const PdfBytes& pdf) {
   quiet_poppler();
   if (pdf.bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     return unreadable(pdf.path, "the file is larger than the text reader can take (2 GB)");
   }
-  // The document reads `pdf.bytes` in place; they outlive it.
   std::unique_ptr<poppler::document> document(
       poppler::document::load_from_raw_data(pdf.bytes.data(), static_cast<int>(pdf.bytes.size())));
   if (!document) return unreadable(pdf.path, "not a PDF, or damaged beyond repair");
   if (document->is_locked()) return unreadable(pdf.path, "it is encrypted and needs a password");
-  const int pages = document->pages();
+  return document;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> read_page_texts(const PdfBytes& pdf, const std::vector<int>& pages) {
+  Result<std::unique_ptr<poppler::document>> document = opened(pdf);
+  if (!document.ok()) return document.status();
+  const int count = (*document)->pages();
+  std::vector<std::string> texts;
+  texts.reserve(pages.size());
+  for (int index : pages) {
+    std::unique_ptr<poppler::page> page(index >= 0 && index < count ? (*document)->create_page(index) : nullptr);
+    texts.push_back(page ? page_text(*page) : std::string());
+  }
+  return texts;
+}
+
+Result<std::vector<std::string>> read_page_texts(const PdfBytes& pdf) {
+  Result<std::unique_ptr<poppler::document>> document = opened(pdf);
+  if (!document.ok()) return document.status();
+  const int pages = (*document)->pages();
   std::vector<std::string> texts;
   texts.reserve(static_cast<std::size_t>(pages > 0 ? pages : 0));
   for (int index = 0; index < pages; ++index) {
-    std::unique_ptr<poppler::page> page(document->create_page(index));
+    std::unique_ptr<poppler::page> page((*document)->create_page(index));
     texts.push_back(page ? page_text(*page) : std::string());
   }
   return texts;

@@ -10,6 +10,8 @@
 //   read_page_texts(pdf)  one UTF-8 text per page, in page order; corrupt
 //                         when poppler cannot open the file ("… is encrypted"
 //                         when it needs a password)
+//   read_page_texts(pdf, pages)  the same for the pages listed (from 0), in
+//                         their order; a page past the end gives ""
 #pragma once
 
 #include <string>
@@ -21,5 +23,6 @@
 namespace parvello::office {
 
 Result<std::vector<std::string>> read_page_texts(const PdfBytes& pdf);
+Result<std::vector<std::string>> read_page_texts(const PdfBytes& pdf, const std::vector<int>& pages);
 
 }  // namespace parvello::office

@@ -1,0 +1,56 @@
+// What a court's preflight asks of a PDF file, read once: its size and
+// pages, which pages show an image but hold no text, its fonts that are not
+// embedded, bookmarks, page labels, links that leave the file, active
+// content, encryption, PDF/A identification and output intent, and how it
+// opens. The facts only; what a court makes of them is decided above
+// office/ (filing/preflight.h).
+//
+// A page shows an image when its resources, or those of a form it draws,
+// hold an image XObject (inline images, which scanners do not write, are
+// not looked for); it has text when poppler finds any that is not
+// whitespace, invisible OCR text included. A font is embedded when its
+// descriptor (a composite font's descendant's) holds a font file; a Type 3
+// font draws its own glyphs and counts as embedded.
+//
+// Entry point:
+//   read_pdf_facts(path)  Result: the facts; not_found, io_error or corrupt
+//                         (a regular file that cannot be read) with the
+//                         reason, "Could not read PDF <path>: it is
+//                         encrypted and needs a password" among them
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "office/pdf/active_content.h"
+#include "office/pdf/pdf_link_list.h"
+
+namespace parvello::office {
+
+struct PdfFont {
+  std::string name;  // its /BaseFont without a subset prefix: "Helvetica"
+  int first_page = 0;  // the first page using it, from 1
+  bool standard = false;  // one of the 14 fonts every viewer has
+};
+
+struct PdfFacts {
+  long long size = 0;  // bytes
+  int page_count = 0;
+  bool encrypted = false;  // even when it opens without a password
+  std::vector<int> image_pages_without_text;  // from 1
+  std::vector<PdfFont> fonts_not_embedded;
+  std::vector<std::string> bookmark_titles;  // every bookmark, depth first
+  bool has_page_labels = false;
+  std::vector<std::string> page_labels;  // one per page; "" without labels
+  std::vector<PdfLink> outside_links;  // web addresses, other files, programs
+  std::vector<ActiveContent> active_content;
+  std::optional<std::string> pdfa;  // the XMP identification: "2b", "1a", "3u"
+  bool has_pdfa_output_intent = false;
+  bool opens_with_bookmarks = false;  // /PageMode /UseOutlines
+};
+
+Result<PdfFacts> read_pdf_facts(const std::string& path);
+
+}  // namespace parvello::office
