@@ -120,7 +120,7 @@ int main() {
   // The scan and save with every style the settings turn on ("Id." and
   // short names with the exhibits), or with the exhibit style alone.
   auto scan_with = [&](bool exhibits_only) {
-    return repeated([&] {
+    return in_child([&] {
       // The scan works on the working copy that opening makes, not the brief.
       std::unique_ptr<parvello::DocxLinkable> document = opened(brief);
       const parvello::LinkSettings settings = checked();
@@ -140,8 +140,14 @@ int main() {
       return *count == 0 ? 3 : 0;
     });
   };
-  Measure exhibits_scan = scan_with(true);
-  Measure scan = scan_with(false);
+  // Taken in turns, so that neither gains from the other's warm caches.
+  std::vector<Measure> exhibits_runs, all_runs;
+  for (int i = 0; i < kRepetitions; ++i) {
+    exhibits_runs.push_back(scan_with(true));
+    all_runs.push_back(scan_with(false));
+  }
+  Measure exhibits_scan = parvello::bench::median(exhibits_runs);
+  Measure scan = parvello::bench::median(all_runs);
 
   Measure desktop = in_child([&] {
     std::unique_ptr<parvello::DocxLinkable> document = opened(brief);

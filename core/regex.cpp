@@ -124,32 +124,45 @@ Result<Regex> Regex::compile(std::string pattern, Case letter_case) {
   return Regex(std::move(pattern), std::move(*compiled));
 }
 
-std::vector<std::string> Regex::group_names() const {
-  // PCRE2's name table: entries of a fixed size, each the group's number
-  // (two bytes, most significant first) and its name, ended by a zero byte.
+namespace {
+
+// One entry of PCRE2's table of named groups.
+struct NamedGroup {
+  std::size_t number;
+  const char* name;
+};
+
+// PCRE2's name table: entries of a fixed size, each the group's number (two
+// bytes, most significant first) and its name, ended by a zero byte; in
+// name order, a name used twice once per group.
+std::vector<NamedGroup> named_groups(const pcre2_code* code) {
   uint32_t count = 0, entry_size = 0;
   PCRE2_SPTR table = nullptr;
-  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMECOUNT, &count);
-  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
-  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMETABLE, &table);
-  std::vector<std::string> names;
+  pcre2_pattern_info(code, PCRE2_INFO_NAMECOUNT, &count);
+  pcre2_pattern_info(code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
+  pcre2_pattern_info(code, PCRE2_INFO_NAMETABLE, &table);
+  std::vector<NamedGroup> groups;
   for (uint32_t i = 0; i < count; ++i) {
-    std::string name(reinterpret_cast<const char*>(table + i * entry_size + 2));
-    if (names.empty() || names.back() != name) names.push_back(std::move(name));
+    PCRE2_SPTR entry = table + i * entry_size;
+    groups.push_back({static_cast<std::size_t>((entry[0] << 8) | entry[1]), reinterpret_cast<const char*>(entry + 2)});
+  }
+  return groups;
+}
+
+}  // namespace
+
+std::vector<std::string> Regex::group_names() const {
+  std::vector<std::string> names;
+  for (const NamedGroup& group : named_groups(compiled_->code)) {
+    if (names.empty() || names.back() != group.name) names.emplace_back(group.name);
   }
   return names;
 }
 
 std::vector<std::size_t> Regex::group_numbers(std::string_view name) const {
-  uint32_t count = 0, entry_size = 0;
-  PCRE2_SPTR table = nullptr;
-  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMECOUNT, &count);
-  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
-  pcre2_pattern_info(compiled_->code, PCRE2_INFO_NAMETABLE, &table);
   std::vector<std::size_t> numbers;
-  for (uint32_t i = 0; i < count; ++i) {
-    PCRE2_SPTR entry = table + i * entry_size;
-    if (name == reinterpret_cast<const char*>(entry + 2)) numbers.push_back((entry[0] << 8) | entry[1]);
+  for (const NamedGroup& group : named_groups(compiled_->code)) {
+    if (name == group.name) numbers.push_back(group.number);
   }
   return numbers;
 }

@@ -21,16 +21,10 @@ FileFacts read_stamps(const BatesMapEntry& entry, const Regex& stamp) {
   FileFacts facts;
   facts.name = entry.filename;
   Result<office::PdfBytes> pdf = office::read_pdf_bytes(entry.path);
-  if (!pdf.ok()) {
-    facts.unreadable = pdf.status().message();
-    return facts;
-  }
+  if (!readable(pdf, facts)) return facts;
   facts.identity = pdf->identity;
   Result<std::vector<std::string>> texts = office::read_page_texts(*pdf);
-  if (!texts.ok()) {
-    facts.unreadable = texts.status().message();
-    return facts;
-  }
+  if (!readable(texts, facts)) return facts;
   facts.page_count = static_cast<int>(texts->size());
   std::vector<std::vector<PageNumbers>> found(texts->size());
   std::vector<std::optional<PageNumbers>> expected(texts->size());

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/status.h"
 #include "office/pdf/pdf_bytes.h"
 
 namespace parvello::record {
@@ -49,5 +50,13 @@ struct FileFacts {
 
   bool operator==(const FileFacts& other) const = default;
 };
+
+// Whether a step of reading a file succeeded; if not, its reason becomes
+// the file's.
+template <typename T>
+bool readable(const Result<T>& read, FileFacts& facts) {
+  if (!read.ok()) facts.unreadable = read.status().message();
+  return read.ok();
+}
 
 }  // namespace parvello::record

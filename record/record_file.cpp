@@ -155,16 +155,10 @@ FileFacts read_record_file(const std::string& path, const std::string& name, con
   FileFacts facts;
   facts.name = name;
   Result<office::PdfBytes> pdf = office::read_pdf_bytes(path);
-  if (!pdf.ok()) {
-    facts.unreadable = pdf.status().message();
-    return facts;
-  }
+  if (!readable(pdf, facts)) return facts;
   facts.identity = pdf->identity;
   Result<std::vector<std::string>> labels = office::read_page_labels(*pdf);
-  if (!labels.ok()) {
-    facts.unreadable = labels.status().message();
-    return facts;
-  }
+  if (!readable(labels, facts)) return facts;
   facts.page_count = static_cast<int>(labels->size());
 
   std::vector<StyleReading> readings;
