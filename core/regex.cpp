@@ -126,44 +126,38 @@ Result<Regex> Regex::compile(std::string pattern, Case letter_case) {
 
 namespace {
 
-// One entry of PCRE2's table of named groups.
-struct NamedGroup {
-  std::size_t number;
-  const char* name;
-};
-
-// PCRE2's name table: entries of a fixed size, each the group's number (two
-// bytes, most significant first) and its name, ended by a zero byte; in
-// name order, a name used twice once per group.
-std::vector<NamedGroup> named_groups(const pcre2_code* code) {
+// Calls `visit(number, name)` for each entry of PCRE2's name table:
+// entries of a fixed size, each the group's number (two bytes, most
+// significant first) and its name, ended by a zero byte; in name order, a
+// name used twice once per group. Allocates nothing: matches ask it too.
+template <typename Visit>
+void for_each_named_group(const pcre2_code* code, Visit visit) {
   uint32_t count = 0, entry_size = 0;
   PCRE2_SPTR table = nullptr;
   pcre2_pattern_info(code, PCRE2_INFO_NAMECOUNT, &count);
   pcre2_pattern_info(code, PCRE2_INFO_NAMEENTRYSIZE, &entry_size);
   pcre2_pattern_info(code, PCRE2_INFO_NAMETABLE, &table);
-  std::vector<NamedGroup> groups;
   for (uint32_t i = 0; i < count; ++i) {
     PCRE2_SPTR entry = table + i * entry_size;
-    groups.push_back({static_cast<std::size_t>((entry[0] << 8) | entry[1]), reinterpret_cast<const char*>(entry + 2)});
+    visit(static_cast<std::size_t>((entry[0] << 8) | entry[1]), reinterpret_cast<const char*>(entry + 2));
   }
-  return groups;
 }
 
 }  // namespace
 
 std::vector<std::string> Regex::group_names() const {
   std::vector<std::string> names;
-  for (const NamedGroup& group : named_groups(compiled_->code)) {
-    if (names.empty() || names.back() != group.name) names.emplace_back(group.name);
-  }
+  for_each_named_group(compiled_->code, [&](std::size_t, const char* name) {
+    if (names.empty() || names.back() != name) names.emplace_back(name);
+  });
   return names;
 }
 
 std::vector<std::size_t> Regex::group_numbers(std::string_view name) const {
   std::vector<std::size_t> numbers;
-  for (const NamedGroup& group : named_groups(compiled_->code)) {
-    if (name == group.name) numbers.push_back(group.number);
-  }
+  for_each_named_group(compiled_->code, [&](std::size_t number, const char* group) {
+    if (name == group) numbers.push_back(number);
+  });
   return numbers;
 }
 

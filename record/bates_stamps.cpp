@@ -19,10 +19,8 @@ std::string bates(long long number) { return "Bates " + std::to_string(number); 
 
 FileFacts read_stamps(const BatesMapEntry& entry, const Regex& stamp) {
   FileFacts facts;
-  facts.name = entry.filename;
-  Result<office::PdfBytes> pdf = office::read_pdf_bytes(entry.path);
-  if (!readable(pdf, facts)) return facts;
-  facts.identity = pdf->identity;
+  const std::optional<office::PdfBytes> pdf = read_for_facts(entry.path, entry.filename, facts);
+  if (!pdf) return facts;
   Result<std::vector<std::string>> texts = office::read_page_texts(*pdf);
   if (!readable(texts, facts)) return facts;
   facts.page_count = static_cast<int>(texts->size());

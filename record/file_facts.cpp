@@ -31,4 +31,12 @@ std::optional<PageSource> source_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<office::PdfBytes> read_for_facts(const std::string& path, const std::string& name, FileFacts& facts) {
+  facts.name = name;
+  Result<office::PdfBytes> pdf = office::read_pdf_bytes(path);
+  if (!readable(pdf, facts)) return std::nullopt;
+  facts.identity = pdf->identity;
+  return std::move(pdf).value();
+}
+
 }  // namespace parvello::record

@@ -59,4 +59,9 @@ bool readable(const Result<T>& read, FileFacts& facts) {
   return read.ok();
 }
 
+// Starts the facts of the PDF at `path`, named `name` in its folder: its
+// bytes, their identity noted in `facts`; none, with the reason in
+// facts.unreadable, when they cannot be read.
+std::optional<office::PdfBytes> read_for_facts(const std::string& path, const std::string& name, FileFacts& facts);
+
 }  // namespace parvello::record

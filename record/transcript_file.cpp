@@ -76,10 +76,8 @@ std::vector<NumberedPage> pages_by_marker(const std::vector<std::string>& texts)
 
 FileFacts read_transcript_file(const std::string& path, const std::string& name) {
   FileFacts facts;
-  facts.name = name;
-  Result<office::PdfBytes> pdf = office::read_pdf_bytes(path);
-  if (!readable(pdf, facts)) return facts;
-  facts.identity = pdf->identity;
+  const std::optional<office::PdfBytes> pdf = read_for_facts(path, name, facts);
+  if (!pdf) return facts;
   Result<std::vector<std::string>> labels = office::read_page_labels(*pdf);
   if (!readable(labels, facts)) return facts;
   facts.page_count = static_cast<int>(labels->size());

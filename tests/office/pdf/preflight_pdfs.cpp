@@ -100,10 +100,10 @@ void add_pdfa_markers(QPDF& pdf) {
 void add_embedded_file(QPDF& pdf) {
   QPDFObjectHandle file = QPDFObjectHandle::newStream(&pdf, "a file within");
   file.replaceDict(QPDFObjectHandle::parse("<< /Type /EmbeddedFile >>"));
-  QPDFObjectHandle spec = QPDFObjectHandle::parse("<< /Type /Filespec /F (within.txt) /EF << >> >>");
-  spec.getKey("/EF").replaceKey("/F", file);
+  QPDFObjectHandle filespec = QPDFObjectHandle::parse("<< /Type /Filespec /F (within.txt) /EF << >> >>");
+  filespec.getKey("/EF").replaceKey("/F", file);
   QPDFObjectHandle names = QPDFObjectHandle::parse("<< /EmbeddedFiles << /Names [(within.txt) null] >> >>");
-  names.getKey("/EmbeddedFiles").getKey("/Names").setArrayItem(1, pdf.makeIndirectObject(spec));
+  names.getKey("/EmbeddedFiles").getKey("/Names").setArrayItem(1, pdf.makeIndirectObject(filespec));
   pdf.getRoot().replaceKey("/Names", names);
 }
 
