@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cli/court_option.h"
 #include "filing/filing_pdf.h"
 
 using nlohmann::json;
@@ -34,6 +35,18 @@ json filed_json(const std::vector<filing::FiledExhibit>& filed) {
   return list;
 }
 
+json volumes_json(const std::vector<filing::FilingVolume>& volumes) {
+  json list = json::array();
+  for (const filing::FilingVolume& volume : volumes) {
+    list.push_back({{"path", volume.path},
+                    {"size", volume.size},
+                    {"pages", volume.page_count},
+                    {"first_page", volume.first_page},
+                    {"last_page", volume.last_page}});
+  }
+  return list;
+}
+
 json to_json(const filing::FilingResult& result) {
   return {{"path", result.path},
           {"pages", result.page_count},
@@ -43,6 +56,7 @@ json to_json(const filing::FilingResult& result) {
           {"complete", result.complete()},
           {"exhibits", filed_json(result.exhibits)},
           {"record_files", filed_json(result.record_files)},
+          {"volumes", volumes_json(result.volumes)},
           {"problems", problems_json(result.problems)},
           {"warnings", problems_json(result.warnings)}};
 }
@@ -52,7 +66,11 @@ bool is_incomplete(const json& filing) { return filing.is_object() && filing.val
 }  // namespace
 
 FilingOptions FilingCommandOptions::options() const {
-  return {exhibit_order == "cited" ? filing::ExhibitOrder::by_citation : filing::ExhibitOrder::by_number, slip_sheets};
+  FilingOptions options;
+  options.order = exhibit_order == "cited" ? filing::ExhibitOrder::by_citation : filing::ExhibitOrder::by_number;
+  options.slip_sheets = slip_sheets;
+  if (!court.empty()) options.court = court_profile_option(court);
+  return options;
 }
 
 void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Option* no_pdf) {
@@ -63,6 +81,9 @@ void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Optio
                   "Exhibit order in the filing PDF: number (default) or cited (first citation)")
       ->check(CLI::IsMember({"cited", "number"}));
   sub->add_flag("--slip-sheets", options.slip_sheets, "A sheet \"EXHIBIT 5\" before each exhibit of the filing PDF");
+  sub->add_option("--court", options.court,
+                  "Keep the filing PDF to this court's rules, in volumes under its caps (see: parvello-cli courts)")
+      ->needs(sub->get_option("--filing-pdf"));
 }
 
 json filing_report(const std::string& path, const Result<filing::FilingResult>& built) {
@@ -98,6 +119,9 @@ std::string filing_summary(const json& filing) {
                         (exhibits == 1 ? " exhibit" : " exhibits");
   if (record_files > 0) {
     summary += ", " + std::to_string(record_files) + (record_files == 1 ? " record file" : " record files");
+  }
+  if (const std::size_t volumes = filing["volumes"].size(); volumes > 0) {
+    summary += ", in " + std::to_string(volumes) + " volumes";
   }
   if (!is_incomplete(filing)) return summary + ")";
   // Each exhibit or record file left out is one of the problems.

@@ -5,6 +5,8 @@
 //   --filing-pdf FILE              the document's PDF and every exhibit and record file it cites, in one file
 //   --exhibit-order cited|number   exhibit order (default: number; Bates productions keep Bates order)
 //   --slip-sheets                  a sheet "EXHIBIT 5" before each exhibit
+//   --court NAME                   keep to the court's caps (volumes) and
+//                                  check the filing against its rules
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -21,7 +23,9 @@ struct FilingCommandOptions {
   std::string path;
   std::string exhibit_order = "number";
   bool slip_sheets = false;
+  std::string court;  // "" for none
 
+  // Throws UsageError for an unknown court.
   FilingOptions options() const;
 };
 

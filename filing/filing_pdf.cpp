@@ -8,7 +8,8 @@
 //   4. add each exhibit (a slip sheet first when asked), then each record
 //      file, or a sheet that stands for one when it cannot be included;
 //   5. point the document's links into the filing;
-//   6. set the bookmarks and page labels, then write the file.
+//   6. set the bookmarks and page labels, then write the file, or the
+//      volumes when the court's caps ask for them.
 #include "filing/filing_pdf.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "filing/document_links.h"
 #include "filing/exhibit_files.h"
 #include "filing/exhibit_plan.h"
+#include "filing/volumes.h"
 #include "office/files/output_plan.h"
 #include "office/files/readable_file.h"
 #include "office/pdf/pdf_assembly.h"
@@ -32,6 +34,24 @@ namespace {
 
 using office::PdfAssembly;
 
+// The filing, or one of its volumes, must not replace what it is made of.
+Status check_not_an_input(const FilingRequest& request, const std::string& output) {
+  if (office::same_file(output, request.document_pdf)) {
+    return Status::invalid_argument("The filing PDF cannot replace the document's PDF: " + output);
+  }
+  for (const FilingCitation& citation : request.citations) {
+    if (!citation.file.empty() && office::same_file(output, citation.file)) {
+      return Status::invalid_argument("The filing PDF cannot replace an exhibit: " + output);
+    }
+  }
+  for (const RecordFile& record : request.record_files) {
+    if (office::same_file(output, record.file)) {
+      return Status::invalid_argument("The filing PDF cannot replace a record file: " + output);
+    }
+  }
+  return Status();
+}
+
 Status check_request(const FilingRequest& request) {
   if (request.output.empty()) return Status::invalid_argument("No path was given for the filing PDF");
   if (Status readable = office::check_regular_file(request.document_pdf); !readable.ok()) {
@@ -40,16 +60,24 @@ Status check_request(const FilingRequest& request) {
     }
     return readable.with_context("Could not read the document's PDF " + request.document_pdf);
   }
-  if (office::same_file(request.output, request.document_pdf)) {
-    return Status::invalid_argument("The filing PDF cannot replace the document's PDF: " + request.output);
-  }
-  for (const FilingCitation& citation : request.citations) {
-    if (!citation.file.empty() && office::same_file(request.output, citation.file)) {
-      return Status::invalid_argument("The filing PDF cannot replace an exhibit: " + request.output);
-    }
-  }
-  return Status();
+  return check_not_an_input(request, request.output);
 }
+
+// The caps the court sets on each file, when it sets any.
+std::optional<VolumeCaps> volume_caps(const FilingRequest& request) {
+  if (!request.court || (!request.court->size_cap_bytes && !request.court->volume_page_cap)) return std::nullopt;
+  const CourtProfile& court = *request.court;
+  return VolumeCaps{court.size_cap_bytes, court.volume_page_cap, court.volume_covers,
+                    court.pages_numbered_across_volumes};
+}
+
+long long size_of_file(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  return ec ? 0 : static_cast<long long>(size);
+}
+
+std::string absolute_path(const std::string& path) { return fs::absolute(path).lexically_normal().string(); }
 
 std::string file_name(const std::string& path) { return fs::path(path).filename().string(); }
 
@@ -89,6 +117,10 @@ class FilingBuilder {
   void label_record_pages(const PlannedExhibit& planned, int first, int count);
   void label_each_page(int first, const std::vector<std::string>& labels);
   void note_bookmark_cuts(const std::string& file, const office::PdfOutline& outline);
+  std::string title() const;
+  Status write_within_caps(VolumeCaps caps);
+  Status write_volumes(const std::vector<PageSpan>& spans, const VolumeCaps& caps);
+  Status publish_volumes(const std::vector<office::PdfVolume>& volumes, const std::vector<std::string>& paths);
 
   Env& env_;
   const FilingRequest& request_;
@@ -97,6 +129,7 @@ class FilingBuilder {
   ExhibitFiles files_;
   std::map<std::string, ExhibitPlacement> placements_;
   std::vector<office::PdfBookmark> exhibit_bookmarks_;
+  std::vector<TopBookmark> top_bookmarks_;  // with the pages each stands for, for volumes
   FilingResult result_;
 };
 
@@ -246,26 +279,114 @@ void FilingBuilder::note_bookmark_cuts(const std::string& file, const office::Pd
   for (const std::string& cut : outline.cuts) result_.problems.push_back({file, sentence(cut)});
 }
 
+std::string FilingBuilder::title() const {
+  return request_.document_title.empty() ? fs::path(request_.document_pdf).stem().string() : request_.document_title;
+}
+
 void FilingBuilder::point_links_into_filing() {
   result_.links_made = links_.relink(filing_, placements_, result_.problems);
-  const std::string title =
-      request_.document_title.empty() ? fs::path(request_.document_pdf).stem().string() : request_.document_title;
-  std::vector<office::PdfBookmark> top = {{title, office::PdfPlace{0, "/Fit"}, filing_.base_outline().top}};
+  std::vector<office::PdfBookmark> top = {{title(), office::PdfPlace{0, "/Fit"}, filing_.base_outline().top}};
+  top_bookmarks_.push_back({top.front(), PageSpan{0, result_.document_pages}});
   note_bookmark_cuts(request_.document_pdf, filing_.base_outline());
-  for (office::PdfBookmark& bookmark : exhibit_bookmarks_) top.push_back(std::move(bookmark));
+  std::vector<const FiledExhibit*> filed;
+  for (const FiledExhibit& exhibit : result_.exhibits) filed.push_back(&exhibit);
+  for (const FiledExhibit& record : result_.record_files) filed.push_back(&record);
+  for (std::size_t i = 0; i < exhibit_bookmarks_.size(); ++i) {
+    const int first = filed[i]->slip_sheet_page.value_or(filed[i]->first_page) - 1;
+    top_bookmarks_.push_back({exhibit_bookmarks_[i], PageSpan{first, filed[i]->last_page - first}});
+    top.push_back(std::move(exhibit_bookmarks_[i]));
+  }
   filing_.set_bookmarks(std::move(top));
 }
 
 Status FilingBuilder::write() {
   result_.page_count = filing_.page_count();
-  if (Status written = filing_.write(env_, request_.output, request_.replace); !written.ok()) return written;
+  const std::optional<VolumeCaps> caps = volume_caps(request_);
+  Status written = caps ? write_within_caps(*caps) : filing_.write(env_, request_.output, request_.replace);
+  if (!written.ok()) return written;
   if (!filing_.base_active_content_removed().empty()) {
     result_.warnings.push_back({request_.document_pdf, "Active content was removed from the document's PDF: " +
                                                            listed(filing_.base_active_content_removed())});
   }
-  result_.path = fs::absolute(request_.output).lexically_normal().string();
-  std::error_code ec;
-  result_.size = static_cast<long long>(fs::file_size(result_.path, ec));
+  if (result_.volumes.empty()) {
+    result_.path = absolute_path(request_.output);
+    result_.size = size_of_file(result_.path);
+  }
+  return Status();
+}
+
+// One file when the filing fits in one; it is written aside first, as its
+// size is known only once it is written.
+Status FilingBuilder::write_within_caps(VolumeCaps caps) {
+  std::vector<PageSpan> units;
+  for (const TopBookmark& item : top_bookmarks_) units.push_back(item.pages);
+  const std::vector<std::vector<office::PdfObjectCost>> costs = filing_.page_costs();
+  VolumeCaps one_file = caps;
+  one_file.covers = false;
+  if (plan_volumes(units, costs, one_file).size() == 1) {
+    Result<PrivateFolder> folder = env_.make_private_folder("filing");
+    if (!folder.ok()) return folder.status();
+    const std::string aside = folder->file(fs::path(request_.output).filename().string());
+    if (Status written = filing_.write(env_, aside, Replace::yes); !written.ok()) return written;
+    const long long size = size_of_file(aside);
+    if (!caps.bytes || size <= *caps.bytes) return env_.publish(aside, request_.output, request_.replace);
+    // The estimate fell short of the file: plan the volumes with the share
+    // of the cap it would have had to keep to.
+    caps.bytes = static_cast<long long>(static_cast<double>(*caps.bytes) *
+                                        static_cast<double>(estimated_size(costs)) / static_cast<double>(size));
+  }
+  return write_volumes(plan_volumes(units, costs, caps), caps);
+}
+
+Status FilingBuilder::write_volumes(const std::vector<PageSpan>& spans, const VolumeCaps& caps) {
+  std::vector<office::PdfVolume> volumes = describe_volumes(request_.output, title(), spans, top_bookmarks_, caps);
+  Result<PrivateFolder> folder = env_.make_private_folder("volumes");
+  if (!folder.ok()) return folder.status();
+  std::vector<std::string> paths;
+  for (office::PdfVolume& volume : volumes) {
+    if (Status checked = check_not_an_input(request_, volume.path); !checked.ok()) return checked;
+    paths.push_back(volume.path);
+    volume.path = folder->file(volume.name);
+  }
+  Result<office::WrittenVolumes> written = filing_.write_volumes(env_, volumes);
+  if (!written.ok()) return written.status();
+  if (Status published = publish_volumes(volumes, paths); !published.ok()) return published;
+  const std::optional<long long> cap = request_.court->size_cap_bytes;
+  for (std::size_t v = 0; v < volumes.size(); ++v) {
+    const FilingVolume volume{absolute_path(paths[v]), written->sizes[v], volumes[v].page_count + (caps.covers ? 1 : 0),
+                              spans[v].first + 1, spans[v].end()};
+    if (cap && volume.size > *cap) {
+      result_.problems.push_back({volume.path, "It is " + std::to_string(volume.size) + " bytes, over the court's cap of " +
+                                                   std::to_string(*cap) + " bytes a file"});
+    }
+    result_.size += volume.size;
+    result_.volumes.push_back(volume);
+  }
+  result_.path = result_.volumes.front().path;
+  if (written->links_across > 0) {
+    result_.warnings.push_back(
+        {request_.output, std::to_string(written->links_across) +
+                              (written->links_across == 1 ? " link goes" : " links go") +
+                              " to a page of another volume through that volume's file; viewers in web browsers do "
+                              "not follow such links"});
+  }
+  return Status();
+}
+
+// All the volumes, or none: those already in place go again when one fails.
+Status FilingBuilder::publish_volumes(const std::vector<office::PdfVolume>& volumes,
+                                      const std::vector<std::string>& paths) {
+  for (std::size_t v = 0; v < volumes.size(); ++v) {
+    Status published = env_.publish(volumes[v].path, paths[v], request_.replace);
+    if (published.ok()) continue;
+    for (std::size_t done = 0; done < v; ++done) {
+      // What is left behind is said in the error when it cannot be removed.
+      if (Status removed = env_.remove_file(paths[done]); !removed.ok()) {
+        return Status::io_error(published.message() + "; " + removed.message());
+      }
+    }
+    return published;
+  }
   return Status();
 }
 

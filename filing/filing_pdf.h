@@ -29,6 +29,13 @@
 // and label point there. Added pages have the size of the document's first
 // page.
 //
+// Under a court's profile (filing/court_profile.h) whose size or page cap
+// the filing would break, the filing is written as volumes instead
+// (filing/volumes.h): "Brief - Filing - Vol. 1.pdf", ... beside where it
+// would have been, all of them or none. The document's links to pages of
+// another volume go to that volume's file, which browsers' viewers do not
+// follow: a warning says so.
+//
 // An exhibit that cannot be included (no file in the exhibit folder,
 // missing, empty, damaged, encrypted, not convertible, not a regular file)
 // gets a sheet that says so in plain words ("EXHIBIT 8 — not found in the
@@ -53,6 +60,7 @@
 
 #include "core/env.h"
 #include "core/status.h"
+#include "filing/court_profile.h"
 
 namespace parvello::filing {
 
@@ -87,6 +95,8 @@ struct FilingRequest {
   std::string bates_prefix;  // Bates mode when not empty; the order is then Bates order
   ExhibitOrder order = ExhibitOrder::by_number;
   bool slip_sheets = false;
+  // The court whose caps the filing keeps to; none: one file, whatever its size.
+  std::optional<CourtProfile> court;
   std::string output;
   // Whether the filing may replace a file at `output`; with Replace::no, a
   // file that appeared there while the run worked is never replaced.
@@ -111,14 +121,24 @@ struct FilingProblem {
   std::string message;
 };
 
-struct FilingResult {
+// One file of a filing written in volumes.
+struct FilingVolume {
   std::string path;
+  long long size = 0;  // bytes
+  int page_count = 0;  // its own pages, a cover included
+  int first_page = 0;  // the first and last of the filing's pages it holds, from 1
+  int last_page = 0;
+};
+
+struct FilingResult {
+  std::string path;  // the file written, or the first volume
   long long size = 0;  // bytes
   int page_count = 0;
   int document_pages = 0;
   int links_made = 0;  // links of the document that now lead into the filing
   std::vector<FiledExhibit> exhibits;
   std::vector<FiledExhibit> record_files;  // titled "Record: ROA.1-500.pdf"
+  std::vector<FilingVolume> volumes;  // empty when written as one file
   std::vector<FilingProblem> problems;  // what the filing lacks
   std::vector<FilingProblem> warnings;  // what was changed, the filing being whole
 

@@ -67,11 +67,16 @@ std::optional<Result<filing::FilingResult>> build_filing(const RunRequest& reque
     const Status checked = check_outputs(request.document.chosen_path(), with_filing, linked_files(outcome));
     if (!checked.ok()) return Result<filing::FilingResult>(checked);
   }
+  const std::filesystem::path target = std::filesystem::absolute(*path).lexically_normal();
+  if (Status made = request.env.create_folders(target.parent_path().string()); !made.ok()) {
+    return Result<filing::FilingResult>(made);
+  }
   request.progress.busy("Building the filing PDF…");
   filing::FilingRequest filing =
       filing::filing_request_for_run(outcome, request.document.chosen_path(), request.settings.bates_prefix(), *path);
   filing.order = request.filing.order;
   filing.slip_sheets = request.filing.slip_sheets;
+  filing.court = request.filing.court;
   filing.replace = paths.replace;
   return request.build_filing(request.env, filing);
 }

@@ -56,6 +56,7 @@ using FilingBuilder = std::function<Result<filing::FilingResult>(Env&, const fil
 struct FilingOptions {
   filing::ExhibitOrder order = filing::ExhibitOrder::by_number;
   bool slip_sheets = false;
+  std::optional<filing::CourtProfile> court;  // whose caps the filing keeps to
 };
 
 struct RunRequest {

@@ -16,6 +16,7 @@
 #include "office/pdf/pdf_outline.h"
 #include "office/pdf/page_label_ranges.h"
 #include "office/pdf/pdf_sources.h"
+#include "office/pdf/pdf_volumes.h"
 #include "office/pdf/qpdf_files.h"
 #include "office/pdf/text_sheet.h"
 
@@ -109,6 +110,7 @@ class PdfAssembly::Impl {
   PdfSources sources;
   std::map<int, PageLabel> labels;
   std::optional<std::vector<PdfBookmark>> bookmarks;
+  bool prepared = false;  // links pointed, active content removed, labels set
 };
 
 PdfAssembly::PdfAssembly(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -215,26 +217,43 @@ void PdfAssembly::label_pages(int first, const PageLabel& label) { impl_->labels
 
 void PdfAssembly::set_bookmarks(std::vector<PdfBookmark> top) { impl_->bookmarks = std::move(top); }
 
+void PdfAssembly::prepare_to_write() {
+  if (impl_->prepared) return;
+  impl_->prepared = true;
+  QPDF& pdf = *impl_->pdf;
+  impl_->links->apply_removals(pdf);
+  std::vector<ActiveContent>& removed = impl_->base_active_content;
+  removed = remove_document_active_content(pdf);
+  for (int page = 0; page < impl_->base_pages; ++page) {
+    for (ActiveContent& found : remove_page_active_content(impl_->pages()[static_cast<std::size_t>(page)], page + 1)) {
+      removed.push_back(std::move(found));
+    }
+  }
+  PageLabels labels(pdf, impl_->base_pages);
+  for (const auto& [page, label] : impl_->labels) labels.add(page, label);
+  labels.write(pdf);
+}
+
 Status PdfAssembly::write(Env& env, const std::string& path, Replace replace) {
   try {
-    QPDF& pdf = *impl_->pdf;
-    impl_->links->apply_removals(pdf);
-    std::vector<ActiveContent>& removed = impl_->base_active_content;
-    removed = remove_document_active_content(pdf);
-    for (int page = 0; page < impl_->base_pages; ++page) {
-      for (ActiveContent& found : remove_page_active_content(impl_->pages()[static_cast<std::size_t>(page)], page + 1)) {
-        removed.push_back(std::move(found));
-      }
-    }
-    PageLabels labels(pdf, impl_->base_pages);
-    for (const auto& [page, label] : impl_->labels) labels.add(page, label);
-    labels.write(pdf);
-    if (impl_->bookmarks) write_outline(pdf, *impl_->bookmarks, impl_->pages());
-    write_pdf(env, pdf, path, replace, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
+    prepare_to_write();
+    if (impl_->bookmarks) write_outline(*impl_->pdf, *impl_->bookmarks, impl_->pages());
+    write_pdf(env, *impl_->pdf, path, replace, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
   } catch (const std::exception& error) {
     return Status::io_error(error.what());
   }
   return Status();
+}
+
+std::vector<std::vector<PdfObjectCost>> PdfAssembly::page_costs() const { return office::page_costs(*impl_->pdf); }
+
+Result<WrittenVolumes> PdfAssembly::write_volumes(Env& env, const std::vector<PdfVolume>& volumes) {
+  try {
+    prepare_to_write();
+    return write_pdf_volumes(env, *impl_->pdf, impl_->size, volumes);
+  } catch (const std::exception& error) {
+    return Status::io_error(error.what());
+  }
 }
 
 }  // namespace parvello::office

@@ -35,6 +35,9 @@
 //   label_pages / set_bookmarks   kept until written
 //   write(env, path, replace)     io_error naming the file; the file appears
 //                                 whole at its path or not at all
+//   page_costs()                  what each page adds to a file's size
+//   write_volumes(env, volumes)   the whole as several files instead
+//                                 (pdf_volumes.h); io_error naming the file
 #pragma once
 
 #include <memory>
@@ -98,6 +101,37 @@ struct AppendedPdf {
   std::vector<ActiveContent> active_content_removed;  // pages counted in the appended PDF
 };
 
+// An object a page uses (its content, an image, a font), and its size in
+// bytes; pages that share an object name the same id.
+struct PdfObjectCost {
+  long long id = 0;
+  long long bytes = 0;
+};
+
+// A page of text that stands at the front of a volume.
+struct PdfSheet {
+  std::string title;
+  std::vector<std::string> lines;
+};
+
+// One file of a whole that is split: a run of its pages, after a cover.
+struct PdfVolume {
+  std::string name;  // its file name, as the other volumes' links name it
+  std::string path;  // where it is written
+  int first_page = 0;  // of the whole
+  int page_count = 0;
+  std::optional<PdfSheet> cover;
+  // Every page, the cover included, numbered on from here; without it the
+  // pages keep the whole's labels and the cover reads "Cover".
+  std::optional<long long> numbered_from;
+  std::vector<PdfBookmark> bookmarks;  // places are pages of the volume, its cover first
+};
+
+struct WrittenVolumes {
+  std::vector<long long> sizes;  // bytes, in the order of the volumes
+  int links_across = 0;  // links to a page of another volume, now to its file
+};
+
 class PdfAssembly {
  public:
   static Result<PdfAssembly> open(const std::string& base_pdf);
@@ -137,8 +171,18 @@ class PdfAssembly {
 
   Status write(Env& env, const std::string& path, Replace replace);
 
+  // For each page, the objects it uses. Read once the pages are all added.
+  std::vector<std::vector<PdfObjectCost>> page_costs() const;
+  // Writes the volumes instead of one file; the labels and bookmarks given
+  // to the whole are used only as the volumes take them. Each path is
+  // replaced if it exists. The assembly cannot be written again after.
+  Result<WrittenVolumes> write_volumes(Env& env, const std::vector<PdfVolume>& volumes);
+
  private:
   class Impl;
+  // Points the base's links and removes active content: the same for one
+  // file and for volumes.
+  void prepare_to_write();
   explicit PdfAssembly(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
