@@ -20,6 +20,7 @@
 #include "filing/document_links.h"
 #include "filing/exhibit_files.h"
 #include "filing/exhibit_plan.h"
+#include "filing/preflight.h"
 #include "filing/volumes.h"
 #include "office/files/output_plan.h"
 #include "office/files/readable_file.h"
@@ -118,6 +119,7 @@ class FilingBuilder {
   void label_each_page(int first, const std::vector<std::string>& labels);
   void note_bookmark_cuts(const std::string& file, const office::PdfOutline& outline);
   std::string title() const;
+  void check_court_rules();
   Status write_within_caps(VolumeCaps caps);
   Status write_volumes(const std::vector<PageSpan>& spans, const VolumeCaps& caps);
   Status publish_volumes(const std::vector<office::PdfVolume>& volumes, const std::vector<std::string>& paths);
@@ -301,6 +303,7 @@ void FilingBuilder::point_links_into_filing() {
 
 Status FilingBuilder::write() {
   result_.page_count = filing_.page_count();
+  if (request_.court && !request_.court->outside_links_allowed) filing_.remove_web_links();
   const std::optional<VolumeCaps> caps = volume_caps(request_);
   Status written = caps ? write_within_caps(*caps) : filing_.write(env_, request_.output, request_.replace);
   if (!written.ok()) return written;
@@ -312,7 +315,29 @@ Status FilingBuilder::write() {
     result_.path = absolute_path(request_.output);
     result_.size = size_of_file(result_.path);
   }
+  if (request_.court) check_court_rules();
   return Status();
+}
+
+// What the court's preflight finds in each file written is a problem: the
+// filer must mend it before filing.
+void FilingBuilder::check_court_rules() {
+  const CourtProfile& court = *request_.court;
+  if (const int removed = filing_.web_links_removed(); removed > 0) {
+    result_.warnings.push_back({request_.document_pdf, std::to_string(removed) +
+                                                           (removed == 1 ? " link to a web address was" : " links to web addresses were") +
+                                                           " removed: " + court.name + " allows no links outside the file"});
+  }
+  std::vector<std::string> written = {result_.path};
+  if (!result_.volumes.empty()) {
+    written.clear();
+    for (const FilingVolume& volume : result_.volumes) written.push_back(volume.path);
+  }
+  for (const std::string& path : written) {
+    for (const std::string& problem : preflight_pdf(path, court)) {
+      result_.problems.push_back({path, "Does not meet " + court.name + ": " + problem});
+    }
+  }
 }
 
 // One file when the filing fits in one; it is written aside first, as its
@@ -351,14 +376,9 @@ Status FilingBuilder::write_volumes(const std::vector<PageSpan>& spans, const Vo
   Result<office::WrittenVolumes> written = filing_.write_volumes(env_, volumes);
   if (!written.ok()) return written.status();
   if (Status published = publish_volumes(volumes, paths); !published.ok()) return published;
-  const std::optional<long long> cap = request_.court->size_cap_bytes;
   for (std::size_t v = 0; v < volumes.size(); ++v) {
     const FilingVolume volume{absolute_path(paths[v]), written->sizes[v], volumes[v].page_count + (caps.covers ? 1 : 0),
                               spans[v].first + 1, spans[v].end()};
-    if (cap && volume.size > *cap) {
-      result_.problems.push_back({volume.path, "It is " + std::to_string(volume.size) + " bytes, over the court's cap of " +
-                                                   std::to_string(*cap) + " bytes a file"});
-    }
     result_.size += volume.size;
     result_.volumes.push_back(volume);
   }

@@ -10,15 +10,15 @@ namespace parvello::filing {
 
 namespace {
 
-// What a file adds beyond its pages' objects: a cross-reference entry and
-// the object's number for each object, and the catalog, bookmarks and
-// labels.
-constexpr long long kBytesPerObject = 24;
+// What a file adds beyond its pages' objects: for each object its number,
+// "endobj" and its cross-reference entry; the page tree's entry for each
+// page; the catalog, bookmarks and labels.
+constexpr long long kBytesPerObject = 40;
 constexpr long long kBytesPerFile = 4096;
-constexpr long long kBytesPerPage = 200;
+constexpr long long kBytesPerPage = 16;
 // The share of a size cap a volume is planned to fill: the estimate counts
 // what QPDF writes, not how it compresses or lays it out.
-constexpr double kSizeMargin = 0.95;
+constexpr double kSizeMargin = 0.92;
 
 class VolumeFiller {
  public:

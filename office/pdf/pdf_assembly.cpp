@@ -93,6 +93,22 @@ Status not_copied(const std::exception& error) {
   return Status::corrupt(std::string("it is damaged (") + error.what() + ")");
 }
 
+// Takes the links to URIs out of `page`; returns how many.
+int remove_uri_links(QPDFObjectHandle page) {
+  QPDFObjectHandle annotations = page.getKey("/Annots");
+  if (!annotations.isArray()) return 0;
+  std::vector<QPDFObjectHandle> kept;
+  for (QPDFObjectHandle annotation : annotations.aitems()) {
+    const bool uri = annotation.isDictionary() && annotation.getKey("/Subtype").isNameAndEquals("/Link") &&
+                     annotation.getKey("/A").isDictionary() &&
+                     annotation.getKey("/A").getKey("/S").isNameAndEquals("/URI");
+    if (!uri) kept.push_back(annotation);
+  }
+  const int removed = annotations.getArrayNItems() - static_cast<int>(kept.size());
+  if (removed > 0) page.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
+  return removed;
+}
+
 }  // namespace
 
 class PdfAssembly::Impl {
@@ -111,6 +127,8 @@ class PdfAssembly::Impl {
   std::map<int, PageLabel> labels;
   std::optional<std::vector<PdfBookmark>> bookmarks;
   bool prepared = false;  // links pointed, active content removed, labels set
+  bool remove_web_links = false;
+  int web_links_removed = 0;
 };
 
 PdfAssembly::PdfAssembly(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -213,6 +231,10 @@ void PdfAssembly::point_link_at(int link, int page) {
 
 void PdfAssembly::remove_link(int link) { impl_->links->remove(link); }
 
+void PdfAssembly::remove_web_links() { impl_->remove_web_links = true; }
+
+int PdfAssembly::web_links_removed() const { return impl_->web_links_removed; }
+
 void PdfAssembly::label_pages(int first, const PageLabel& label) { impl_->labels[first] = label; }
 
 void PdfAssembly::set_bookmarks(std::vector<PdfBookmark> top) { impl_->bookmarks = std::move(top); }
@@ -232,6 +254,9 @@ void PdfAssembly::prepare_to_write() {
   PageLabels labels(pdf, impl_->base_pages);
   for (const auto& [page, label] : impl_->labels) labels.add(page, label);
   labels.write(pdf);
+  if (impl_->remove_web_links) {
+    for (QPDFObjectHandle page : impl_->pages()) impl_->web_links_removed += remove_uri_links(page);
+  }
 }
 
 Status PdfAssembly::write(Env& env, const std::string& path, Replace replace) {

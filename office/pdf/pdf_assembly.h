@@ -32,6 +32,8 @@
 //   append_sheet(title, lines)    the new page's number
 //   take_back(page_count)         removes the pages from `page_count` on
 //   point_link_at / remove_link   the base's links to files
+//   remove_web_links()            every link to a URI, from every page, when
+//                                 written; how many went
 //   label_pages / set_bookmarks   kept until written
 //   write(env, path, replace)     io_error naming the file; the file appears
 //                                 whole at its path or not at all
@@ -163,6 +165,10 @@ class PdfAssembly {
 
   void point_link_at(int link, int page);
   void remove_link(int link);
+  // For a court that allows no link outside the file: the links to web
+  // (and mail) addresses go too, when the assembly is written.
+  void remove_web_links();
+  int web_links_removed() const;
 
   // The base's pages keep their own labels (numbers from 1 when it has
   // none) unless labelled here.

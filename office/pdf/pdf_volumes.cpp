@@ -38,13 +38,14 @@ long long compressed_size(QPDFObjectHandle stream) {
 
 // The bytes an object takes in a file, its direct parts included.
 long long bytes_of(QPDFObjectHandle object) {
-  if (!object.isStream()) return static_cast<long long>(object.unparse().size());
+  if (!object.isStream()) return static_cast<long long>(object.unparseResolved().size());
+  constexpr long long kStreamKeywords = 17;  // "stream\n" and "\nendstream"
   QPDFObjectHandle dict = object.getDict();
-  if (!dict.hasKey("/Filter")) return static_cast<long long>(dict.unparse().size()) + compressed_size(object);
+  const long long head = static_cast<long long>(dict.unparse().size()) + kStreamKeywords;
+  if (!dict.hasKey("/Filter")) return head + compressed_size(object);
   QPDFObjectHandle length = dict.getKey("/Length");
-  const long long data = length.isInteger() ? length.getIntValue()
-                                            : static_cast<long long>(object.getRawStreamData()->getSize());
-  return static_cast<long long>(dict.unparse().size()) + data;
+  return head + (length.isInteger() ? length.getIntValue()
+                                    : static_cast<long long>(object.getRawStreamData()->getSize()));
 }
 
 class CostReader {
