@@ -169,6 +169,8 @@ TEST(CliFiling, RefusedOptionsWriteNothing) {
       {{"--filing-pdf", m.folder.file("Out.docx"), "--output", m.folder.file("Out.docx")}, 1,
        "The output and the filing PDF cannot be the same file"},
       {{"--filing-pdf", m.brief}, 1, "Refusing to overwrite the input file with the filing PDF"},
+      {{"--filing-pdf", m.folder.file("F.pdf"), "--court", "cal"}, 2, "Unknown court profile 'cal'; known profiles: "},
+      {{"--court", "cacd"}, 2, "--court requires --filing-pdf"},
   };
   const auto before = fs::directory_iterator(m.folder.str());
   std::vector<std::string> names_before;
@@ -183,6 +185,36 @@ TEST(CliFiling, RefusedOptionsWriteNothing) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, names_before) << refusal.message;
   }
+}
+
+// Under the Ninth Circuit's 300 pages a volume, a filing of 351 pages is
+// two volumes, each with a cover, numbered on; the report lists them and
+// the court's own preflight passes on both.
+TEST(CliFiling, OverTheCourtsPageCapTheFilingIsWrittenInVolumes) {
+  TempFolder folder;
+  folder.mkdir("Exhibits");
+  write_exhibit_pdf(folder.file("Exhibits/Ex. 1.pdf"), "Ex. 1", {200, {}, false, {}, ""});
+  write_exhibit_pdf(folder.file("Exhibits/Ex. 2.pdf"), "Ex. 2", {150, {}, false, {}, ""});
+  const std::string brief = make_docx(folder.file("Brief.docx"), {{"paragraphs", {"See Ex. 1 and Ex. 2."}}});
+  const std::string filing = folder.file("Out/Filing.pdf");
+  auto result = run_cli({"word", brief, "--folder", folder.file("Exhibits"), "--filing-pdf", filing, "--court",
+                         "ca9-er", "--report", folder.file("r.json")});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string first = folder.file("Out/Filing - Vol. 1.pdf");
+  const std::string second = folder.file("Out/Filing - Vol. 2.pdf");
+  EXPECT_NE(result.out.find("; filing PDF: " + first + " (351 pages, 2 exhibits, in 2 volumes)"), std::string::npos)
+      << result.out;
+  EXPECT_FALSE(fs::exists(filing));
+  const json volumes = json::parse(read_file(folder.file("r.json")))["filing_pdf"]["volumes"];
+  EXPECT_EQ(volumes, json::parse(R"([{"path": ")" + first + R"(", "size": )" + std::to_string(fs::file_size(first)) +
+                                 R"(, "pages": 202, "first_page": 1, "last_page": 201},
+                                    {"path": ")" + second + R"(", "size": )" + std::to_string(fs::file_size(second)) +
+                                 R"(, "pages": 151, "first_page": 202, "last_page": 351}])"));
+  for (const std::string& volume : {first, second}) EXPECT_EQ(qpdf_check_problems(volume), "") << volume;
+  EXPECT_EQ(read_filing(second).labels.front(), "203");
+  EXPECT_EQ(pdf_page_text(second, 1).substr(0, 9), "VOLUME II");
+  auto preflight = run_cli({"check", "--court", "ca9-er", first, second});
+  EXPECT_EQ(preflight.exit_code, 0) << preflight.out;
 }
 
 json check_json(const std::string& file, int expected_exit) {
