@@ -1,10 +1,12 @@
-// The filing PDF of a 30-page brief with 300 citations of 50 exhibit PDFs
-// (2,000 pages in all), against the floor of merging the same files with the
+// The filing PDF of a 50-page brief with 1,500 citations of 200 exhibit PDFs
+// (5,000 pages in all), against the floor of merging the same files with the
 // qpdf program in the same run:
 //   qpdf --empty --pages Brief.pdf Ex.1.pdf ... -- merged.pdf
 // The filing does what the merge does and more: every link of the brief
 // made internal, the exhibits' bookmarks, page labels. Goal: at most 1.5x
-// the merge's time, and a peak below 500 MB.
+// the merge's time, and a peak below 1 GB. The same filing for a court with
+// a 35 MB cap (cacd), so written in volumes and checked by the court's
+// preflight: at most 1.1x the filing in one file.
 //
 // Each phase runs in its own child process, so that its peak memory
 // (ru_maxrss of that child) is its own; the merge's child is qpdf itself.
@@ -32,16 +34,17 @@ using parvello::bench::median;
 
 namespace {
 
-constexpr int kBriefPages = 30;
-constexpr int kCitations = 300;
-constexpr int kExhibits = 50;
-constexpr int kExhibitPages = 2000 / kExhibits;
+constexpr int kBriefPages = 50;
+constexpr int kCitations = 1500;
+constexpr int kExhibits = 200;
+constexpr int kExhibitPages = 5000 / kExhibits;
 // Each exhibit page carries a scanned-looking image of this many bytes
 // (incompressible), as exhibits usually are scans.
 constexpr int kImageBytes = 16 * 1024;
 constexpr int kRepetitions = 5;
 constexpr double kGoalRatio = 1.5;
-constexpr double kGoalPeakMb = 500;
+constexpr double kGoalPeakMb = 1024;
+constexpr double kGoalVolumesRatio = 1.1;
 
 std::string exhibit_name(int n) { return "Ex. " + std::to_string(n) + (n % 4 == 0 ? " - Deposition.pdf" : ".pdf"); }
 
@@ -162,37 +165,48 @@ int main() {
   merge.push_back("--");
   merge.push_back((work / "merged.pdf").string());
   const auto merge_once = parvello::bench::program(merge);
-  auto filing_once = [&] {
+  auto build = [&](const char* court) {
     parvello::filing::FilingRequest request;
     request.document_pdf = brief.string();
     request.document_title = "Brief";
     request.citations = links;
     request.output = (work / "Filing.pdf").string();
     request.replace = parvello::Replace::yes;  // each build replaces the last
+    if (court) request.court = *parvello::filing::find_court_profile(court);
     auto result = parvello::filing::build_filing_pdf(parvello::office::system_env(), request);
     if (!result.ok()) {
       std::fprintf(stderr, "  %s\n", result.status().message().c_str());
       return 1;
     }
+    if (court && (result->volumes.size() < 2 || !result->complete())) return 3;
     return result->page_count == kBriefPages + kExhibits * kExhibitPages && result->links_made == kCitations ? 0 : 2;
   };
+  const auto filing_once = [&] { return build(nullptr); };
+  const auto volumes_once = [&] { return build("cacd"); };
   // Taken in turns, so that a change in the machine's load falls on both.
-  std::vector<Measure> merges, filings;
+  std::vector<Measure> merges, filings, in_volumes;
   for (int i = 0; i < kRepetitions; ++i) {
     merges.push_back(in_child(merge_once));
     filings.push_back(in_child(filing_once));
+    in_volumes.push_back(in_child(volumes_once));
   }
   const Measure floor = median(merges);
   const Measure filing = median(filings);
+  const Measure volumes = median(in_volumes);
 
   std::printf("  median of %d runs, each in its own process:\n", kRepetitions);
   report("qpdf --empty --pages", floor);
   report("filing PDF", filing);
+  report("in volumes (cacd)", volumes);
   const double ratio = filing.seconds / floor.seconds;
   const double peak_mb = filing.peak_kb / 1024.0;
   std::printf("  ratio %.2fx, in cpu time %.2fx (goal: at most %.1fx); peak %.0f MB (goal: below %.0f MB)\n", ratio,
               filing.cpu_seconds / floor.cpu_seconds, kGoalRatio, peak_mb, kGoalPeakMb);
+  const double volumes_ratio = volumes.seconds / filing.seconds;
+  std::printf("  in volumes %.2fx the filing in one file, in cpu time %.2fx (goal: at most %.1fx); peak %.0f MB\n",
+              volumes_ratio, volumes.cpu_seconds / filing.cpu_seconds, kGoalVolumesRatio, volumes.peak_kb / 1024.0);
   fs::remove_all(work);
-  const bool ok = floor.status == 0 && filing.status == 0 && ratio <= kGoalRatio && peak_mb < kGoalPeakMb;
+  const bool ok = floor.status == 0 && filing.status == 0 && volumes.status == 0 && ratio <= kGoalRatio &&
+                  peak_mb < kGoalPeakMb && volumes_ratio <= kGoalVolumesRatio;
   return ok ? 0 : 1;
 }

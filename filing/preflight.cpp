@@ -132,7 +132,8 @@ std::vector<std::string> preflight_problems(const PdfFacts& facts, const CourtPr
 }
 
 std::vector<std::string> preflight_pdf(const std::string& path, const CourtProfile& profile) {
-  Result<PdfFacts> facts = office::read_pdf_facts(path);
+  Result<PdfFacts> facts = office::read_pdf_facts(
+      path, profile.searchable_text ? office::ImageText::read : office::ImageText::skip);
   if (!facts.ok()) return {facts.status().message()};
   return preflight_problems(*facts, profile);
 }

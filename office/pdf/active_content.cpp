@@ -4,6 +4,7 @@
 
 #include "office/files/office_error.h"
 #include "office/pdf/active_content_removal.h"
+#include "office/pdf/pdf_readers.h"
 #include "office/pdf/qpdf_files.h"
 
 namespace parvello::office {
@@ -125,27 +126,26 @@ void ActiveContentWalk::field_parents(QPDFObjectHandle widget, int page) {
   }
 }
 
-std::vector<ActiveContent> read_active_content(const std::string& path) {
-  std::unique_ptr<QPDF> pdf = open_pdf(path);
+}  // namespace
+
+std::vector<ActiveContent> active_content_of(QPDF& pdf, const std::string& path) {
   const std::string what = "Could not read PDF " + path;
   ActiveContentWalk walk(Mode::find);
-  walk.document(*pdf);
-  std::vector<QPDFObjectHandle> pages = pdf->getAllPages();
+  walk.document(pdf);
+  std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
   // What QPDF repaired in the page tree hides nothing; from here on an
   // object it drops may have been active content.
-  pdf->getWarnings();
+  pdf.getWarnings();
   for (std::size_t i = 0; i < pages.size(); ++i) {
     walk.page(pages[i], static_cast<int>(i) + 1);
-    throw_on_new_warnings(*pdf, what + " (page " + std::to_string(i + 1) + ")");
+    throw_on_new_warnings(pdf, what + " (page " + std::to_string(i + 1) + ")");
   }
   return walk.found;
 }
 
-}  // namespace
-
 Result<std::vector<ActiveContent>> read_pdf_active_content(const std::string& path) {
   try {
-    return read_active_content(path);
+    return active_content_of(*open_pdf(path), path);
   } catch (const OfficeError& error) {
     return Status::corrupt(error.what());
   } catch (const std::exception& error) {

@@ -9,7 +9,7 @@
 #include "office/files/office_error.h"
 #include "office/pdf/pdf_bytes.h"
 #include "office/pdf/pdf_outline.h"
-#include "office/pdf/pdf_page_labels.h"
+#include "office/pdf/pdf_readers.h"
 #include "office/pdf/pdf_text.h"
 #include "office/pdf/qpdf_files.h"
 
@@ -131,8 +131,8 @@ bool has_pdfa_output_intent(QPDF& pdf) {
   return false;
 }
 
-// What QPDF reads of the file; the pages that show an image are listed
-// (from 0) for the text reader.
+// What QPDF reads of the file, parsed once; the pages that show an image
+// are listed (from 0) for the text reader.
 std::vector<int> read_structure(const PdfBytes& bytes, PdfFacts& facts) {
   std::unique_ptr<QPDF> pdf = open_pdf_bytes(bytes.path, bytes.bytes);
   facts.encrypted = pdf->isEncrypted();
@@ -150,6 +150,11 @@ std::vector<int> read_structure(const PdfBytes& bytes, PdfFacts& facts) {
   facts.opens_with_bookmarks = root.getKey("/PageMode").isNameAndEquals("/UseOutlines");
   facts.pdfa = pdfa_identification(*pdf);
   facts.has_pdfa_output_intent = has_pdfa_output_intent(*pdf);
+  if (facts.has_page_labels) facts.page_labels = page_labels_of(*pdf);
+  for (PdfLink& link : links_of(*pdf, bytes.path).links) {
+    if (link.kind != PdfLinkKind::internal) facts.outside_links.push_back(std::move(link));
+  }
+  facts.active_content = active_content_of(*pdf, bytes.path);
   return image_pages;
 }
 
@@ -163,21 +168,9 @@ Status read_text_of_image_pages(const PdfBytes& bytes, const std::vector<int>& i
   return {};
 }
 
-Status read_links_and_active_content(const std::string& path, PdfFacts& facts) {
-  Result<PdfLinkList> links = read_pdf_links(path);
-  if (!links.ok()) return links.status();
-  for (PdfLink& link : links->links) {
-    if (link.kind != PdfLinkKind::internal) facts.outside_links.push_back(std::move(link));
-  }
-  Result<std::vector<ActiveContent>> active = read_pdf_active_content(path);
-  if (!active.ok()) return active.status();
-  facts.active_content = std::move(active).value();
-  return {};
-}
-
 }  // namespace
 
-Result<PdfFacts> read_pdf_facts(const std::string& path) {
+Result<PdfFacts> read_pdf_facts(const std::string& path, ImageText read_image_text) {
   Result<PdfBytes> bytes = read_pdf_bytes(path);
   if (!bytes.ok()) return bytes.status();
   PdfFacts facts;
@@ -190,11 +183,9 @@ Result<PdfFacts> read_pdf_facts(const std::string& path) {
   } catch (const std::exception& error) {
     return Status::corrupt("Could not read PDF " + path + ": " + error.what());
   }
-  Result<std::vector<std::string>> labels = read_page_labels(*bytes);
-  if (!labels.ok()) return labels.status();
-  if (facts.has_page_labels) facts.page_labels = std::move(labels).value();
-  if (Status read = read_text_of_image_pages(*bytes, image_pages, facts); !read.ok()) return read;
-  if (Status read = read_links_and_active_content(path, facts); !read.ok()) return read;
+  if (read_image_text == ImageText::read) {
+    if (Status read = read_text_of_image_pages(*bytes, image_pages, facts); !read.ok()) return read;
+  }
   return facts;
 }
 

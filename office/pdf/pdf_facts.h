@@ -12,8 +12,11 @@
 // descriptor (a composite font's descendant's) holds a font file; a Type 3
 // font draws its own glyphs and counts as embedded.
 //
+// Reading the text of every page that shows an image is most of the time a
+// scanned file takes, so it is done only when asked.
+//
 // Entry point:
-//   read_pdf_facts(path)  Result: the facts; not_found, io_error or corrupt
+//   read_pdf_facts(path, image_text)  Result: the facts; not_found, io_error or corrupt
 //                         (a regular file that cannot be read) with the
 //                         reason, "Could not read PDF <path>: it is
 //                         encrypted and needs a password" among them
@@ -51,6 +54,10 @@ struct PdfFacts {
   bool opens_with_bookmarks = false;  // /PageMode /UseOutlines
 };
 
-Result<PdfFacts> read_pdf_facts(const std::string& path);
+// Whether to read the text of the pages that show an image; without it,
+// image_pages_without_text stays empty.
+enum class ImageText { read, skip };
+
+Result<PdfFacts> read_pdf_facts(const std::string& path, ImageText image_text);
 
 }  // namespace parvello::office

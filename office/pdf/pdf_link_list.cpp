@@ -5,6 +5,7 @@
 #include "office/files/office_error.h"
 #include "office/files/readable_file.h"
 #include "office/pdf/pdf_destinations.h"
+#include "office/pdf/pdf_readers.h"
 #include "office/pdf/qpdf_files.h"
 
 namespace parvello::office {
@@ -54,14 +55,15 @@ std::optional<PdfLink> link_of_annotation(QPDFObjectHandle annotation, const Pag
   return link;
 }
 
-PdfLinkList read_links(const std::string& path) {
-  std::unique_ptr<QPDF> pdf = open_pdf(path);
-  std::vector<QPDFObjectHandle> pages = pdf->getAllPages();
-  PageNumbers numbers(*pdf);
-  NamedDestinations names(*pdf);
+}  // namespace
+
+PdfLinkList links_of(QPDF& pdf, const std::string& path) {
+  std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+  PageNumbers numbers(pdf);
+  NamedDestinations names(pdf);
   // What QPDF repaired in the page tree hides no link; from here on an
   // object it drops may have been one.
-  pdf->getWarnings();
+  pdf.getWarnings();
   PdfLinkList list;
   list.page_count = static_cast<long long>(pages.size());
   for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -74,16 +76,14 @@ PdfLinkList read_links(const std::string& path) {
         }
       }
     }
-    throw_on_new_warnings(*pdf, "Could not read the links of PDF " + path + " (page " + std::to_string(i + 1) + ")");
+    throw_on_new_warnings(pdf, "Could not read the links of PDF " + path + " (page " + std::to_string(i + 1) + ")");
   }
   return list;
 }
 
-}  // namespace
-
 Result<PdfLinkList> read_pdf_links(const std::string& path) {
   try {
-    return read_links(path);
+    return links_of(*open_pdf(path), path);
   } catch (const OfficeError& error) {
     return Status::corrupt(error.what());
   } catch (const std::exception& error) {

@@ -5,6 +5,8 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageLabelDocumentHelper.hh>
 
+#include "office/pdf/pdf_readers.h"
+
 namespace parvello::office {
 
 namespace {
@@ -57,19 +59,23 @@ Status unreadable(const std::string& path, const std::string& why) {
 
 }  // namespace
 
+std::vector<std::string> page_labels_of(QPDF& document) {
+  const long long pages = static_cast<long long>(document.getAllPages().size());
+  std::vector<std::string> labels(static_cast<std::size_t>(pages));
+  QPDFPageLabelDocumentHelper helper(document);
+  if (!helper.hasPageLabels()) return labels;
+  for (long long page = 0; page < pages; ++page) {
+    labels[static_cast<std::size_t>(page)] = label_text(helper.getLabelForPage(page));
+  }
+  return labels;
+}
+
 Result<std::vector<std::string>> read_page_labels(const PdfBytes& pdf) {
   try {
     QPDF document;
     document.setSuppressWarnings(true);
     document.processMemoryFile(pdf.path.c_str(), pdf.bytes.data(), pdf.bytes.size());
-    const long long pages = static_cast<long long>(document.getAllPages().size());
-    std::vector<std::string> labels(static_cast<std::size_t>(pages));
-    QPDFPageLabelDocumentHelper helper(document);
-    if (!helper.hasPageLabels()) return labels;
-    for (long long page = 0; page < pages; ++page) {
-      labels[static_cast<std::size_t>(page)] = label_text(helper.getLabelForPage(page));
-    }
-    return labels;
+    return page_labels_of(document);
   } catch (const QPDFExc& error) {
     if (error.getErrorCode() == qpdf_e_password) return unreadable(pdf.path, "it is encrypted and needs a password");
     return unreadable(pdf.path, error.getMessageDetail());

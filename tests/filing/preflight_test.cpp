@@ -191,7 +191,7 @@ TEST_F(Preflight, EachProfileIsBrokenByOneFileAndMetByAnother) {
       EXPECT_EQ(filing::preflight_pdf(folder.file("Searchable.pdf"), court), Lines{});
     }
     if (!court.size_cap_bytes) continue;
-    Result<office::PdfFacts> facts = office::read_pdf_facts(folder.file("Meets.pdf"));
+    Result<office::PdfFacts> facts = office::read_pdf_facts(folder.file("Meets.pdf"), office::ImageText::read);
     ASSERT_TRUE(facts.ok()) << facts.status().message();
     facts->size = *court.size_cap_bytes + 1;
     EXPECT_EQ(filing::preflight_problems(*facts, court),
