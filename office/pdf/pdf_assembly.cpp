@@ -16,6 +16,7 @@
 #include "office/pdf/pdf_outline.h"
 #include "office/pdf/page_label_ranges.h"
 #include "office/pdf/pdf_sources.h"
+#include "office/pdf/pdfa.h"
 #include "office/pdf/qpdf_files.h"
 #include "office/pdf/text_sheet.h"
 
@@ -109,6 +110,8 @@ class PdfAssembly::Impl {
   PdfSources sources;
   std::map<int, PageLabel> labels;
   std::optional<std::vector<PdfBookmark>> bookmarks;
+  std::optional<std::string> pdfa_title;
+  std::vector<PdfFont> fonts_not_pdfa;
 };
 
 PdfAssembly::PdfAssembly(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -215,6 +218,10 @@ void PdfAssembly::label_pages(int first, const PageLabel& label) { impl_->labels
 
 void PdfAssembly::set_bookmarks(std::vector<PdfBookmark> top) { impl_->bookmarks = std::move(top); }
 
+void PdfAssembly::write_as_pdfa(const std::string& title) { impl_->pdfa_title = title; }
+
+const std::vector<PdfFont>& PdfAssembly::fonts_not_pdfa() const { return impl_->fonts_not_pdfa; }
+
 Status PdfAssembly::write(Env& env, const std::string& path, Replace replace) {
   try {
     QPDF& pdf = *impl_->pdf;
@@ -230,7 +237,12 @@ Status PdfAssembly::write(Env& env, const std::string& path, Replace replace) {
     for (const auto& [page, label] : impl_->labels) labels.add(page, label);
     labels.write(pdf);
     if (impl_->bookmarks) write_outline(pdf, *impl_->bookmarks, impl_->pages());
-    write_pdf(env, pdf, path, replace, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
+    if (!impl_->pdfa_title) {
+      write_pdf(env, pdf, path, replace, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
+      return Status();
+    }
+    impl_->fonts_not_pdfa = mark_pdfa_2b(pdf, *impl_->pdfa_title);
+    write_pdf(env, pdf, path, replace, pdfa_writer_options);
   } catch (const std::exception& error) {
     return Status::io_error(error.what());
   }

@@ -33,6 +33,9 @@
 //   take_back(page_count)         removes the pages from `page_count` on
 //   point_link_at / remove_link   the base's links to files
 //   label_pages / set_bookmarks   kept until written
+//   write_as_pdfa(title)          the file is written as PDF/A-2b (pdfa.h);
+//                                 after the write, fonts_not_pdfa() lists the
+//                                 fonts that keep it from being one
 //   write(env, path, replace)     io_error naming the file; the file appears
 //                                 whole at its path or not at all
 #pragma once
@@ -45,6 +48,7 @@
 #include "core/env.h"
 #include "core/status.h"
 #include "office/pdf/active_content.h"
+#include "office/pdf/pdf_fonts.h"
 
 namespace parvello::office {
 
@@ -134,6 +138,9 @@ class PdfAssembly {
   // none) unless labelled here.
   void label_pages(int first, const PageLabel& label);
   void set_bookmarks(std::vector<PdfBookmark> top);
+  void write_as_pdfa(const std::string& title);
+  // The fonts not embedded, each with the first page using it (from 1).
+  const std::vector<PdfFont>& fonts_not_pdfa() const;
 
   Status write(Env& env, const std::string& path, Replace replace);
 
