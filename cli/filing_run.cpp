@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "cli/commands.h"
 #include "filing/filing_pdf.h"
+#include "office/convert/ocr.h"
 
 using nlohmann::json;
 
@@ -52,17 +54,28 @@ bool is_incomplete(const json& filing) { return filing.is_object() && filing.val
 }  // namespace
 
 FilingOptions FilingCommandOptions::options() const {
-  return {exhibit_order == "cited" ? filing::ExhibitOrder::by_citation : filing::ExhibitOrder::by_number, slip_sheets};
+  return {exhibit_order == "cited" ? filing::ExhibitOrder::by_citation : filing::ExhibitOrder::by_number, slip_sheets,
+          ocr, pdfa};
 }
 
 void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Option* no_pdf) {
-  sub->add_option("--filing-pdf", options.path,
-                  "One PDF of the document and every exhibit it cites, with internal links")
-      ->excludes(no_pdf);
+  CLI::Option* filing_pdf =
+      sub->add_option("--filing-pdf", options.path,
+                      "One PDF of the document and every exhibit it cites, with internal links")
+          ->excludes(no_pdf);
   sub->add_option("--exhibit-order", options.exhibit_order,
                   "Exhibit order in the filing PDF: number (default) or cited (first citation)")
       ->check(CLI::IsMember({"cited", "number"}));
   sub->add_flag("--slip-sheets", options.slip_sheets, "A sheet \"EXHIBIT 5\" before each exhibit of the filing PDF");
+  sub->add_flag("--ocr", options.ocr,
+                "Make exhibit pages without text searchable (OCRmyPDF and Tesseract); needs --filing-pdf")
+      ->needs(filing_pdf);
+  sub->add_flag("--pdfa", options.pdfa, "Write the filing PDF as PDF/A-2b; needs --filing-pdf")->needs(filing_pdf);
+}
+
+void check_filing_tools(const FilingCommandOptions& options) {
+  if (!options.ocr) return;
+  if (Status tools = office::check_ocr_tools(); !tools.ok()) throw UsageError(tools.message());
 }
 
 json filing_report(const std::string& path, const Result<filing::FilingResult>& built) {

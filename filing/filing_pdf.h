@@ -29,6 +29,14 @@
 // and label point there. Added pages have the size of the document's first
 // page.
 //
+// With OCR, the pages of exhibits and record files that show an image but
+// hold no text are read by OCRmyPDF before they go in (exhibit_files.h), so
+// that the filing's links, bookmarks and labels are added to the result; an
+// exhibit whose OCR failed goes in without text, and that is a problem.
+// As PDF/A, the filing is written PDF/A-2b (office/pdf/pdfa.h) with its
+// links, bookmarks and labels; a font that is not embedded keeps it from
+// being one, and each such font is a problem of the file that uses it.
+//
 // An exhibit that cannot be included (no file in the exhibit folder,
 // missing, empty, damaged, encrypted, not convertible, not a regular file)
 // gets a sheet that says so in plain words ("EXHIBIT 8 — not found in the
@@ -42,7 +50,8 @@
 //   build_filing_pdf(env, request)
 //     Result: the file written and what it holds; invalid_argument when the
 //     output would replace one of its inputs; not_found when the document's
-//     PDF does not exist; corrupt when it cannot be read; io_error when the
+//     PDF does not exist, or OCR is asked and its tools are not installed
+//     ("OCR needs ocrmypdf and tesseract-ocr (Debian packages ...): ..."); corrupt when it cannot be read; io_error when the
 //     filing cannot be written. The file appears whole at its path or not
 //     at all.
 #pragma once
@@ -87,6 +96,8 @@ struct FilingRequest {
   std::string bates_prefix;  // Bates mode when not empty; the order is then Bates order
   ExhibitOrder order = ExhibitOrder::by_number;
   bool slip_sheets = false;
+  bool ocr = false;   // pages without text are made searchable first
+  bool pdfa = false;  // written as PDF/A-2b
   std::string output;
   // Whether the filing may replace a file at `output`; with Replace::no, a
   // file that appeared there while the run worked is never replaced.

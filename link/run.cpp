@@ -72,6 +72,8 @@ std::optional<Result<filing::FilingResult>> build_filing(const RunRequest& reque
       filing::filing_request_for_run(outcome, request.document.chosen_path(), request.settings.bates_prefix(), *path);
   filing.order = request.filing.order;
   filing.slip_sheets = request.filing.slip_sheets;
+  filing.ocr = request.filing.ocr;
+  filing.pdfa = request.filing.pdfa;
   filing.replace = paths.replace;
   return request.build_filing(request.env, filing);
 }

@@ -56,6 +56,8 @@ using FilingBuilder = std::function<Result<filing::FilingResult>(Env&, const fil
 struct FilingOptions {
   filing::ExhibitOrder order = filing::ExhibitOrder::by_number;
   bool slip_sheets = false;
+  bool ocr = false;
+  bool pdfa = false;
 };
 
 struct RunRequest {
