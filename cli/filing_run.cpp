@@ -68,9 +68,9 @@ void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Optio
       ->check(CLI::IsMember({"cited", "number"}));
   sub->add_flag("--slip-sheets", options.slip_sheets, "A sheet \"EXHIBIT 5\" before each exhibit of the filing PDF");
   sub->add_flag("--ocr", options.ocr,
-                "Make exhibit pages without text searchable (OCRmyPDF and Tesseract); needs --filing-pdf")
+                "Make the filing PDF's exhibit pages without text searchable (OCRmyPDF and Tesseract)")
       ->needs(filing_pdf);
-  sub->add_flag("--pdfa", options.pdfa, "Write the filing PDF as PDF/A-2b; needs --filing-pdf")->needs(filing_pdf);
+  sub->add_flag("--pdfa", options.pdfa, "Write the filing PDF as PDF/A-2b")->needs(filing_pdf);
 }
 
 void check_filing_tools(const FilingCommandOptions& options) {
