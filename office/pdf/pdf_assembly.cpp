@@ -9,6 +9,8 @@
 #include <map>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "core/trace.h"
+#include "office/files/office_error.h"
 #include "office/files/readable_file.h"
 #include "office/pdf/active_content_removal.h"
 #include "office/pdf/appended_pages.h"
@@ -91,6 +93,16 @@ QPDFObjectHandle image_page(QPDF& pdf, QPDFObjectHandle image, double width, dou
 // cannot parse) is damage it found only then.
 Status not_copied(const std::exception& error) {
   return Status::corrupt(std::string("it is damaged (") + error.what() + ")");
+}
+
+// The sheets' fonts embedded, as PDF/A wants; when a font file cannot be
+// read, the font stays as it was, and PDF/A's check of the fonts names it.
+void embed_sheet_fonts(TextSheets& sheets) {
+  try {
+    sheets.embed_fonts();
+  } catch (const OfficeError& error) {
+    trace(std::string("  ") + error.what());
+  }
 }
 
 }  // namespace
@@ -241,6 +253,7 @@ Status PdfAssembly::write(Env& env, const std::string& path, Replace replace) {
       write_pdf(env, pdf, path, replace, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
       return Status();
     }
+    embed_sheet_fonts(*impl_->sheets);
     impl_->fonts_not_pdfa = mark_pdfa_2b(pdf, *impl_->pdfa_title);
     write_pdf(env, pdf, path, replace, pdfa_writer_options);
   } catch (const std::exception& error) {

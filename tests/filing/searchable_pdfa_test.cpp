@@ -208,6 +208,7 @@ TEST_F(SearchablePdfA, APdfAFilingCarriesItsMarkersAndKeepsItsLinks) {
   write_document_pdf(document, {"Exhibits/Ex. 1 Scan.pdf", "https://court.example/"});
   FilingRequest filing = request({scan});
   filing.pdfa = true;
+  filing.slip_sheets = true;  // set in a font of our own, embedded
   const Result<FilingResult> built = filing::build_filing_pdf(office::system_env(), filing);
   ASSERT_TRUE(built.ok()) << built.status().message();
   EXPECT_TRUE(built->problems.empty()) << built->problems.front().message;
@@ -233,7 +234,8 @@ TEST_F(SearchablePdfA, APdfAFilingCarriesItsMarkersAndKeepsItsLinks) {
   ASSERT_TRUE(links.ok());
   ASSERT_EQ(links->links.size(), 2u);
   EXPECT_EQ(links->links[0].kind, office::PdfLinkKind::internal);
-  EXPECT_EQ(links->links[0].target_page, 2);
+  EXPECT_EQ(links->links[0].target_page, built->exhibits[0].first_page);
+  EXPECT_NE(pdf_page_text(output, *built->exhibits[0].slip_sheet_page).find("EXHIBIT 1"), std::string::npos);
   EXPECT_EQ(links->links[1].target, "https://court.example/");
 
   Result<office::PdfFacts> facts = office::read_pdf_facts(output);
