@@ -19,6 +19,8 @@ namespace parvello::office {
 
 namespace {
 
+// Sets the environment of the program it runs.
+constexpr const char* kEnv = "/usr/bin/env";
 constexpr const char* kMissingTools = "OCR needs ocrmypdf and tesseract-ocr (Debian packages ocrmypdf, tesseract-ocr-eng)";
 
 // The programs OCR runs, as found on the PATH.
@@ -70,8 +72,8 @@ Result<std::string> add_text_layer(const OcrJob& job) {
   const std::string log = job.folder + "/ocrmypdf.log";
   // The paths are absolute, so neither can be taken for an option.
   Result<std::optional<int>> status =
-      run_logged({tools->ocrmypdf, "--skip-text", "--output-type", "pdf", "--optimize", "0", "-l", "eng", "--quiet",
-                  job.input, output},
+      run_logged({kEnv, "TMPDIR=" + job.folder, tools->ocrmypdf, "--skip-text", "--output-type", "pdf", "--optimize",
+                  "0", "-l", "eng", "--quiet", job.input, output},
                  log, job.folder, job.time_limit);
   if (!status.ok()) return status.status();
   const std::string said = quoted_output(log, 0, "ocrmypdf");
