@@ -39,7 +39,9 @@ bool is_one_of(const std::string& extension, const std::array<const char*, N>& k
 constexpr std::chrono::seconds kOcrTimePerPage{60};
 constexpr std::chrono::seconds kOcrMinimumTime{120};
 
-ExhibitFile left_out(const std::string& reason, const std::string& detail) { return {"", false, reason, detail, {}, {}}; }
+ExhibitFile left_out(const std::string& reason, const std::string& detail) {
+  return {"", false, reason, detail, {}, {}};
+}
 
 // A symbolic link whose file lies outside the link's folder, said with both paths.
 std::optional<std::string> link_outside_folder(const std::string& file) {

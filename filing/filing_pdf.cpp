@@ -79,7 +79,11 @@ std::string sentence(std::string text) {
 class FilingBuilder {
  public:
   FilingBuilder(Env& env, const FilingRequest& request, PdfAssembly filing)
-      : env_(env), request_(request), filing_(std::move(filing)), links_(filing_.base_file_links(), request), files_(env, request.ocr) {}
+      : env_(env),
+        request_(request),
+        filing_(std::move(filing)),
+        links_(filing_.base_file_links(), request),
+        files_(env, request.ocr) {}
 
   void add_exhibits();
   void point_links_into_filing();
@@ -258,7 +262,8 @@ void FilingBuilder::note_bookmark_cuts(const std::string& file, const office::Pd
 
 void FilingBuilder::note_fonts_not_pdfa() {
   for (const office::PdfFont& font : filing_.fonts_not_pdfa()) {
-    result_.problems.push_back({file_on_page(font.first_page), "Not PDF/A: the font " + font.name + " is not embedded"});
+    const std::string message = "Not PDF/A: the font " + font.name + " is not embedded";
+    result_.problems.push_back({file_on_page(font.first_page), message});
   }
 }
 

@@ -50,10 +50,11 @@
 //   build_filing_pdf(env, request)
 //     Result: the file written and what it holds; invalid_argument when the
 //     output would replace one of its inputs; not_found when the document's
-//     PDF does not exist, or OCR is asked and its tools are not installed
-//     ("OCR needs ocrmypdf and tesseract-ocr (Debian packages ...): ..."); corrupt when it cannot be read; io_error when the
-//     filing cannot be written. The file appears whole at its path or not
-//     at all.
+//     PDF does not exist, and when OCR is asked and its tools are not
+//     installed ("OCR needs ocrmypdf and tesseract-ocr (Debian packages
+//     ...): ..."); corrupt when the document's PDF cannot be read; io_error
+//     when the filing cannot be written. The file appears whole at its path
+//     or not at all.
 #pragma once
 
 #include <optional>

@@ -21,7 +21,8 @@ namespace {
 
 // Sets the environment of the program it runs.
 constexpr const char* kEnv = "/usr/bin/env";
-constexpr const char* kMissingTools = "OCR needs ocrmypdf and tesseract-ocr (Debian packages ocrmypdf, tesseract-ocr-eng)";
+constexpr const char* kMissingTools =
+    "OCR needs ocrmypdf and tesseract-ocr (Debian packages ocrmypdf, tesseract-ocr-eng)";
 
 // The programs OCR runs, as found on the PATH.
 struct OcrTools {
@@ -78,7 +79,8 @@ Result<std::string> add_text_layer(const OcrJob& job) {
   if (!status.ok()) return status.status();
   const std::string said = quoted_output(log, 0, "ocrmypdf");
   if (!*status) {
-    return Status::failed(with_said("ocrmypdf did not finish within " + std::to_string(job.time_limit.count()) + " seconds", said));
+    const std::string seconds = std::to_string(job.time_limit.count());
+    return Status::failed(with_said("ocrmypdf did not finish within " + seconds + " seconds", said));
   }
   if (WIFSIGNALED(**status)) {
     return Status::failed(with_said("ocrmypdf was ended by signal " + std::to_string(WTERMSIG(**status)), said));

@@ -84,10 +84,10 @@ void write_document_pdf(const std::string& path, const std::vector<std::string>&
                                         "] >>"}));
 }
 
-// PATH set to a folder of the test's own programs while the object lives.
+// PATH set to a new folder of the test's own programs while the object lives.
 class PathOfOwnPrograms {
  public:
-  explicit PathOfOwnPrograms(const TempFolder& folder) : folder_(folder.file("bin")), old_(std::getenv("PATH")) {
+  explicit PathOfOwnPrograms(std::string folder) : folder_(std::move(folder)), old_(std::getenv("PATH") ? std::getenv("PATH") : "") {
     fs::create_directories(folder_);
     ::setenv("PATH", folder_.c_str(), 1);
   }
@@ -151,7 +151,7 @@ TEST_F(SearchablePdfA, OcrMakesAScannedExhibitSearchable) {
 // Only exhibits with pages that show an image without text go to OCRmyPDF,
 // and one it fails on goes in as it is, with the problem.
 TEST_F(SearchablePdfA, OcrThatFailsLeavesTheExhibitInWithoutTextAndSaysWhy) {
-  const PathOfOwnPrograms path(folder);
+  const PathOfOwnPrograms path(folder.file("bin"));
   const std::string calls = folder.file("ocrmypdf calls");
   path.add("tesseract", "exit 0\n");
   path.add("ocrmypdf", "echo \"$@\" >> '" + calls + "'\necho 'tesseract ran out of memory' >&2\nexit 7\n");
@@ -177,11 +177,11 @@ TEST_F(SearchablePdfA, OcrWithoutItsToolsWritesNothingAndNamesThePackages) {
     std::string installed;
     std::string missing;
   };
-  for (const Case& c : std::vector<Case>{{"", "ocrmypdf and tesseract"}, {"ocrmypdf", "tesseract"}, {"tesseract", "ocrmypdf"}}) {
+  const std::vector<Case> cases = {
+      {"", "ocrmypdf and tesseract"}, {"ocrmypdf", "tesseract"}, {"tesseract", "ocrmypdf"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
-    const PathOfOwnPrograms path(folder);
-    fs::remove_all(folder.file("bin"));
-    fs::create_directories(folder.file("bin"));
+    const PathOfOwnPrograms path(folder.file("bin with " + (c.installed.empty() ? "none" : c.installed)));
     if (!c.installed.empty()) path.add(c.installed, "exit 0\n");
     FilingRequest filing = request({scan});
     filing.ocr = true;
