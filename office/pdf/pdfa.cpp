@@ -141,16 +141,25 @@ void make_annotations_printable(QPDFObjectHandle page) {
   }
 }
 
-// Images drawn as they are, and colours as they are.
-void remove_rendering_changes(QPDF& pdf) {
+// Images drawn as they are: every image is a stream, an object of its own.
+void remove_interpolation(QPDF& pdf) {
   for (QPDFObjectHandle object : pdf.getAllObjects()) {
-    QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
-    if (!dict.isDictionary()) continue;
-    if (object.isStream() && dict.getKey("/Subtype").isNameAndEquals("/Image")) dict.removeKey("/Interpolate");
-    if (dict.getKey("/Type").isNameAndEquals("/ExtGState")) {
-      dict.removeKey("/TR");
-      if (!dict.getKey("/TR2").isNameAndEquals("/Default")) dict.removeKey("/TR2");
+    if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
+      object.getDict().removeKey("/Interpolate");
     }
+  }
+}
+
+// Colours as they are: the graphics states of `resources` lose their
+// transfer functions.
+void remove_transfer_functions(QPDFObjectHandle resources) {
+  if (!resources.isDictionary()) return;
+  QPDFObjectHandle states = resources.getKey("/ExtGState");
+  if (!states.isDictionary()) return;
+  for (auto [name, state] : states.ditems()) {
+    if (!state.isDictionary()) continue;
+    state.removeKey("/TR");
+    if (!state.getKey("/TR2").isNameAndEquals("/Default")) state.removeKey("/TR2");
   }
 }
 
@@ -162,13 +171,16 @@ std::vector<PdfFont> mark_pdfa_2b(QPDF& pdf, const std::string& title) {
   write_info(pdf, title, dates, properties);
   write_metadata(pdf, title, dates, properties);
   write_output_intent(pdf);
-  remove_rendering_changes(pdf);
+  remove_interpolation(pdf);
   UnembeddedFonts fonts;
   const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
   for (std::size_t i = 0; i < pages.size(); ++i) {
     make_annotations_printable(pages[i]);
     const int number = static_cast<int>(i) + 1;
-    shows_image(pages[i], [&](QPDFObjectHandle resources) { fonts.note(resources, number); });
+    shows_image(pages[i], [&](QPDFObjectHandle resources) {
+      fonts.note(resources, number);
+      remove_transfer_functions(resources);
+    });
   }
   return std::move(fonts.found);
 }

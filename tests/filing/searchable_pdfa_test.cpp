@@ -41,7 +41,9 @@ using filing::FilingResult;
 constexpr const char* kScannedWord = "EVIDENCE";
 
 // A page of 400 by 120 points that shows `word` as an image only: the word
-// set in Helvetica, rendered by pdftoppm to a grey image, drawn on the page.
+// set in Helvetica, rendered by pdftoppm to a grey image, drawn on the page
+// smoothed (/Interpolate) and through a transfer function, as scanners'
+// files may ask.
 void write_scan_pdf(const TempFolder& folder, const std::string& path, const std::string& word) {
   const std::string text_pdf = folder.file("to scan.pdf");
   write_bytes(text_pdf,
@@ -61,9 +63,10 @@ void write_scan_pdf(const TempFolder& folder, const std::string& path, const std
   ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   write_bytes(path, pdf_of_objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 120] /Contents 4 0 R "
-                                    "/Resources << /XObject << /Im1 5 0 R >> >> >>",
-                                    "<< >>\nstream\nq 400 0 0 120 0 0 cm /Im1 Do Q\nendstream",
-                                    "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) +
+                                    "/Resources << /XObject << /Im1 5 0 R >> /ExtGState << /G1 << /TR /Identity >> "
+                                    ">> >> >>",
+                                    "<< >>\nstream\nq /G1 gs 400 0 0 120 0 0 cm /Im1 Do Q\nendstream",
+                                    "<< /Type /XObject /Subtype /Image /Interpolate true /Width " + std::to_string(width) +
                                         " /Height " + std::to_string(height) +
                                         " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
                                         std::to_string(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream"}));
@@ -229,6 +232,9 @@ TEST_F(SearchablePdfA, APdfAFilingCarriesItsMarkersAndKeepsItsLinks) {
   for (QPDFObjectHandle annot : first_page.getKey("/Annots").aitems()) {
     EXPECT_EQ(annot.getKey("/F").getIntValue(), 4) << "printed, and shown";
   }
+  QPDFObjectHandle scan_page = pdf.getAllPages().at(static_cast<std::size_t>(built->exhibits[0].first_page - 1));
+  EXPECT_FALSE(scan_page.getKey("/Resources").getKey("/ExtGState").getKey("/G1").hasKey("/TR"));
+  EXPECT_FALSE(scan_page.getKey("/Resources").getKey("/XObject").getKey("/Im1").getDict().hasKey("/Interpolate"));
 
   Result<office::PdfLinkList> links = office::read_pdf_links(output);
   ASSERT_TRUE(links.ok());
