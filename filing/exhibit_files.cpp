@@ -92,18 +92,17 @@ std::string ExhibitFiles::convert(const std::string& file) {
 }
 
 void ExhibitFiles::make_searchable(ExhibitFile& found) {
-  if (found.image) {
-    found.problem = "Its picture has no searchable text: OCR reads the pages of PDF exhibits only";
-    return;
-  }
   // A PDF that cannot be read is left to the filing, which says why.
   Result<std::vector<int>> pages = office::read_image_pages_without_text(found.pdf);
   if (!pages.ok() || pages->empty()) return;
   Result<PrivateFolder> folder = env_.make_private_folder("ocr");
   Result<std::string> searchable = folder.status();
   if (folder.ok()) {
-    const auto time_limit = std::max(kOcrMinimumTime, kOcrTimePerPage * static_cast<int>(pages->size()));
-    searchable = office::add_text_layer({found.pdf, folder->path(), time_limit});
+    searchable = pdf_to_read(found, *folder);
+    if (searchable.ok()) {
+      const auto time_limit = std::max(kOcrMinimumTime, kOcrTimePerPage * static_cast<int>(pages->size()));
+      searchable = office::add_text_layer({*searchable, folder->path(), time_limit});
+    }
     conversions_.push_back(std::move(folder).value());
   }
   if (!searchable.ok()) {
@@ -111,6 +110,14 @@ void ExhibitFiles::make_searchable(ExhibitFile& found) {
     return;
   }
   found.pdf = *searchable;
+  found.image = false;  // its picture now stands on its page
+}
+
+Result<std::string> ExhibitFiles::pdf_to_read(const ExhibitFile& found, const PrivateFolder& folder) {
+  if (!found.image) return found.pdf;
+  const std::string page = folder.file("picture.pdf");
+  if (Status written = office::write_picture_pdf(env_, found.pdf, page_size_, page); !written.ok()) return written;
+  return page;
 }
 
 std::string plain_reason(const Status& failure) {

@@ -83,7 +83,7 @@ class FilingBuilder {
         request_(request),
         filing_(std::move(filing)),
         links_(filing_.base_file_links(), request),
-        files_(env, request.ocr) {}
+        files_(env, request.ocr, filing_.page_size()) {}
 
   void add_exhibits();
   void point_links_into_filing();

@@ -262,4 +262,24 @@ Status PdfAssembly::write(Env& env, const std::string& path, Replace replace) {
   return Status();
 }
 
+Status write_picture_pdf(Env& env, const std::string& picture_pdf, PageSize size, const std::string& path) {
+  if (Status readable = check_regular_file(picture_pdf); !readable.ok()) return readable;
+  try {
+    std::unique_ptr<QPDF> source = open_pdf(picture_pdf);
+    QPDFObjectHandle image = largest_image(source->getAllPages().at(0));
+    if (image.isNull()) return Status::refused("it holds no image");
+    QPDF picture;
+    picture.emptyPDF();
+    const double width = static_cast<double>(image.getDict().getKey("/Width").getIntValue());
+    const double height = static_cast<double>(image.getDict().getKey("/Height").getIntValue());
+    picture.addPage(image_page(picture, picture.copyForeignObject(image), width, height, size), false);
+    write_pdf(env, picture, path, Replace::no);
+  } catch (const OfficeError& error) {
+    return Status::io_error(error.what());
+  } catch (const std::exception& error) {
+    return not_copied(error);
+  }
+  return Status();
+}
+
 }  // namespace parvello::office

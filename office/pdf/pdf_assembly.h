@@ -38,6 +38,9 @@
 //                                 fonts that keep it from being one
 //   write(env, path, replace)     io_error naming the file; the file appears
 //                                 whole at its path or not at all
+//   write_picture_pdf(env, picture_pdf, size, path)  a PDF of the one page
+//       append_image_page would add, for a step in between (OCR); Status:
+//       what append_image_page says, io_error naming the file
 #pragma once
 
 #include <memory>
@@ -149,5 +152,9 @@ class PdfAssembly {
   explicit PdfAssembly(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// A PDF at `path` whose one page, of `size`, shows the image of the first
+// page of `picture_pdf` as append_image_page shows it.
+Status write_picture_pdf(Env& env, const std::string& picture_pdf, PageSize size, const std::string& path);
 
 }  // namespace parvello::office

@@ -37,22 +37,36 @@ using filing::FilingProblem;
 using filing::FilingRequest;
 using filing::FilingResult;
 
-// The word the scan shows, large and clear enough for Tesseract.
+// The words the scan and the photograph show, large and clear enough for
+// Tesseract.
 constexpr const char* kScannedWord = "EVIDENCE";
+constexpr const char* kPhotographedWord = "WITNESS";
+
+// `word` set in Helvetica on a page of 400 by 120 points.
+std::string word_pdf(const TempFolder& folder, const std::string& word) {
+  const std::string path = folder.file(word + ".pdf");
+  write_bytes(path, pdf_of_objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 120] /Contents 4 0 R /Resources "
+                                    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+                                    "<< >>\nstream\nBT /F1 56 Tf 20 40 Td (" + word + ") Tj ET\nendstream"}));
+  return path;
+}
+
+// A photograph of `word`: the page rendered by pdftoppm, as a PNG.
+void write_photo_png(const TempFolder& folder, const std::string& path, const std::string& word) {
+  const std::string stem = path.substr(0, path.size() - 4);
+  ASSERT_EQ(run_command({"/usr/bin/pdftoppm", "-r", "150", "-png", "-singlefile", word_pdf(folder, word), stem}).exit_code,
+            0);
+}
 
 // A page of 400 by 120 points that shows `word` as an image only: the word
 // set in Helvetica, rendered by pdftoppm to a grey image, drawn on the page
 // smoothed (/Interpolate) and through a transfer function, as scanners'
 // files may ask.
 void write_scan_pdf(const TempFolder& folder, const std::string& path, const std::string& word) {
-  const std::string text_pdf = folder.file("to scan.pdf");
-  write_bytes(text_pdf,
-              pdf_of_objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 120] /Contents 4 0 R /Resources "
-                              "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
-                              "<< >>\nstream\nBT /F1 56 Tf 20 40 Td (" + word + ") Tj ET\nendstream"}));
   const std::string stem = folder.file("scan");
-  ASSERT_EQ(run_command({"/usr/bin/pdftoppm", "-r", "150", "-gray", "-singlefile", text_pdf, stem}).exit_code, 0);
+  ASSERT_EQ(run_command({"/usr/bin/pdftoppm", "-r", "150", "-gray", "-singlefile", word_pdf(folder, word), stem}).exit_code,
+            0);
   std::ifstream in(stem + ".pgm", std::ios::binary);
   std::string magic;
   int width = 0, height = 0, max = 0;
@@ -134,16 +148,28 @@ class SearchablePdfA : public ::testing::Test {
   const std::string output = folder.file("Filing.pdf");
 };
 
-TEST_F(SearchablePdfA, OcrMakesAScannedExhibitSearchable) {
-  FilingRequest filing = request({scan, typed});
+// A scanned PDF and a photograph (set on its page of the document's size
+// first) are read; a typed exhibit goes in as it is.
+TEST_F(SearchablePdfA, OcrMakesScannedAndPhotographedExhibitsSearchable) {
+  const std::string photo = folder.file("Exhibits/Ex. 3 Photo.png");
+  write_photo_png(folder, photo, kPhotographedWord);
+  write_document_pdf(document, {"Exhibits/Ex. 1 Scan.pdf", "Exhibits/Ex. 2 Typed.pdf", "Exhibits/Ex. 3 Photo.png"});
+  FilingRequest filing = request({scan, typed, photo});
   filing.ocr = true;
   const Result<FilingResult> built = filing::build_filing_pdf(office::system_env(), filing);
   ASSERT_TRUE(built.ok()) << built.status().message();
   EXPECT_TRUE(built->problems.empty()) << built->problems.front().message;
-  ASSERT_EQ(built->exhibits.size(), 2u);
-  const int scan_page = built->exhibits[0].first_page;
-  EXPECT_NE(pdf_page_text(output, scan_page).find(kScannedWord), std::string::npos);
+  ASSERT_EQ(built->exhibits.size(), 3u);
+  EXPECT_NE(pdf_page_text(output, built->exhibits[0].first_page).find(kScannedWord), std::string::npos);
   EXPECT_EQ(pdf_page_text(output, built->exhibits[1].first_page), pdf_page_text(typed, 1));
+  const int photo_page = built->exhibits[2].first_page;
+  EXPECT_NE(pdf_page_text(output, photo_page).find(kPhotographedWord), std::string::npos);
+  QPDF pdf;
+  pdf.processFile(output.c_str());
+  QPDFObjectHandle page = pdf.getAllPages().at(static_cast<std::size_t>(photo_page - 1));
+  const QPDFObjectHandle::Rectangle box = page.getKey("/MediaBox").getArrayAsRectangle();
+  EXPECT_EQ(box.urx - box.llx, 612) << "the width of the document's page";
+  EXPECT_EQ(box.ury - box.lly, 792);
   EXPECT_EQ(qpdf_check_problems(output), "");
   Result<std::vector<int>> without_text = office::read_image_pages_without_text(output);
   ASSERT_TRUE(without_text.ok());
