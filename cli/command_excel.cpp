@@ -3,7 +3,7 @@
 //   parvello-cli excel INPUT... --column COLUMN --folder DIR [--bates PREFIX]
 //       [--page-example TEXT --page N] [--hidden-links] [--output FILE | --output-dir DIR]
 //       [--pdf FILE | --no-pdf] [--report FILE] [--force]
-//       [--filing-pdf FILE [--exhibit-order cited|number] [--slip-sheets]]
+//       [--filing-pdf FILE [--exhibit-order cited|number] [--slip-sheets] [--ocr] [--pdfa]]
 //
 // COLUMN is a letter ("B") or a number (2). The settings are checked as the
 // desktop run checks them, and every output path is checked against the

@@ -3,7 +3,7 @@
 //   parvello-cli word INPUT... --folder DIR [--bates PREFIX]
 //       [--page-example TEXT --page N] [--hidden-links] [--output FILE | --output-dir DIR]
 //       [--pdf FILE | --no-pdf] [--report FILE] [--force]
-//       [--filing-pdf FILE [--exhibit-order cited|number] [--slip-sheets]]
+//       [--filing-pdf FILE [--exhibit-order cited|number] [--slip-sheets] [--ocr] [--pdfa]]
 //
 // The settings are checked as the desktop run checks them, and every output
 // path is checked against the input, before anything is written. Then the

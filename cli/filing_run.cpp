@@ -3,7 +3,9 @@
 #include <iostream>
 
 #include "cli/court_option.h"
+#include "cli/commands.h"
 #include "filing/filing_pdf.h"
+#include "office/convert/ocr.h"
 
 using nlohmann::json;
 
@@ -70,20 +72,32 @@ FilingOptions FilingCommandOptions::options() const {
   options.order = exhibit_order == "cited" ? filing::ExhibitOrder::by_citation : filing::ExhibitOrder::by_number;
   options.slip_sheets = slip_sheets;
   if (!court.empty()) options.court = court_profile_option(court);
+  options.ocr = ocr;
+  options.pdfa = pdfa;
   return options;
 }
 
 void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Option* no_pdf) {
-  sub->add_option("--filing-pdf", options.path,
-                  "One PDF of the document and every exhibit it cites, with internal links")
-      ->excludes(no_pdf);
+  CLI::Option* filing_pdf =
+      sub->add_option("--filing-pdf", options.path,
+                      "One PDF of the document and every exhibit it cites, with internal links")
+          ->excludes(no_pdf);
   sub->add_option("--exhibit-order", options.exhibit_order,
                   "Exhibit order in the filing PDF: number (default) or cited (first citation)")
       ->check(CLI::IsMember({"cited", "number"}));
   sub->add_flag("--slip-sheets", options.slip_sheets, "A sheet \"EXHIBIT 5\" before each exhibit of the filing PDF");
   sub->add_option("--court", options.court,
                   "Keep the filing PDF to this court's rules, in volumes under its caps (see: parvello-cli courts)")
-      ->needs(sub->get_option("--filing-pdf"));
+      ->needs(filing_pdf);
+  sub->add_flag("--ocr", options.ocr,
+                "Make the filing PDF's exhibit pages without text searchable (OCRmyPDF and Tesseract)")
+      ->needs(filing_pdf);
+  sub->add_flag("--pdfa", options.pdfa, "Write the filing PDF as PDF/A-2b")->needs(filing_pdf);
+}
+
+void check_filing_tools(const FilingCommandOptions& options) {
+  if (!options.ocr) return;
+  if (Status tools = office::check_ocr_tools(); !tools.ok()) throw UsageError(tools.message());
 }
 
 json filing_report(const std::string& path, const Result<filing::FilingResult>& built) {

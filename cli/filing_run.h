@@ -7,6 +7,12 @@
 //   --slip-sheets                  a sheet "EXHIBIT 5" before each exhibit
 //   --court NAME                   keep to the court's caps (volumes) and
 //                                  check the filing against its rules
+//   --ocr                          searchable text for exhibit pages without any (OCRmyPDF)
+//   --pdfa                         the filing written as PDF/A-2b
+//
+// These need --filing-pdf. With --ocr, the OCR tools are checked before
+// anything is written: without them the command fails as a usage error
+// naming the packages to install.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -24,6 +30,8 @@ struct FilingCommandOptions {
   std::string exhibit_order = "number";
   bool slip_sheets = false;
   std::string court;  // "" for none
+  bool ocr = false;
+  bool pdfa = false;
 
   // Throws UsageError for an unknown court.
   FilingOptions options() const;
@@ -32,6 +40,10 @@ struct FilingCommandOptions {
 // Adds the options to `sub`; --filing-pdf needs the run's PDF, so it
 // excludes `no_pdf`.
 void add_filing_options(CLI::App* sub, FilingCommandOptions& options, CLI::Option* no_pdf);
+
+// Throws UsageError naming the packages when --ocr is asked and its tools
+// are not installed.
+void check_filing_tools(const FilingCommandOptions& options);
 
 // What the report says of the filing PDF: {"path", "error"} when it could
 // not be built (said on standard error), "complete": false when it has

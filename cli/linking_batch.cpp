@@ -125,6 +125,7 @@ void write_report(const std::string& path, const json& report, Replace replace) 
 
 int run_linking_command(const LinkingOptions& options, LinkerKind kind, std::optional<long> column) {
   check_batch_options(options);
+  check_filing_tools(options.filing);
   const LinkSettings settings = checked_settings(options, office::system_env());
   const std::vector<DocumentResult> results = Batch(options, kind, column, settings).link_all();
 

@@ -8,7 +8,8 @@
 //   4. add each exhibit (a slip sheet first when asked), then each record
 //      file, or a sheet that stands for one when it cannot be included;
 //   5. point the document's links into the filing;
-//   6. set the bookmarks and page labels, then write the file, or the
+//   6. set the bookmarks and page labels, then write the file (as PDF/A
+//      when asked, naming the fonts that keep it from being one), or the
 //      volumes when the court's caps ask for them.
 #include "filing/filing_pdf.h"
 
@@ -22,6 +23,7 @@
 #include "filing/exhibit_plan.h"
 #include "filing/preflight.h"
 #include "filing/volumes.h"
+#include "office/convert/ocr.h"
 #include "office/files/output_plan.h"
 #include "office/files/readable_file.h"
 #include "office/pdf/pdf_assembly.h"
@@ -92,6 +94,11 @@ std::string listed(const std::vector<office::ActiveContent>& removed) {
   return list;
 }
 
+// The document's bookmark, and the filing's title.
+std::string document_title(const FilingRequest& request) {
+  return request.document_title.empty() ? fs::path(request.document_pdf).stem().string() : request.document_title;
+}
+
 // `text` as a sentence: its first letter upper case.
 std::string sentence(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
@@ -101,7 +108,11 @@ std::string sentence(std::string text) {
 class FilingBuilder {
  public:
   FilingBuilder(Env& env, const FilingRequest& request, PdfAssembly filing)
-      : env_(env), request_(request), filing_(std::move(filing)), links_(filing_.base_file_links(), request), files_(env) {}
+      : env_(env),
+        request_(request),
+        filing_(std::move(filing)),
+        links_(filing_.base_file_links(), request),
+        files_(env, request.ocr, filing_.page_size()) {}
 
   void add_exhibits();
   void point_links_into_filing();
@@ -118,11 +129,12 @@ class FilingBuilder {
   void label_record_pages(const PlannedExhibit& planned, int first, int count);
   void label_each_page(int first, const std::vector<std::string>& labels);
   void note_bookmark_cuts(const std::string& file, const office::PdfOutline& outline);
-  std::string title() const;
   void check_court_rules();
   Status write_within_caps(VolumeCaps caps);
   Status write_volumes(const std::vector<PageSpan>& spans, const VolumeCaps& caps);
   Status publish_volumes(const std::vector<office::PdfVolume>& volumes, const std::vector<std::string>& paths);
+  void note_fonts_not_pdfa();
+  std::string file_on_page(int page) const;
 
   Env& env_;
   const FilingRequest& request_;
@@ -164,6 +176,7 @@ FiledExhibit FilingBuilder::add_exhibit(const PlannedExhibit& planned) {
     Result<office::AppendedPdf> appended = file.image ? filing_.append_image_page(file.pdf) : filing_.append_pdf(file.pdf);
     if (appended.ok()) {
       place_exhibit(planned, *appended, slip_sheet, filed);
+      if (file.problem) result_.problems.push_back({planned.file, *file.problem});
       return filed;
     }
     filing_.take_back(before);
@@ -281,13 +294,31 @@ void FilingBuilder::note_bookmark_cuts(const std::string& file, const office::Pd
   for (const std::string& cut : outline.cuts) result_.problems.push_back({file, sentence(cut)});
 }
 
-std::string FilingBuilder::title() const {
-  return request_.document_title.empty() ? fs::path(request_.document_pdf).stem().string() : request_.document_title;
+void FilingBuilder::note_fonts_not_pdfa() {
+  for (const office::PdfFont& font : filing_.fonts_not_pdfa()) {
+    const std::string message = "Not PDF/A: the font " + font.name + " is not embedded";
+    result_.problems.push_back({file_on_page(font.first_page), message});
+  }
+}
+
+// The file whose pages (or sheets) hold `page` (from 1): the document's
+// PDF, an exhibit's or record file's file, or an exhibit's title when it
+// has none.
+std::string FilingBuilder::file_on_page(int page) const {
+  for (const std::vector<FiledExhibit>* filed : {&result_.exhibits, &result_.record_files}) {
+    for (const FiledExhibit& exhibit : *filed) {
+      if (page >= exhibit.slip_sheet_page.value_or(exhibit.first_page) && page <= exhibit.last_page) {
+        return exhibit.file.empty() ? exhibit.title : exhibit.file;
+      }
+    }
+  }
+  return request_.document_pdf;
 }
 
 void FilingBuilder::point_links_into_filing() {
   result_.links_made = links_.relink(filing_, placements_, result_.problems);
-  std::vector<office::PdfBookmark> top = {{title(), office::PdfPlace{0, "/Fit"}, filing_.base_outline().top}};
+  std::vector<office::PdfBookmark> top = {
+      {document_title(request_), office::PdfPlace{0, "/Fit"}, filing_.base_outline().top}};
   top_bookmarks_.push_back({top.front(), PageSpan{0, result_.document_pages}});
   note_bookmark_cuts(request_.document_pdf, filing_.base_outline());
   std::vector<const FiledExhibit*> filed;
@@ -304,9 +335,11 @@ void FilingBuilder::point_links_into_filing() {
 Status FilingBuilder::write() {
   result_.page_count = filing_.page_count();
   if (request_.court && !request_.court->outside_links_allowed) filing_.remove_web_links();
+  if (request_.pdfa || (request_.court && request_.court->pdfa)) filing_.write_as_pdfa(document_title(request_));
   const std::optional<VolumeCaps> caps = volume_caps(request_);
   Status written = caps ? write_within_caps(*caps) : filing_.write(env_, request_.output, request_.replace);
   if (!written.ok()) return written;
+  note_fonts_not_pdfa();
   if (!filing_.base_active_content_removed().empty()) {
     result_.warnings.push_back({request_.document_pdf, "Active content was removed from the document's PDF: " +
                                                            listed(filing_.base_active_content_removed())});
@@ -364,7 +397,7 @@ Status FilingBuilder::write_within_caps(VolumeCaps caps) {
 }
 
 Status FilingBuilder::write_volumes(const std::vector<PageSpan>& spans, const VolumeCaps& caps) {
-  std::vector<office::PdfVolume> volumes = describe_volumes(request_.output, title(), spans, top_bookmarks_, caps);
+  std::vector<office::PdfVolume> volumes = describe_volumes(request_.output, document_title(request_), spans, top_bookmarks_, caps);
   Result<PrivateFolder> folder = env_.make_private_folder("volumes");
   if (!folder.ok()) return folder.status();
   std::vector<std::string> paths;
@@ -414,6 +447,9 @@ Status FilingBuilder::publish_volumes(const std::vector<office::PdfVolume>& volu
 
 Result<FilingResult> build_filing_pdf(Env& env, const FilingRequest& request) {
   if (Status checked = check_request(request); !checked.ok()) return checked;
+  if (request.ocr) {
+    if (Status tools = office::check_ocr_tools(); !tools.ok()) return tools;
+  }
   Result<PdfAssembly> document = PdfAssembly::open(request.document_pdf);
   if (!document.ok()) return document.status();
   try {

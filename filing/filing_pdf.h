@@ -36,6 +36,14 @@
 // another volume go to that volume's file, which browsers' viewers do not
 // follow: a warning says so.
 //
+// With OCR, the pages of exhibits and record files that show an image but
+// hold no text are read by OCRmyPDF before they go in (exhibit_files.h), so
+// that the filing's links, bookmarks and labels are added to the result; an
+// exhibit whose OCR failed goes in without text, and that is a problem.
+// As PDF/A, the filing is written PDF/A-2b (office/pdf/pdfa.h) with its
+// links, bookmarks and labels; a font that is not embedded keeps it from
+// being one, and each such font is a problem of the file that uses it.
+//
 // An exhibit that cannot be included (no file in the exhibit folder,
 // missing, empty, damaged, encrypted, not convertible, not a regular file)
 // gets a sheet that says so in plain words ("EXHIBIT 8 — not found in the
@@ -49,9 +57,11 @@
 //   build_filing_pdf(env, request)
 //     Result: the file written and what it holds; invalid_argument when the
 //     output would replace one of its inputs; not_found when the document's
-//     PDF does not exist; corrupt when it cannot be read; io_error when the
-//     filing cannot be written. The file appears whole at its path or not
-//     at all.
+//     PDF does not exist, and when OCR is asked and its tools are not
+//     installed ("OCR needs ocrmypdf and tesseract-ocr (Debian packages
+//     ...): ..."); corrupt when the document's PDF cannot be read; io_error
+//     when the filing cannot be written. The file appears whole at its path
+//     or not at all.
 #pragma once
 
 #include <optional>
@@ -97,6 +107,8 @@ struct FilingRequest {
   bool slip_sheets = false;
   // The court whose caps the filing keeps to; none: one file, whatever its size.
   std::optional<CourtProfile> court;
+  bool ocr = false;   // pages without text are made searchable first
+  bool pdfa = false;  // written as PDF/A-2b
   std::string output;
   // Whether the filing may replace a file at `output`; with Replace::no, a
   // file that appeared there while the run worked is never replaced.

@@ -77,6 +77,8 @@ std::optional<Result<filing::FilingResult>> build_filing(const RunRequest& reque
   filing.order = request.filing.order;
   filing.slip_sheets = request.filing.slip_sheets;
   filing.court = request.filing.court;
+  filing.ocr = request.filing.ocr;
+  filing.pdfa = request.filing.pdfa;
   filing.replace = paths.replace;
   return request.build_filing(request.env, filing);
 }

@@ -57,6 +57,8 @@ struct FilingOptions {
   filing::ExhibitOrder order = filing::ExhibitOrder::by_number;
   bool slip_sheets = false;
   std::optional<filing::CourtProfile> court;  // whose caps the filing keeps to
+  bool ocr = false;
+  bool pdfa = false;
 };
 
 struct RunRequest {

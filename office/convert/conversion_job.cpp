@@ -11,18 +11,20 @@ namespace fs = std::filesystem;
 
 namespace parvello::office {
 
-std::string find_soffice() {
+std::string find_on_path(const std::string& program) {
   const char* path = std::getenv("PATH");
   if (path == nullptr) return "";
   std::stringstream dirs(path);
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
     if (dir.empty()) continue;
-    std::string candidate = dir + "/soffice";
+    std::string candidate = dir + "/" + program;
     if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate)) return candidate;
   }
   return "";
 }
+
+std::string find_soffice() { return find_on_path("soffice"); }
 
 namespace {
 

@@ -3,6 +3,7 @@
 //
 // Entry points (each throws ConversionFailure, whose reason follows
 // "LibreOffice could not convert <file>: "):
+//   find_on_path(program)     the program as found on the PATH; "" when it is not there
 //   find_soffice()            soffice as found on the PATH; "" when there is none
 //   prepare_job(conversion)   checks the input, the output folder and soffice
 //   deliver(job, written, output)
@@ -39,6 +40,7 @@ struct ConversionJob {
   std::string result_name() const { return destination.filename().string(); }
 };
 
+std::string find_on_path(const std::string& program);
 std::string find_soffice();
 
 ConversionJob prepare_job(const Conversion& conversion);

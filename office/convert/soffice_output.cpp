@@ -40,10 +40,10 @@ std::vector<std::string> output_lines(const std::string& log_path, std::uintmax_
 
 }  // namespace
 
-std::string quoted_output(const std::string& log_path, std::uintmax_t from) {
+std::string quoted_output(const std::string& log_path, std::uintmax_t from, const std::string& program) {
   std::string quote;
   for (const std::string& line : output_lines(log_path, from)) {
-    trace("  soffice: " + line);
+    trace("  " + program + ": " + line);
     if (is_chatter(line)) continue;
     if (!quote.empty()) quote += "; ";
     quote += line;

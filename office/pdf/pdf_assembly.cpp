@@ -9,6 +9,7 @@
 #include <map>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include "office/files/office_error.h"
 #include "office/files/readable_file.h"
 #include "office/pdf/active_content_removal.h"
 #include "office/pdf/appended_pages.h"
@@ -17,6 +18,7 @@
 #include "office/pdf/page_label_ranges.h"
 #include "office/pdf/pdf_sources.h"
 #include "office/pdf/pdf_volumes.h"
+#include "office/pdf/pdfa.h"
 #include "office/pdf/qpdf_files.h"
 #include "office/pdf/text_sheet.h"
 
@@ -129,6 +131,8 @@ class PdfAssembly::Impl {
   bool prepared = false;  // links pointed, active content removed, labels set
   bool remove_web_links = false;
   int web_links_removed = 0;
+  std::optional<std::string> pdfa_title;
+  std::vector<PdfFont> fonts_not_pdfa;
 };
 
 PdfAssembly::PdfAssembly(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -259,11 +263,22 @@ void PdfAssembly::prepare_to_write() {
   }
 }
 
+void PdfAssembly::write_as_pdfa(const std::string& title) { impl_->pdfa_title = title; }
+
+const std::vector<PdfFont>& PdfAssembly::fonts_not_pdfa() const { return impl_->fonts_not_pdfa; }
+
 Status PdfAssembly::write(Env& env, const std::string& path, Replace replace) {
   try {
     prepare_to_write();
-    if (impl_->bookmarks) write_outline(*impl_->pdf, *impl_->bookmarks, impl_->pages());
-    write_pdf(env, *impl_->pdf, path, replace, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
+    QPDF& pdf = *impl_->pdf;
+    if (impl_->bookmarks) write_outline(pdf, *impl_->bookmarks, impl_->pages());
+    if (!impl_->pdfa_title) {
+      write_pdf(env, pdf, path, replace, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
+      return Status();
+    }
+    embed_sheet_fonts(*impl_->sheets);
+    impl_->fonts_not_pdfa = mark_pdfa_2b(pdf, *impl_->pdfa_title);
+    write_pdf(env, pdf, path, replace, pdfa_writer_options);
   } catch (const std::exception& error) {
     return Status::io_error(error.what());
   }
@@ -275,10 +290,33 @@ std::vector<std::vector<PdfObjectCost>> PdfAssembly::page_costs() const { return
 Result<WrittenVolumes> PdfAssembly::write_volumes(Env& env, const std::vector<PdfVolume>& volumes) {
   try {
     prepare_to_write();
-    return write_pdf_volumes(env, *impl_->pdf, impl_->size, volumes);
+    if (impl_->pdfa_title) embed_sheet_fonts(*impl_->sheets);
+    WrittenVolumes written = write_pdf_volumes(env, *impl_->pdf, impl_->size, volumes, impl_->pdfa_title.has_value());
+    impl_->fonts_not_pdfa = written.fonts_not_pdfa;
+    return written;
   } catch (const std::exception& error) {
     return Status::io_error(error.what());
   }
+}
+
+Status write_picture_pdf(Env& env, const std::string& picture_pdf, PageSize size, const std::string& path) {
+  if (Status readable = check_regular_file(picture_pdf); !readable.ok()) return readable;
+  try {
+    std::unique_ptr<QPDF> source = open_pdf(picture_pdf);
+    QPDFObjectHandle image = largest_image(source->getAllPages().at(0));
+    if (image.isNull()) return Status::refused("it holds no image");
+    QPDF picture;
+    picture.emptyPDF();
+    const double width = static_cast<double>(image.getDict().getKey("/Width").getIntValue());
+    const double height = static_cast<double>(image.getDict().getKey("/Height").getIntValue());
+    picture.addPage(image_page(picture, picture.copyForeignObject(image), width, height, size), false);
+    write_pdf(env, picture, path, Replace::no);
+  } catch (const OfficeError& error) {
+    return Status::io_error(error.what());
+  } catch (const std::exception& error) {
+    return not_copied(error);
+  }
+  return Status();
 }
 
 }  // namespace parvello::office

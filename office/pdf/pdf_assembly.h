@@ -35,11 +35,17 @@
 //   remove_web_links()            every link to a URI, from every page, when
 //                                 written; how many went
 //   label_pages / set_bookmarks   kept until written
+//   write_as_pdfa(title)          the file is written as PDF/A-2b (pdfa.h);
+//                                 after the write, fonts_not_pdfa() lists the
+//                                 fonts that keep it from being one
 //   write(env, path, replace)     io_error naming the file; the file appears
 //                                 whole at its path or not at all
 //   page_costs()                  what each page adds to a file's size
 //   write_volumes(env, volumes)   the whole as several files instead
 //                                 (pdf_volumes.h); io_error naming the file
+//   write_picture_pdf(env, picture_pdf, size, path)  a PDF of the one page
+//       append_image_page would add, for a step in between (OCR); Status:
+//       what append_image_page says, io_error naming the file
 #pragma once
 
 #include <memory>
@@ -50,6 +56,7 @@
 #include "core/env.h"
 #include "core/status.h"
 #include "office/pdf/active_content.h"
+#include "office/pdf/pdf_fonts.h"
 
 namespace parvello::office {
 
@@ -132,6 +139,7 @@ struct PdfVolume {
 struct WrittenVolumes {
   std::vector<long long> sizes;  // bytes, in the order of the volumes
   int links_across = 0;  // links to a page of another volume, now to its file
+  std::vector<PdfFont> fonts_not_pdfa;  // written as PDF/A: the fonts that keep a volume from being one
 };
 
 class PdfAssembly {
@@ -174,6 +182,9 @@ class PdfAssembly {
   // none) unless labelled here.
   void label_pages(int first, const PageLabel& label);
   void set_bookmarks(std::vector<PdfBookmark> top);
+  void write_as_pdfa(const std::string& title);
+  // The fonts not embedded, each with the first page using it (from 1).
+  const std::vector<PdfFont>& fonts_not_pdfa() const;
 
   Status write(Env& env, const std::string& path, Replace replace);
 
@@ -192,5 +203,9 @@ class PdfAssembly {
   explicit PdfAssembly(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// A PDF at `path` whose one page, of `size`, shows the image of the first
+// page of `picture_pdf` as append_image_page shows it.
+Status write_picture_pdf(Env& env, const std::string& picture_pdf, PageSize size, const std::string& path);
 
 }  // namespace parvello::office

@@ -1,13 +1,13 @@
 #include "office/pdf/pdf_facts.h"
 
 #include <qpdf/Buffer.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 #include <regex>
-#include <set>
 
 #include "core/text.h"
 #include "office/files/office_error.h"
+#include "office/pdf/image_pages.h"
 #include "office/pdf/pdf_bytes.h"
+#include "office/pdf/pdf_fonts.h"
 #include "office/pdf/pdf_outline.h"
 #include "office/pdf/pdf_readers.h"
 #include "office/pdf/pdf_text.h"
@@ -16,79 +16,6 @@
 namespace parvello::office {
 
 namespace {
-
-// The fonts a PDF may use without embedding them, as viewers have them.
-bool is_standard_font(const std::string& name) {
-  static const std::set<std::string> kStandard = {
-      "Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic",
-      "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
-      "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique",
-      "Symbol", "ZapfDingbats"};
-  return kStandard.count(name) > 0;
-}
-
-// A subset's name is six capitals and "+" before the font's:
-// "ABCDEF+Garamond" is a subset of "Garamond".
-constexpr std::size_t kSubsetTagLength = 6;
-
-std::string font_name(QPDFObjectHandle font) {
-  QPDFObjectHandle base = font.getKey("/BaseFont");
-  std::string name = base.isName() ? base.getName().substr(1) : "(unnamed)";
-  const std::size_t plus = name.find('+');
-  if (plus == kSubsetTagLength) name = name.substr(plus + 1);
-  return name;
-}
-
-bool is_embedded(QPDFObjectHandle font) {
-  if (font.getKey("/Subtype").isNameAndEquals("/Type3")) return true;
-  if (font.getKey("/Subtype").isNameAndEquals("/Type0")) {
-    QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
-    if (!descendants.isArray() || descendants.getArrayNItems() < 1) return false;
-    font = descendants.getArrayItem(0);
-  }
-  QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
-  if (!descriptor.isDictionary()) return false;
-  return descriptor.hasKey("/FontFile") || descriptor.hasKey("/FontFile2") || descriptor.hasKey("/FontFile3");
-}
-
-// The fonts and images of the pages, each font judged once.
-class PageResources {
- public:
-  // Whether the page shows an image; notes its fonts.
-  bool read_page(QPDFObjectHandle page, int number) {
-    QPDFPageObjectHelper helper(page);
-    bool image = false;
-    note_fonts(helper.getAttribute("/Resources", false), number);
-    helper.forEachXObject(true, [&](QPDFObjectHandle& object, QPDFObjectHandle&, const std::string&) {
-      if (object.getDict().getKey("/Subtype").isNameAndEquals("/Image")) {
-        image = true;
-      } else {
-        note_fonts(object.getDict().getKey("/Resources"), number);
-      }
-    });
-    return image;
-  }
-
-  std::vector<PdfFont> not_embedded;
-
- private:
-  void note_fonts(QPDFObjectHandle resources, int page) {
-    if (!resources.isDictionary()) return;
-    QPDFObjectHandle fonts = resources.getKey("/Font");
-    if (!fonts.isDictionary()) return;
-    for (auto [key, font] : fonts.ditems()) {
-      if (!font.isDictionary()) continue;
-      if (font.isIndirect() && !seen_.insert(font.getObjGen()).second) continue;
-      if (is_embedded(font)) continue;
-      const std::string name = font_name(font);
-      if (!names_.insert(name).second) continue;
-      not_embedded.push_back({name, page, is_standard_font(name)});
-    }
-  }
-
-  std::set<QPDFObjGen> seen_;
-  std::set<std::string> names_;
-};
 
 void flatten(const std::vector<PdfBookmark>& bookmarks, std::vector<std::string>& titles) {
   for (const PdfBookmark& bookmark : bookmarks) {
@@ -138,12 +65,15 @@ std::vector<int> read_structure(const PdfBytes& bytes, PdfFacts& facts) {
   facts.encrypted = pdf->isEncrypted();
   std::vector<QPDFObjectHandle> pages = pdf->getAllPages();
   facts.page_count = static_cast<int>(pages.size());
-  PageResources resources;
+  UnembeddedFonts fonts;
   std::vector<int> image_pages;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (resources.read_page(pages[i], static_cast<int>(i) + 1)) image_pages.push_back(static_cast<int>(i));
+    const int number = static_cast<int>(i) + 1;
+    if (shows_image(pages[i], [&](QPDFObjectHandle resources) { fonts.note(resources, number); })) {
+      image_pages.push_back(static_cast<int>(i));
+    }
   }
-  facts.fonts_not_embedded = std::move(resources.not_embedded);
+  facts.fonts_not_embedded = std::move(fonts.found);
   flatten(read_outline(*pdf, 0).top, facts.bookmark_titles);
   QPDFObjectHandle root = pdf->getRoot();
   facts.has_page_labels = root.getKey("/PageLabels").isDictionary();
@@ -159,12 +89,9 @@ std::vector<int> read_structure(const PdfBytes& bytes, PdfFacts& facts) {
 }
 
 Status read_text_of_image_pages(const PdfBytes& bytes, const std::vector<int>& image_pages, PdfFacts& facts) {
-  if (image_pages.empty()) return {};
-  Result<std::vector<std::string>> texts = read_page_texts(bytes, image_pages);
-  if (!texts.ok()) return texts.status();
-  for (std::size_t i = 0; i < image_pages.size(); ++i) {
-    if (trim((*texts)[i]).empty()) facts.image_pages_without_text.push_back(image_pages[i] + 1);
-  }
+  Result<std::vector<int>> found = without_text(bytes, image_pages);
+  if (!found.ok()) return found.status();
+  facts.image_pages_without_text = std::move(found).value();
   return {};
 }
 

@@ -5,12 +5,8 @@
 // opens. The facts only; what a court makes of them is decided above
 // office/ (filing/preflight.h).
 //
-// A page shows an image when its resources, or those of a form it draws,
-// hold an image XObject (inline images, which scanners do not write, are
-// not looked for); it has text when poppler finds any that is not
-// whitespace, invisible OCR text included. A font is embedded when its
-// descriptor (a composite font's descendant's) holds a font file; a Type 3
-// font draws its own glyphs and counts as embedded.
+// Which pages show an image without text is judged as image_pages.h says,
+// which fonts are not embedded as pdf_fonts.h says.
 //
 // Reading the text of every page that shows an image is most of the time a
 // scanned file takes, so it is done only when asked.
@@ -28,15 +24,10 @@
 
 #include "core/status.h"
 #include "office/pdf/active_content.h"
+#include "office/pdf/pdf_fonts.h"
 #include "office/pdf/pdf_link_list.h"
 
 namespace parvello::office {
-
-struct PdfFont {
-  std::string name;  // its /BaseFont without a subset prefix: "Helvetica"
-  int first_page = 0;  // the first page using it, from 1
-  bool standard = false;  // one of the 14 fonts every viewer has
-};
 
 struct PdfFacts {
   long long size = 0;  // bytes

@@ -1,5 +1,6 @@
 #include "office/pdf/pdf_volumes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <qpdf/Pl_Count.hh>
@@ -10,6 +11,7 @@
 
 #include "office/pdf/pdf_destinations.h"
 #include "office/pdf/pdf_outline.h"
+#include "office/pdf/pdfa.h"
 #include "office/pdf/qpdf_files.h"
 #include "office/pdf/text_sheet.h"
 
@@ -165,10 +167,17 @@ QPDFObjectHandle page_labels_of(QPDF& whole, const PdfVolume& volume) {
   return tree;
 }
 
-long long write_volume(Env& env, QPDF& whole, PageSize sheet_size, const PdfVolume& volume) {
+// Writes one volume; returns its size. With `pdfa`, the fonts that keep it
+// from being PDF/A are added to `fonts_not_pdfa`.
+long long write_volume(Env& env, QPDF& whole, PageSize sheet_size, const PdfVolume& volume, bool pdfa,
+                       std::vector<PdfFont>& fonts_not_pdfa) {
   QPDF out;
   out.emptyPDF();
-  if (volume.cover) out.addPage(TextSheets(out, sheet_size).make(volume.cover->title, volume.cover->lines), false);
+  if (volume.cover) {
+    TextSheets covers(out, sheet_size);
+    if (pdfa) embed_sheet_fonts(covers);
+    out.addPage(covers.make(volume.cover->title, volume.cover->lines), false);
+  }
   // A link to a page is copied with it only once that page is there (else
   // QPDF makes the reference null), so annotations come after all pages.
   const std::vector<QPDFObjectHandle>& pages = whole.getAllPages();
@@ -186,10 +195,22 @@ long long write_volume(Env& env, QPDF& whole, PageSize sheet_size, const PdfVolu
   for (auto& [page, annots] : annotations) page.replaceKey("/Annots", out.copyForeignObject(annots));
   out.getRoot().replaceKey("/PageLabels", out.makeIndirectObject(page_labels_of(whole, volume)));
   write_outline(out, volume.bookmarks, out.getAllPages());
-  QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
-  info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(std::filesystem::path(volume.name).stem().string()));
-  out.getTrailer().replaceKey("/Info", out.makeIndirectObject(info));
-  write_pdf(env, out, volume.path, Replace::yes, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
+  const std::string title = std::filesystem::path(volume.name).stem().string();
+  if (pdfa) {
+    for (PdfFont& font : mark_pdfa_2b(out, title)) {
+      const auto same = [&](const PdfFont& listed) { return listed.name == font.name; };
+      if (std::any_of(fonts_not_pdfa.begin(), fonts_not_pdfa.end(), same)) continue;
+      // Named by the whole's page, as the filing counts them.
+      font.first_page = volume.first_page + font.first_page - (volume.cover ? 1 : 0);
+      fonts_not_pdfa.push_back(std::move(font));
+    }
+    write_pdf(env, out, volume.path, Replace::yes, pdfa_writer_options);
+  } else {
+    QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+    info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title));
+    out.getTrailer().replaceKey("/Info", out.makeIndirectObject(info));
+    write_pdf(env, out, volume.path, Replace::yes, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
+  }
   std::error_code ec;
   const auto size = std::filesystem::file_size(volume.path, ec);
   return ec ? 0 : static_cast<long long>(size);
@@ -204,10 +225,13 @@ std::vector<std::vector<PdfObjectCost>> page_costs(QPDF& pdf) {
   return costs;
 }
 
-WrittenVolumes write_pdf_volumes(Env& env, QPDF& whole, PageSize sheet_size, const std::vector<PdfVolume>& volumes) {
+WrittenVolumes write_pdf_volumes(Env& env, QPDF& whole, PageSize sheet_size, const std::vector<PdfVolume>& volumes,
+                                 bool pdfa) {
   WrittenVolumes written;
   written.links_across = point_links_at_volumes(whole, volumes);
-  for (const PdfVolume& volume : volumes) written.sizes.push_back(write_volume(env, whole, sheet_size, volume));
+  for (const PdfVolume& volume : volumes) {
+    written.sizes.push_back(write_volume(env, whole, sheet_size, volume, pdfa, written.fonts_not_pdfa));
+  }
   return written;
 }
 

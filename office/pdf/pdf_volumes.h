@@ -26,8 +26,11 @@ namespace parvello::office {
 std::vector<std::vector<PdfObjectCost>> page_costs(QPDF& pdf);
 
 // Writes each volume of `whole`, whose /PageLabels must be those of the
-// whole; `sheet_size` is the covers' size. Changes the links of `whole`.
-// Throws OfficeError naming the file that could not be written.
-WrittenVolumes write_pdf_volumes(Env& env, QPDF& whole, PageSize sheet_size, const std::vector<PdfVolume>& volumes);
+// whole; `sheet_size` is the covers' size. With `pdfa`, each volume is
+// written as PDF/A-2b (pdfa.h), the covers' fonts embedded. Changes the
+// links of `whole`. Throws OfficeError naming the file that could not be
+// written.
+WrittenVolumes write_pdf_volumes(Env& env, QPDF& whole, PageSize sheet_size, const std::vector<PdfVolume>& volumes,
+                                 bool pdfa);
 
 }  // namespace parvello::office

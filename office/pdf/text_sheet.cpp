@@ -4,6 +4,9 @@
 #include <map>
 
 #include "core/text.h"
+#include "core/trace.h"
+#include "office/files/office_error.h"
+#include "office/pdf/truetype_font.h"
 
 namespace parvello::office {
 
@@ -20,6 +23,9 @@ constexpr double kLineSize = 12;
 constexpr double kLineGap = 6;
 // The lines that fit below the title; a longer text ends in "...".
 constexpr std::size_t kMaxLines = 24;
+// Liberation Mono, of the package fonts-liberation2, has Courier's widths.
+constexpr const char* kEmbeddedRegular = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
+constexpr const char* kEmbeddedBold = "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf";
 
 // The WinAnsi bytes of the characters outside Latin-1 that file names and
 // messages use.
@@ -92,6 +98,12 @@ TextSheets::TextSheets(QPDF& pdf, PageSize size) : pdf_(pdf), size_(size) {
   resources_ = pdf.makeIndirectObject(resources_);
 }
 
+void TextSheets::embed_fonts() {
+  QPDFObjectHandle fonts = resources_.getKey("/Font");
+  embed_truetype_font(pdf_, fonts.getKey("/Regular"), kEmbeddedRegular, "LiberationMono");
+  embed_truetype_font(pdf_, fonts.getKey("/Bold"), kEmbeddedBold, "LiberationMono-Bold");
+}
+
 QPDFObjectHandle TextSheets::make(const std::string& title, const std::vector<std::string>& lines) {
   const double text_width = std::max(kLeastTextWidth, size_.width - 2 * kMargin);
   const std::string title_bytes = to_win_ansi(title);
@@ -121,6 +133,14 @@ QPDFObjectHandle TextSheets::make(const std::string& title, const std::vector<st
   page.replaceKey("/Resources", resources_);
   page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf_, content));
   return pdf_.makeIndirectObject(page);
+}
+
+void embed_sheet_fonts(TextSheets& sheets) {
+  try {
+    sheets.embed_fonts();
+  } catch (const OfficeError& error) {
+    trace(std::string("  ") + error.what());
+  }
 }
 
 }  // namespace parvello::office

@@ -85,6 +85,8 @@ TEST(CliWord, BadSettingsAndPathsStopBeforeAnythingIsWritten) {
       {{"--output", c.folder.file("Out.docx"), "--pdf", c.folder.file("Out.docx")}, 1,
        "The output and the PDF cannot be the same file: " + c.folder.file("Out.docx")},
       {{"--pdf", c.folder.file("Out.pdf"), "--no-pdf"}, 2, "excludes"},
+      {{"--ocr"}, 2, "--ocr requires --filing-pdf"},
+      {{"--pdfa"}, 2, "--pdfa requires --filing-pdf"},
   };
   const std::string input_bytes = read_file(c.input);
   const auto before = entries(c.folder.str());
@@ -102,6 +104,23 @@ TEST(CliWord, BadSettingsAndPathsStopBeforeAnythingIsWritten) {
   EXPECT_NE(no_folder.err.find("Folder does not exist: " + c.folder.file("Nowhere")), std::string::npos);
   EXPECT_EQ(entries(c.folder.str()), before);
   EXPECT_EQ(read_file(c.input), input_bytes);
+}
+
+// Without OCRmyPDF and Tesseract, --ocr stops the run before anything is
+// written, and says what to install.
+TEST(CliWord, OcrWithoutItsToolsIsAUsageErrorNamingThePackages) {
+  Case c;
+  c.folder.mkdir("No programs");
+  const auto before = entries(c.folder.str());
+  std::vector<std::string> argv = {"/usr/bin/env", "PATH=" + c.folder.file("No programs"), PARVELLO_CLI};
+  for (const std::string& arg : c.with({"--filing-pdf", c.folder.file("Filing.pdf"), "--ocr"})) argv.push_back(arg);
+  auto result = testing::run_command(argv);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("OCR needs ocrmypdf and tesseract-ocr (Debian packages ocrmypdf, tesseract-ocr-eng): "
+                            "ocrmypdf and tesseract not found on the PATH"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(entries(c.folder.str()), before);
 }
 
 TEST(CliWord, ExhibitRunWritesOutputAndReport) {
