@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "filing/court_profile.h"
 #include "ui/parvello_app.h"
 
 namespace parvello {
@@ -32,6 +33,7 @@ constexpr StringOption kStringOptions[] = {
     {"page_example", &ParvelloApp::exemplary_citation_var},
     {"page_number", &ParvelloApp::exemplary_page_var},
     {"exhibit_order", &ParvelloApp::exhibit_order_var},
+    {"court", &ParvelloApp::court_var},
     {"record_styles", &ParvelloApp::record_styles_var},
     {"styles_file", &ParvelloApp::styles_file_var},
 };
@@ -45,6 +47,8 @@ constexpr BoolOption kBoolOptions[] = {
     {"page_links", &ParvelloApp::page_automation_var},
     {"filing_pdf", &ParvelloApp::filing_pdf_var},
     {"slip_sheets", &ParvelloApp::slip_sheets_var},
+    {"ocr", &ParvelloApp::ocr_var},
+    {"pdfa", &ParvelloApp::pdfa_var},
 };
 
 // Values the window's controls can show; anything else read back is ignored.
@@ -55,6 +59,7 @@ bool allowed(const char* key, const QString& value) {
     return value == QLatin1String("exhibit") || value == QLatin1String("bates") || value == QLatin1String("record");
   }
   if (name == QLatin1String("exhibit_order")) return value == QLatin1String("number") || value == QLatin1String("cited");
+  if (name == QLatin1String("court")) return value.isEmpty() || filing::find_court_profile(value.toStdString()).ok();
   return true;
 }
 

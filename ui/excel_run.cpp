@@ -107,6 +107,12 @@ void ParvelloApp::process_excel_document() {
     return;
   }
 
+  Result<FilingOptions> filing = filing_options();
+  if (!filing.ok()) {
+    prompts_.show_message(MessageKind::error, "Error", filing.status().message());
+    return;
+  }
+
   forget_run();
   progress->show();
   progress->start();
@@ -118,7 +124,7 @@ void ParvelloApp::process_excel_document() {
     StepThreeProgress step_three(*progress, status_text);
     SaveChoosers choosers(prompts_, step_three, **workbook, settings->mode(), filing_pdf_var.get());
     try {
-      result = run_in_background(root.get(), {*settings, **workbook, choosers, env_, step_three, filing_options(),
+      result = run_in_background(root.get(), {*settings, **workbook, choosers, env_, step_three, *filing,
                                               filing_pdf_builder_});
     } catch (const std::exception& e) {
       result.outcome.fail(Status::failed(e.what()));

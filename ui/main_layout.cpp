@@ -19,6 +19,7 @@
 #include <QScrollArea>
 
 #include "core/trace.h"
+#include "filing/court_profile.h"
 #include "ui/fit_scroll_area.h"
 #include "ui/info_texts.h"
 #include "ui/layout_helpers.h"
@@ -417,8 +418,8 @@ QWidget* ParvelloApp::create_page_fields(QWidget* parent) {
 }
 
 // The options of the filing PDF, beside Step 3, usable while its switch is
-// on. The court profile, OCR and PDF/A rows belong here too, under the
-// exhibit order: the group is as tall as Step 3 and has room for them.
+// on: slip sheets, exhibit order, the court whose rules it keeps to, OCR
+// and PDF/A. The group is as tall as Step 3 and has room for them.
 QWidget* ParvelloApp::create_options(QWidget* parent) {
   options_frame = make_group(parent, QStringLiteral("Filing PDF Options"));
   const int pad = get_responsive_padding(15);
@@ -446,15 +447,63 @@ QWidget* ParvelloApp::create_options(QWidget* parent) {
   order_layout->addWidget(exhibit_order_box);
   order_layout->addStretch(1);
   layout->addWidget(order_row);
+  layout->addSpacing(8);
+  layout->addWidget(create_court_row(options_frame));
+  layout->addSpacing(8);
+  ocr_switch = new ToggleSwitch(QStringLiteral("Searchable text for scanned exhibits (OCR)"),
+                                QStringLiteral("success-round-toggle"), options_frame);
+  ocr_switch->setToolTip(QStringLiteral("Exhibit pages that show an image but hold no text are read with OCRmyPDF "
+                                        "and Tesseract before they go in"));
+  bind_check(ocr_switch, ocr_var);
+  layout->addWidget(ocr_switch, 0, Qt::AlignLeft);
+  layout->addSpacing(8);
+  pdfa_switch = new ToggleSwitch(QStringLiteral("PDF/A-2b"), QStringLiteral("success-round-toggle"), options_frame);
+  pdfa_switch->setToolTip(QStringLiteral("The filing PDF written as PDF/A-2b, as some courts require"));
+  bind_check(pdfa_switch, pdfa_var);
+  layout->addWidget(pdfa_switch, 0, Qt::AlignLeft);
   layout->addStretch(1);
 
   const auto follow_switch = [this](bool filing) {
-    slip_sheets_switch->setEnabled(filing);
-    exhibit_order_box->setEnabled(filing);
+    for (QWidget* option : std::initializer_list<QWidget*>{slip_sheets_switch, exhibit_order_box, court_box,
+                                                           ocr_switch, pdfa_switch}) {
+      option->setEnabled(filing);
+    }
   };
   filing_pdf_var.on_change(follow_switch);
   follow_switch(filing_pdf_var.get());
   return options_frame;
+}
+
+// "Court rules:" and the court profiles, "None" first; each says its rules
+// in its tooltip.
+QWidget* ParvelloApp::create_court_row(QWidget* parent) {
+  auto* court_row = new QWidget(parent);
+  auto* court_layout = make_row(court_row);
+  court_layout->addWidget(make_label(court_row, QStringLiteral("Court rules:"), helvetica(9, true)));
+  court_layout->addSpacing(8);
+  court_box = new QComboBox(court_row);
+  court_box->addItem(QStringLiteral("None"), QString());
+  court_box->setItemData(0, QStringLiteral("One filing PDF, whatever its size"), Qt::ToolTipRole);
+  Result<std::vector<filing::CourtProfile>> profiles = filing::court_profiles();
+  if (profiles.ok()) {
+    for (const filing::CourtProfile& profile : *profiles) {
+      court_box->addItem(QString::fromStdString(profile.name), QString::fromStdString(profile.name));
+      court_box->setItemData(court_box->count() - 1,
+                             QString::fromStdString(profile.court + ": " + filing::court_rules_summary(profile)),
+                             Qt::ToolTipRole);
+    }
+  }
+  court_box->setToolTip(QStringLiteral("Keep the filing PDF to a court's rules: volumes under its size and page caps, "
+                                       "PDF/A where it is required, and its preflight"));
+  QObject::connect(court_box, &QComboBox::currentIndexChanged, court_box,
+                   [this](int index) { court_var.set(court_box->itemData(index).toString()); });
+  court_var.on_change([this](const QString& court) {
+    const int index = court_box->findData(court);
+    if (index >= 0 && index != court_box->currentIndex()) court_box->setCurrentIndex(index);
+  });
+  court_layout->addWidget(court_box);
+  court_layout->addStretch(1);
+  return court_row;
 }
 
 QWidget* ParvelloApp::create_status_area(QWidget* parent) {

@@ -192,6 +192,9 @@ class ParvelloApp {
   BoolVar filing_pdf_var{false};
   BoolVar slip_sheets_var{false};
   StringVar exhibit_order_var{"number"};  // "number" or "cited"
+  StringVar court_var;  // a court profile's name, "" for none
+  BoolVar ocr_var{false};
+  BoolVar pdfa_var{false};
   // Record Links: the record's folder (empty: the Step 2 folder), the
   // styles chosen ("ROA,Tr") and a user's styles file (empty: none).
   StringVar record_folder_var;
@@ -241,6 +244,9 @@ class ParvelloApp {
   QGroupBox* options_frame = nullptr;  // "Filing PDF Options", beside Step 3
   ToggleSwitch* slip_sheets_switch = nullptr;
   QComboBox* exhibit_order_box = nullptr;
+  QComboBox* court_box = nullptr;
+  ToggleSwitch* ocr_switch = nullptr;
+  ToggleSwitch* pdfa_switch = nullptr;
   QPushButton* help_button = nullptr;
 
   // What Steps 1 and 2 chose in each mode. Declared last so that they go
@@ -260,6 +266,7 @@ class ParvelloApp {
   QWidget* create_page_fields(QWidget* parent);
   QWidget* create_status_area(QWidget* parent);
   QWidget* create_options(QWidget* parent);
+  QWidget* create_court_row(QWidget* parent);
   QWidget* create_information(QWidget* parent);
   QWidget* create_column_area(QWidget* parent, int caption_size, int line_size, int wrap);
   // mode_controls.cpp
@@ -276,7 +283,9 @@ class ParvelloApp {
   std::optional<LinkSettings> checked_run_settings(const QString& submode, const std::string& folder);
   void show_run_failure(const std::string& message);
   // How the filing PDF is put together, from the options.
-  FilingOptions filing_options() const;
+  // The filing's options as Step 3 sets them; with OCR asked, an error
+  // naming the packages when its tools are missing.
+  Result<FilingOptions> filing_options() const;
   // The boxes of a run whose outputs were not written: the save choosers
   // cancelled, or the save failed with its reason.
   void show_word_save_failure(const Status& status);

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include "core/trace.h"
+#include "filing/court_profile.h"
+#include "office/convert/ocr.h"
 #include "ui/background_run.h"
 #include "ui/banner.h"
 #include "ui/parvello_app.h"
@@ -67,11 +69,21 @@ std::optional<LinkSettings> ParvelloApp::checked_run_settings(const QString& sub
   return std::move(settings).value();
 }
 
-FilingOptions ParvelloApp::filing_options() const {
+Result<FilingOptions> ParvelloApp::filing_options() const {
   FilingOptions options;
   options.order = exhibit_order_var.get() == QLatin1String("cited") ? filing::ExhibitOrder::by_citation
                                                                      : filing::ExhibitOrder::by_number;
   options.slip_sheets = slip_sheets_var.get();
+  options.ocr = ocr_var.get();
+  options.pdfa = pdfa_var.get();
+  if (!court_var.get().isEmpty()) {
+    Result<filing::CourtProfile> court = filing::find_court_profile(court_var.get().toStdString());
+    if (!court.ok()) return court.status();
+    options.court = std::move(court).value();
+  }
+  if (filing_pdf_var.get() && options.ocr) {
+    if (Status tools = office::check_ocr_tools(); !tools.ok()) return tools;
+  }
   return options;
 }
 
@@ -129,6 +141,12 @@ void ParvelloApp::process_word_document() {
   const std::optional<LinkSettings> settings = checked_run_settings(submode, *word_choice.folder);
   if (!settings) return;
 
+  Result<FilingOptions> filing = filing_options();
+  if (!filing.ok()) {
+    prompts_.show_message(MessageKind::error, "Error", filing.status().message());
+    return;
+  }
+
   forget_run();
   std::unique_ptr<ProgressDialog> dialog = create_progress_dialog(QStringLiteral("Processing Word Document"));
   if (!word_choice.document || word_choice.opened_in != settings->mode()) {
@@ -143,7 +161,7 @@ void ParvelloApp::process_word_document() {
   SaveChoosers choosers(prompts_, *dialog, **document, settings->mode(), filing_pdf_var.get());
   RunResult result;
   try {
-    result = run_in_background(root.get(), {*settings, **document, choosers, env_, *dialog, filing_options(),
+    result = run_in_background(root.get(), {*settings, **document, choosers, env_, *dialog, *filing,
                                             filing_pdf_builder_});
   } catch (const std::exception& e) {
     dialog->close();

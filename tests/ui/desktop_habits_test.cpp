@@ -4,6 +4,7 @@
 // said to be so.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/app_fixture.h"
 #include "tests/word/docx_brief.h"
+#include "ui/toggle_switch.h"
 
 namespace parvello::testing {
 namespace {
@@ -78,6 +80,8 @@ TEST(Settings, TheOptionsAndTheLastFolderAreThereAtTheNextStart) {
     first.app.filing_pdf_var.set(true);
     first.app.slip_sheets_var.set(true);
     first.app.exhibit_order_var.set(QStringLiteral("cited"));
+    first.app.court_box->setCurrentIndex(first.app.court_box->findData(QStringLiteral("ca9-er")));
+    first.app.pdfa_switch->click();
     first.app.exemplary_citation_var.set(QStringLiteral("Ex. 5 at p. 3"));
     first.app.root->close();
   }
@@ -86,6 +90,9 @@ TEST(Settings, TheOptionsAndTheLastFolderAreThereAtTheNextStart) {
   EXPECT_TRUE(second.app.filing_pdf_var.get());
   EXPECT_TRUE(second.app.slip_sheets_var.get());
   EXPECT_EQ(second.app.exhibit_order_var.get().toStdString(), "cited");
+  EXPECT_EQ(second.app.court_box->currentData().toString().toStdString(), "ca9-er");
+  EXPECT_TRUE(second.app.pdfa_var.get());
+  EXPECT_FALSE(second.app.ocr_var.get());
   EXPECT_EQ(second.app.exemplary_citation_var.get().toStdString(), "Ex. 5 at p. 3");
   // The Open dialog starts where the last document was.
   second.prompts.open_file_answers.push_back(std::nullopt);

@@ -369,6 +369,8 @@ TEST_F(WordRunTest, TheFilingOptionsOfStepThreeReachTheFilingPdf) {
   t.app.set_filing_pdf_builder([&](Env& env, const filing::FilingRequest& job) -> Result<filing::FilingResult> {
     EXPECT_TRUE(job.slip_sheets);
     EXPECT_EQ(job.order, filing::ExhibitOrder::by_citation);
+    EXPECT_EQ(job.court ? job.court->name : "", "cacd");
+    EXPECT_TRUE(job.pdfa);
     Result<filing::FilingResult> built = filing::build_filing_pdf(env, job);
     if (built.ok()) document_pages = built->document_pages;
     return built;
@@ -376,6 +378,8 @@ TEST_F(WordRunTest, TheFilingOptionsOfStepThreeReachTheFilingPdf) {
   t.app.filing_pdf_switch->click();
   t.app.slip_sheets_switch->click();
   t.app.exhibit_order_box->setCurrentIndex(t.app.exhibit_order_box->findData(QStringLiteral("cited")));
+  t.app.court_box->setCurrentIndex(t.app.court_box->findData(QStringLiteral("cacd")));
+  t.app.pdfa_switch->click();
   t.prompts.save_file_answers = {folder.file("Linked Brief.docx"), folder.file("Linked Brief.pdf"),
                                  folder.file("Filing.pdf")};
   t.prompts.offer_answers = {false};
@@ -412,6 +416,18 @@ TEST_F(WordRunTest, TheFilingPdfIsNotAskedForWithoutTheDocumentsPdf) {
   EXPECT_EQ(save_questions(), 2u);
   EXPECT_NE(t.last_message().find("• Filing PDF not saved (the document's PDF was not saved)"), std::string::npos)
       << t.last_message();
+}
+
+TEST_F(WordRunTest, OcrWithoutItsToolsStopsTheRunBeforeAnythingIsAskedOrWritten) {
+  t.app.filing_pdf_switch->click();
+  t.app.ocr_switch->click();
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", "/nonexistent", 1);
+  t.app.process_document();
+  ::setenv("PATH", path.c_str(), 1);
+
+  EXPECT_EQ(save_questions(), 0u);
+  EXPECT_NE(t.last_message().find("OCR needs ocrmypdf and tesseract-ocr"), std::string::npos) << t.last_message();
 }
 
 TEST_F(WordRunTest, AFailedPdfExportIsNotReportedAsSaved) {
