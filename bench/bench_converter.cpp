@@ -13,6 +13,11 @@
 // the warm converter's process tree (the helper, oosplash and soffice.bin:
 // the sum of their peak resident sizes).
 //
+// And the first run as a user has it, the whole `parvello-cli word ... --pdf`
+// (reading, linking and saving the brief, then the export), one-shot
+// against the warm converter, which the run starts as it begins: goal at
+// most 1.0x.
+//
 // Each process is a child of the bench; the phases take turns, each round
 // starting with another, and the medians are compared.
 #include <fcntl.h>
@@ -195,6 +200,16 @@ int main() {
               "in a fresh process\n",
               kParagraphs / 10, kParagraphs - kParagraphs / 10, kRounds);
   std::fflush(stdout);
+  const fs::path cli_output = work / "Linked.docx";
+  const std::vector<std::string> cli_run = {PARVELLO_CLI, "word", brief.string(), "--folder", work.string(),
+                                            "--output", cli_output.string(), "--pdf", (work / "Linked.pdf").string(),
+                                            "--force"};
+  const auto run_one_shot = [&] {
+    ::setenv("PATH", one_shot_path.c_str(), 1);
+    return parvello::bench::program(cli_run)();
+  };
+  const auto run_warm = parvello::bench::program(cli_run);
+  std::vector<Measure> runs_one_shot, runs_warm;
   const std::vector<std::function<std::vector<double>()>> phases = {
       [&] {
         ::setenv("PATH", one_shot_path.c_str(), 1);
@@ -210,6 +225,9 @@ int main() {
   std::vector<double> one_shot, first, second, peak;
   bool ok = true;
   for (int round = 0; round < kRounds; ++round) {
+    if (round % 2 == 0) runs_one_shot.push_back(in_child(run_one_shot));
+    runs_warm.push_back(in_child(run_warm));
+    if (round % 2 == 1) runs_one_shot.push_back(in_child(run_one_shot));
     for (std::size_t k = 0; k < phases.size(); ++k) {
       const std::size_t phase = (round + k) % phases.size();
       const std::vector<double> numbers = numbers_of(phases[phase], work / "numbers");
@@ -227,6 +245,9 @@ int main() {
     }
   }
   fs::remove_all(work);
+  const Measure run_base = parvello::bench::median(runs_one_shot);
+  const Measure run_first = parvello::bench::median(runs_warm);
+  ok = ok && run_base.status == 0 && run_first.status == 0;
   if (!ok || one_shot.empty() || first.empty()) {
     std::printf("    an export failed\n");
     return 1;
@@ -241,5 +262,8 @@ int main() {
               second_ratio, kSecondGoal, second_ratio <= kSecondGoal ? "" : "   MISSED");
   std::printf("    warm converter's peak memory: %.1f MB (helper, oosplash and soffice.bin)\n",
               *std::max_element(peak.begin(), peak.end()) / 1024.0);
-  return first_ratio <= kFirstGoal && second_ratio <= kSecondGoal ? 0 : 1;
+  const double run_ratio = run_first.seconds / run_base.seconds;
+  std::printf("    the whole run with a PDF: one-shot %.3f s, warm converter %.3f s: %.3fx (goal: at most %.2fx)%s\n",
+              run_base.seconds, run_first.seconds, run_ratio, kFirstGoal, run_ratio <= kFirstGoal ? "" : "   MISSED");
+  return first_ratio <= kFirstGoal && second_ratio <= kSecondGoal && run_ratio <= kFirstGoal ? 0 : 1;
 }

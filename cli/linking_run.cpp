@@ -9,6 +9,7 @@
 #include "core/bates_production.h"
 #include "core/text.h"
 #include "excel/xlsx_linkable.h"
+#include "office/convert/libreoffice.h"
 #include "office/files/output_plan.h"
 #include "office/files/system_env.h"
 #include "office/pdf/pdf_links.h"
@@ -219,6 +220,9 @@ int link_document(const LinkingOptions& options, LinkerKind kind, std::optional<
                   const LinkSettings& settings, const std::string& input, const OutputPaths& paths,
                   DocumentTurn turn, json& report) {
   Env& env = office::system_env();
+  // LibreOffice starts while the document is read and linked, so that the
+  // run with a PDF does not wait for all of its start at the export.
+  if (paths.pdf) office::warm_up_converter();
   std::unique_ptr<LinkableDocument> document = opened_document(env, kind, input, settings.mode(), column);
 
   GivenOutputs outputs(paths);
