@@ -438,12 +438,7 @@ QWidget* ParvelloApp::create_options(QWidget* parent) {
   exhibit_order_box = new QComboBox(order_row);
   exhibit_order_box->addItem(QStringLiteral("By exhibit number"), QStringLiteral("number"));
   exhibit_order_box->addItem(QStringLiteral("As first cited"), QStringLiteral("cited"));
-  QObject::connect(exhibit_order_box, &QComboBox::currentIndexChanged, exhibit_order_box,
-                   [this](int index) { exhibit_order_var.set(exhibit_order_box->itemData(index).toString()); });
-  exhibit_order_var.on_change([this](const QString& order) {
-    const int index = exhibit_order_box->findData(order);
-    if (index >= 0 && index != exhibit_order_box->currentIndex()) exhibit_order_box->setCurrentIndex(index);
-  });
+  bind_choice(exhibit_order_box, exhibit_order_var);
   order_layout->addWidget(exhibit_order_box);
   order_layout->addStretch(1);
   layout->addWidget(order_row);
@@ -495,12 +490,7 @@ QWidget* ParvelloApp::create_court_row(QWidget* parent) {
   }
   court_box->setToolTip(QStringLiteral("Keep the filing PDF to a court's rules: volumes under its size and page caps, "
                                        "PDF/A where it is required, and its preflight"));
-  QObject::connect(court_box, &QComboBox::currentIndexChanged, court_box,
-                   [this](int index) { court_var.set(court_box->itemData(index).toString()); });
-  court_var.on_change([this](const QString& court) {
-    const int index = court_box->findData(court);
-    if (index >= 0 && index != court_box->currentIndex()) court_box->setCurrentIndex(index);
-  });
+  bind_choice(court_box, court_var);
   court_layout->addWidget(court_box);
   court_layout->addStretch(1);
   return court_row;

@@ -1,6 +1,7 @@
 #include "ui/variables.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -53,6 +54,20 @@ void bind_check(QAbstractButton* button, BoolVar& variable) {
   QObject::connect(button, &QAbstractButton::toggled, button, [&variable](bool on) {
     if (variable.get() != on) variable.set(on);
   });
+}
+
+void bind_choice(QComboBox* box, StringVar& variable) {
+  const auto show = [box](const QString& value) {
+    const int index = box->findData(value);
+    if (index >= 0 && index != box->currentIndex()) box->setCurrentIndex(index);
+  };
+  show(variable.get());
+  QPointer<QComboBox> guard(box);
+  variable.on_change([guard, show](const QString& value) {
+    if (guard) show(value);
+  });
+  QObject::connect(box, &QComboBox::currentIndexChanged, box,
+                   [box, &variable](int index) { variable.set(box->itemData(index).toString()); });
 }
 
 }  // namespace parvello

@@ -15,6 +15,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -56,5 +57,8 @@ void bind_entry(QLineEdit* entry, StringVar& variable);
 void bind_radio(QRadioButton* button, StringVar& variable, const QString& value);
 // The check button or switch shows and sets the flag.
 void bind_check(QAbstractButton* button, BoolVar& variable);
+// The combo box shows the item whose data is the variable's value;
+// choosing an item sets its data.
+void bind_choice(QComboBox* box, StringVar& variable);
 
 }  // namespace parvello
