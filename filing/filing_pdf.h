@@ -34,7 +34,10 @@
 // (filing/volumes.h): "Brief - Filing - Vol. 1.pdf", ... beside where it
 // would have been, all of them or none. The document's links to pages of
 // another volume go to that volume's file, which browsers' viewers do not
-// follow: a warning says so.
+// follow: a warning says so. The court's other rules: where it allows no
+// link outside the file, links to web addresses go too (a warning); where
+// it requires PDF/A, the filing is written so; and what its preflight
+// (preflight.h) finds in each file written is a problem.
 //
 // With OCR, the pages of exhibits and record files that show an image but
 // hold no text are read by OCRmyPDF before they go in (exhibit_files.h), so
