@@ -144,6 +144,7 @@ class FilingBuilder {
   std::map<std::string, ExhibitPlacement> placements_;
   std::vector<office::PdfBookmark> exhibit_bookmarks_;
   std::vector<TopBookmark> top_bookmarks_;  // with the pages each stands for, for volumes
+  std::vector<Result<office::PdfFacts>> volume_facts_;  // each volume's as written, for the court's preflight
   FilingResult result_;
 };
 
@@ -361,13 +362,17 @@ void FilingBuilder::check_court_rules() {
                                                            (removed == 1 ? " link to a web address was" : " links to web addresses were") +
                                                            " removed: " + court.name + " allows no links outside the file"});
   }
-  std::vector<std::string> written = {result_.path};
-  if (!result_.volumes.empty()) {
-    written.clear();
-    for (const FilingVolume& volume : result_.volumes) written.push_back(volume.path);
+  std::vector<std::pair<std::string, Result<office::PdfFacts>>> written;
+  if (result_.volumes.empty()) {
+    written.emplace_back(result_.path, filing_.facts_as_written(result_.path, image_text_needed(court)));
   }
-  for (const std::string& path : written) {
-    for (const std::string& problem : preflight_pdf(path, court)) {
+  for (std::size_t v = 0; v < result_.volumes.size(); ++v) {
+    written.emplace_back(result_.volumes[v].path, std::move(volume_facts_[v]));
+  }
+  for (const auto& [path, facts] : written) {
+    const std::vector<std::string> problems =
+        facts.ok() ? preflight_problems(*facts, court) : std::vector<std::string>{facts.status().message()};
+    for (const std::string& problem : problems) {
       result_.problems.push_back({path, "Does not meet " + court.name + ": " + problem});
     }
   }
@@ -406,9 +411,10 @@ Status FilingBuilder::write_volumes(const std::vector<PageSpan>& spans, const Vo
     paths.push_back(volume.path);
     volume.path = folder->file(volume.name);
   }
-  Result<office::WrittenVolumes> written = filing_.write_volumes(env_, volumes);
+  Result<office::WrittenVolumes> written = filing_.write_volumes(env_, volumes, image_text_needed(*request_.court));
   if (!written.ok()) return written.status();
   if (Status published = publish_volumes(volumes, paths); !published.ok()) return published;
+  for (office::PdfFacts& facts : written->facts) volume_facts_.push_back(std::move(facts));
   for (std::size_t v = 0; v < volumes.size(); ++v) {
     const FilingVolume volume{absolute_path(paths[v]), written->sizes[v], volumes[v].page_count + (caps.covers ? 1 : 0),
                               spans[v].first + 1, spans[v].end()};

@@ -122,6 +122,10 @@ void check_pdfa(const PdfFacts& facts, const CourtProfile& profile, std::vector<
 
 }  // namespace
 
+office::ImageText image_text_needed(const CourtProfile& profile) {
+  return profile.searchable_text ? office::ImageText::read : office::ImageText::skip;
+}
+
 std::vector<std::string> preflight_problems(const PdfFacts& facts, const CourtProfile& profile) {
   std::vector<std::string> problems;
   check_caps(facts, profile, problems);
@@ -132,8 +136,7 @@ std::vector<std::string> preflight_problems(const PdfFacts& facts, const CourtPr
 }
 
 std::vector<std::string> preflight_pdf(const std::string& path, const CourtProfile& profile) {
-  Result<PdfFacts> facts = office::read_pdf_facts(
-      path, profile.searchable_text ? office::ImageText::read : office::ImageText::skip);
+  Result<PdfFacts> facts = office::read_pdf_facts(path, image_text_needed(profile));
   if (!facts.ok()) return {facts.status().message()};
   return preflight_problems(*facts, profile);
 }

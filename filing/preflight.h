@@ -21,6 +21,8 @@
 //                                       file that cannot be read (not a PDF,
 //                                       damaged, encrypted with a password)
 //                                       is one problem saying why
+//   image_text_needed(profile)          whether the facts must include the
+//                                       text of pages that show an image
 #pragma once
 
 #include <string>
@@ -31,6 +33,7 @@
 
 namespace parvello::filing {
 
+office::ImageText image_text_needed(const CourtProfile& profile);
 std::vector<std::string> preflight_problems(const office::PdfFacts& facts, const CourtProfile& profile);
 std::vector<std::string> preflight_pdf(const std::string& path, const CourtProfile& profile);
 

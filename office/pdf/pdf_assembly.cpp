@@ -15,6 +15,7 @@
 #include "office/pdf/appended_pages.h"
 #include "office/pdf/pdf_file_links.h"
 #include "office/pdf/pdf_outline.h"
+#include "office/pdf/pdf_readers.h"
 #include "office/pdf/page_label_ranges.h"
 #include "office/pdf/pdf_sources.h"
 #include "office/pdf/pdf_volumes.h"
@@ -285,13 +286,23 @@ Status PdfAssembly::write(Env& env, const std::string& path, Replace replace) {
   return Status();
 }
 
+Result<PdfFacts> PdfAssembly::facts_as_written(const std::string& path, ImageText image_text) const {
+  try {
+    return facts_of_written(*impl_->pdf, path, image_text);
+  } catch (const std::exception& error) {
+    return Status::corrupt(error.what());
+  }
+}
+
 std::vector<std::vector<PdfObjectCost>> PdfAssembly::page_costs() const { return office::page_costs(*impl_->pdf); }
 
-Result<WrittenVolumes> PdfAssembly::write_volumes(Env& env, const std::vector<PdfVolume>& volumes) {
+Result<WrittenVolumes> PdfAssembly::write_volumes(Env& env, const std::vector<PdfVolume>& volumes,
+                                                 ImageText image_text) {
   try {
     prepare_to_write();
     if (impl_->pdfa_title) embed_sheet_fonts(*impl_->sheets);
-    WrittenVolumes written = write_pdf_volumes(env, *impl_->pdf, impl_->size, volumes, impl_->pdfa_title.has_value());
+    WrittenVolumes written =
+        write_pdf_volumes(env, *impl_->pdf, impl_->size, volumes, impl_->pdfa_title.has_value(), image_text);
     impl_->fonts_not_pdfa = written.fonts_not_pdfa;
     return written;
   } catch (const std::exception& error) {

@@ -40,9 +40,13 @@
 //                                 fonts that keep it from being one
 //   write(env, path, replace)     io_error naming the file; the file appears
 //                                 whole at its path or not at all
+//   facts_as_written(path, image_text)  the preflight's facts of the file
+//                                 just written, without parsing it again;
+//                                 corrupt naming the file
 //   page_costs()                  what each page adds to a file's size
-//   write_volumes(env, volumes)   the whole as several files instead
-//                                 (pdf_volumes.h); io_error naming the file
+//   write_volumes(env, volumes, image_text)  the whole as several files
+//                                 instead (pdf_volumes.h), with the facts of
+//                                 each; io_error naming the file
 //   write_picture_pdf(env, picture_pdf, size, path)  a PDF of the one page
 //       append_image_page would add, for a step in between (OCR); Status:
 //       what append_image_page says, io_error naming the file
@@ -56,6 +60,7 @@
 #include "core/env.h"
 #include "core/status.h"
 #include "office/pdf/active_content.h"
+#include "office/pdf/pdf_facts.h"
 #include "office/pdf/pdf_fonts.h"
 
 namespace parvello::office {
@@ -140,6 +145,7 @@ struct WrittenVolumes {
   std::vector<long long> sizes;  // bytes, in the order of the volumes
   int links_across = 0;  // links to a page of another volume, now to its file
   std::vector<PdfFont> fonts_not_pdfa;  // written as PDF/A: the fonts that keep a volume from being one
+  std::vector<PdfFacts> facts;  // of each volume as written, for a preflight
 };
 
 class PdfAssembly {
@@ -187,13 +193,15 @@ class PdfAssembly {
   const std::vector<PdfFont>& fonts_not_pdfa() const;
 
   Status write(Env& env, const std::string& path, Replace replace);
+  // After write: the facts of the file it wrote, now at `path`.
+  Result<PdfFacts> facts_as_written(const std::string& path, ImageText image_text) const;
 
   // For each page, the objects it uses. Read once the pages are all added.
   std::vector<std::vector<PdfObjectCost>> page_costs() const;
   // Writes the volumes instead of one file; the labels and bookmarks given
   // to the whole are used only as the volumes take them. Each path is
   // replaced if it exists. The assembly cannot be written again after.
-  Result<WrittenVolumes> write_volumes(Env& env, const std::vector<PdfVolume>& volumes);
+  Result<WrittenVolumes> write_volumes(Env& env, const std::vector<PdfVolume>& volumes, ImageText image_text);
 
  private:
   class Impl;

@@ -1,6 +1,7 @@
 #include "office/pdf/pdf_facts.h"
 
 #include <qpdf/Buffer.hh>
+#include <filesystem>
 #include <regex>
 
 #include "core/text.h"
@@ -60,10 +61,8 @@ bool has_pdfa_output_intent(QPDF& pdf) {
 
 // What QPDF reads of the file, parsed once; the pages that show an image
 // are listed (from 0) for the text reader.
-std::vector<int> read_structure(const PdfBytes& bytes, PdfFacts& facts) {
-  std::unique_ptr<QPDF> pdf = open_pdf_bytes(bytes.path, bytes.bytes);
-  facts.encrypted = pdf->isEncrypted();
-  std::vector<QPDFObjectHandle> pages = pdf->getAllPages();
+std::vector<int> read_structure(QPDF& pdf, const std::string& path, PdfFacts& facts) {
+  std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
   facts.page_count = static_cast<int>(pages.size());
   UnembeddedFonts fonts;
   std::vector<int> image_pages;
@@ -74,17 +73,17 @@ std::vector<int> read_structure(const PdfBytes& bytes, PdfFacts& facts) {
     }
   }
   facts.fonts_not_embedded = std::move(fonts.found);
-  flatten(read_outline(*pdf, 0).top, facts.bookmark_titles);
-  QPDFObjectHandle root = pdf->getRoot();
+  flatten(read_outline(pdf, 0).top, facts.bookmark_titles);
+  QPDFObjectHandle root = pdf.getRoot();
   facts.has_page_labels = root.getKey("/PageLabels").isDictionary();
   facts.opens_with_bookmarks = root.getKey("/PageMode").isNameAndEquals("/UseOutlines");
-  facts.pdfa = pdfa_identification(*pdf);
-  facts.has_pdfa_output_intent = has_pdfa_output_intent(*pdf);
-  if (facts.has_page_labels) facts.page_labels = page_labels_of(*pdf);
-  for (PdfLink& link : links_of(*pdf, bytes.path).links) {
+  facts.pdfa = pdfa_identification(pdf);
+  facts.has_pdfa_output_intent = has_pdfa_output_intent(pdf);
+  if (facts.has_page_labels) facts.page_labels = page_labels_of(pdf);
+  for (PdfLink& link : links_of(pdf, path).links) {
     if (link.kind != PdfLinkKind::internal) facts.outside_links.push_back(std::move(link));
   }
-  facts.active_content = active_content_of(*pdf, bytes.path);
+  facts.active_content = active_content_of(pdf, path);
   return image_pages;
 }
 
@@ -104,7 +103,9 @@ Result<PdfFacts> read_pdf_facts(const std::string& path, ImageText read_image_te
   facts.size = static_cast<long long>(bytes->bytes.size());
   std::vector<int> image_pages;
   try {
-    image_pages = read_structure(*bytes, facts);
+    std::unique_ptr<QPDF> pdf = open_pdf_bytes(bytes->path, bytes->bytes);
+    facts.encrypted = pdf->isEncrypted();
+    image_pages = read_structure(*pdf, path, facts);
   } catch (const OfficeError& error) {
     return Status::corrupt(error.what());
   } catch (const std::exception& error) {
@@ -113,6 +114,19 @@ Result<PdfFacts> read_pdf_facts(const std::string& path, ImageText read_image_te
   if (read_image_text == ImageText::read) {
     if (Status read = read_text_of_image_pages(*bytes, image_pages, facts); !read.ok()) return read;
   }
+  return facts;
+}
+
+PdfFacts facts_of_written(QPDF& pdf, const std::string& path, ImageText read_image_text) {
+  PdfFacts facts;
+  std::error_code ec;
+  facts.size = static_cast<long long>(std::filesystem::file_size(path, ec));
+  if (ec) throw OfficeError("Could not read PDF " + path + ": " + ec.message());
+  const std::vector<int> image_pages = read_structure(pdf, path, facts);
+  if (read_image_text == ImageText::skip || image_pages.empty()) return facts;
+  Result<PdfBytes> bytes = read_pdf_bytes(path);
+  if (!bytes.ok()) throw OfficeError(bytes.status().message());
+  if (Status read = read_text_of_image_pages(*bytes, image_pages, facts); !read.ok()) throw OfficeError(read.message());
   return facts;
 }
 

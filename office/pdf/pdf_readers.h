@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "office/pdf/active_content.h"
+#include "office/pdf/pdf_facts.h"
 #include "office/pdf/pdf_link_list.h"
 
 namespace parvello::office {
@@ -20,5 +21,9 @@ PdfLinkList links_of(QPDF& pdf, const std::string& path);
 std::vector<ActiveContent> active_content_of(QPDF& pdf, const std::string& path);
 // One label per page as a viewer shows it; "" for each when it has none.
 std::vector<std::string> page_labels_of(QPDF& pdf);
+// The facts of the file just written at `path` from `pdf`, the document it
+// was written from (not encrypted: our writers drop encryption), without
+// parsing it again; only the text of image pages is read from the file.
+PdfFacts facts_of_written(QPDF& pdf, const std::string& path, ImageText image_text);
 
 }  // namespace parvello::office

@@ -11,6 +11,7 @@
 
 #include "office/pdf/pdf_destinations.h"
 #include "office/pdf/pdf_outline.h"
+#include "office/pdf/pdf_readers.h"
 #include "office/pdf/pdfa.h"
 #include "office/pdf/qpdf_files.h"
 #include "office/pdf/text_sheet.h"
@@ -167,10 +168,10 @@ QPDFObjectHandle page_labels_of(QPDF& whole, const PdfVolume& volume) {
   return tree;
 }
 
-// Writes one volume; returns its size. With `pdfa`, the fonts that keep it
-// from being PDF/A are added to `fonts_not_pdfa`.
-long long write_volume(Env& env, QPDF& whole, PageSize sheet_size, const PdfVolume& volume, bool pdfa,
-                       std::vector<PdfFont>& fonts_not_pdfa) {
+// Writes one volume; returns its facts as written. With `pdfa`, the fonts
+// that keep it from being PDF/A are added to `fonts_not_pdfa`.
+PdfFacts write_volume(Env& env, QPDF& whole, PageSize sheet_size, const PdfVolume& volume, bool pdfa,
+                      ImageText image_text, std::vector<PdfFont>& fonts_not_pdfa) {
   QPDF out;
   out.emptyPDF();
   if (volume.cover) {
@@ -211,9 +212,7 @@ long long write_volume(Env& env, QPDF& whole, PageSize sheet_size, const PdfVolu
     out.getTrailer().replaceKey("/Info", out.makeIndirectObject(info));
     write_pdf(env, out, volume.path, Replace::yes, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
   }
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(volume.path, ec);
-  return ec ? 0 : static_cast<long long>(size);
+  return facts_of_written(out, volume.path, image_text);
 }
 
 }  // namespace
@@ -226,11 +225,12 @@ std::vector<std::vector<PdfObjectCost>> page_costs(QPDF& pdf) {
 }
 
 WrittenVolumes write_pdf_volumes(Env& env, QPDF& whole, PageSize sheet_size, const std::vector<PdfVolume>& volumes,
-                                 bool pdfa) {
+                                 bool pdfa, ImageText image_text) {
   WrittenVolumes written;
   written.links_across = point_links_at_volumes(whole, volumes);
   for (const PdfVolume& volume : volumes) {
-    written.sizes.push_back(write_volume(env, whole, sheet_size, volume, pdfa, written.fonts_not_pdfa));
+    written.facts.push_back(write_volume(env, whole, sheet_size, volume, pdfa, image_text, written.fonts_not_pdfa));
+    written.sizes.push_back(written.facts.back().size);
   }
   return written;
 }

@@ -27,10 +27,10 @@ std::vector<std::vector<PdfObjectCost>> page_costs(QPDF& pdf);
 
 // Writes each volume of `whole`, whose /PageLabels must be those of the
 // whole; `sheet_size` is the covers' size. With `pdfa`, each volume is
-// written as PDF/A-2b (pdfa.h), the covers' fonts embedded. Changes the
-// links of `whole`. Throws OfficeError naming the file that could not be
-// written.
+// written as PDF/A-2b (pdfa.h), the covers' fonts embedded. The facts of
+// each volume are read from it as written. Changes the links of `whole`.
+// Throws OfficeError naming the file that could not be written or read.
 WrittenVolumes write_pdf_volumes(Env& env, QPDF& whole, PageSize sheet_size, const std::vector<PdfVolume>& volumes,
-                                 bool pdfa);
+                                 bool pdfa, ImageText image_text);
 
 }  // namespace parvello::office
