@@ -13,15 +13,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/bench_brief.h"
 #include "bench/bench_support.h"
+#include "bench/blank_exhibits.h"
 
 namespace fs = std::filesystem;
 using parvello::bench::in_child;
@@ -35,21 +33,6 @@ constexpr parvello::bench::BriefShape kShape{300, 30, 200};  // 30 pages
 constexpr int kExhibitPages = 50;                            // past every page the briefs cite
 constexpr int kRounds = 2;                                   // each round is minutes of LibreOffice
 constexpr double kGoalRatio = 0.25;
-
-// One exhibit of blank pages, copied under every exhibit's name: the run
-// reads each cited exhibit's page count.
-void write_exhibits(const fs::path& folder) {
-  const fs::path first = folder / parvello::bench::exhibit_file_name(1);
-  QPDF pdf;
-  pdf.emptyPDF();
-  for (int n = 0; n < kExhibitPages; ++n) {
-    pdf.addPage(pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>")), false);
-  }
-  const std::string name = first.string();
-  QPDFWriter writer(pdf, name.c_str());
-  writer.write();
-  for (int n = 2; n <= kShape.exhibits; ++n) fs::copy_file(first, folder / parvello::bench::exhibit_file_name(n));
-}
 
 // `parvello-cli word` on `briefs`, with their PDFs, into `output_dir`.
 std::vector<std::string> word_command(const fs::path& work, const std::vector<std::string>& briefs,
@@ -83,7 +66,7 @@ void report(const char* what, const Measure& m) {
 int main() {
   const fs::path work = fs::temp_directory_path() / ("parvello-bench-word-batch-" + std::to_string(::getpid()));
   fs::create_directories(work / "Exhibits");
-  write_exhibits(work / "Exhibits");
+  parvello::bench::write_blank_exhibits(work / "Exhibits", kShape.exhibits, kExhibitPages);
   std::vector<std::string> briefs;
   for (int n = 1; n <= kBriefs; ++n) {
     briefs.push_back((work / ("Brief " + std::to_string(n) + ".docx")).string());

@@ -14,15 +14,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/bench_brief.h"
 #include "bench/bench_support.h"
+#include "bench/blank_exhibits.h"
 
 namespace fs = std::filesystem;
 using parvello::bench::BriefShape;
@@ -46,21 +44,6 @@ const Brief kBriefs[] = {
     {"30-page", {300, 30, kExhibits}, 6},
     {"500-page", {5000, 500, kExhibits}, 3},
 };
-
-// One exhibit of blank pages, copied under every exhibit's name: the run
-// reads each cited exhibit's page count.
-void write_exhibits(const fs::path& folder) {
-  const fs::path first = folder / parvello::bench::exhibit_file_name(1);
-  QPDF pdf;
-  pdf.emptyPDF();
-  for (int n = 0; n < kExhibitPages; ++n) {
-    pdf.addPage(pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>")), false);
-  }
-  const std::string name = first.string();
-  QPDFWriter writer(pdf, name.c_str());
-  writer.write();
-  for (int n = 2; n <= kExhibits; ++n) fs::copy_file(first, folder / parvello::bench::exhibit_file_name(n));
-}
 
 std::vector<std::string> word_run(const fs::path& work, const fs::path& brief, const std::string& output) {
   return {PARVELLO_CLI,   "word",   brief.string(), "--folder", (work / "Exhibits").string(),
@@ -130,7 +113,7 @@ int main() {
   const fs::path work = fs::temp_directory_path() / ("parvello-bench-word-pdf-" + std::to_string(::getpid()));
   fs::create_directories(work / "Exhibits");
   fs::create_directories(work / "converted");
-  write_exhibits(work / "Exhibits");
+  parvello::bench::write_blank_exhibits(work / "Exhibits", kExhibits, kExhibitPages);
   // An exhibit folder is not written to while a brief is linked; let its
   // time stamps settle as they would have (see core/folder_listing.cpp).
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));

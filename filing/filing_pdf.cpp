@@ -144,7 +144,7 @@ class FilingBuilder {
   std::map<std::string, ExhibitPlacement> placements_;
   std::vector<office::PdfBookmark> exhibit_bookmarks_;
   std::vector<TopBookmark> top_bookmarks_;  // with the pages each stands for, for volumes
-  std::vector<Result<office::PdfFacts>> volume_facts_;  // each volume's as written, for the court's preflight
+  std::vector<office::PdfFacts> volume_facts_;  // each volume's as written, for the court's preflight
   FilingResult result_;
 };
 
@@ -358,24 +358,19 @@ Status FilingBuilder::write() {
 void FilingBuilder::check_court_rules() {
   const CourtProfile& court = *request_.court;
   if (const int removed = filing_.web_links_removed(); removed > 0) {
-    result_.warnings.push_back({request_.document_pdf, std::to_string(removed) +
-                                                           (removed == 1 ? " link to a web address was" : " links to web addresses were") +
-                                                           " removed: " + court.name + " allows no links outside the file"});
+    const std::string links = removed == 1 ? " link to a web address was" : " links to web addresses were";
+    result_.warnings.push_back({request_.document_pdf, std::to_string(removed) + links + " removed: " + court.name +
+                                                           " allows no links outside the file"});
   }
-  std::vector<std::pair<std::string, Result<office::PdfFacts>>> written;
-  if (result_.volumes.empty()) {
-    written.emplace_back(result_.path, filing_.facts_as_written(result_.path, image_text_needed(court)));
-  }
-  for (std::size_t v = 0; v < result_.volumes.size(); ++v) {
-    written.emplace_back(result_.volumes[v].path, std::move(volume_facts_[v]));
-  }
-  for (const auto& [path, facts] : written) {
+  const auto check = [&](const std::string& path, const Result<office::PdfFacts>& facts) {
     const std::vector<std::string> problems =
         facts.ok() ? preflight_problems(*facts, court) : std::vector<std::string>{facts.status().message()};
     for (const std::string& problem : problems) {
       result_.problems.push_back({path, "Does not meet " + court.name + ": " + problem});
     }
-  }
+  };
+  if (result_.volumes.empty()) check(result_.path, filing_.facts_as_written(result_.path, image_text_needed(court)));
+  for (std::size_t v = 0; v < result_.volumes.size(); ++v) check(result_.volumes[v].path, volume_facts_[v]);
 }
 
 // One file when the filing fits in one; it is written aside first, as its
@@ -402,7 +397,8 @@ Status FilingBuilder::write_within_caps(VolumeCaps caps) {
 }
 
 Status FilingBuilder::write_volumes(const std::vector<PageSpan>& spans, const VolumeCaps& caps) {
-  std::vector<office::PdfVolume> volumes = describe_volumes(request_.output, document_title(request_), spans, top_bookmarks_, caps);
+  std::vector<office::PdfVolume> volumes =
+      describe_volumes(request_.output, document_title(request_), spans, top_bookmarks_, caps);
   Result<PrivateFolder> folder = env_.make_private_folder("volumes");
   if (!folder.ok()) return folder.status();
   std::vector<std::string> paths;
@@ -414,13 +410,13 @@ Status FilingBuilder::write_volumes(const std::vector<PageSpan>& spans, const Vo
   Result<office::WrittenVolumes> written = filing_.write_volumes(env_, volumes, image_text_needed(*request_.court));
   if (!written.ok()) return written.status();
   if (Status published = publish_volumes(volumes, paths); !published.ok()) return published;
-  for (office::PdfFacts& facts : written->facts) volume_facts_.push_back(std::move(facts));
   for (std::size_t v = 0; v < volumes.size(); ++v) {
-    const FilingVolume volume{absolute_path(paths[v]), written->sizes[v], volumes[v].page_count + (caps.covers ? 1 : 0),
-                              spans[v].first + 1, spans[v].end()};
+    const FilingVolume volume{absolute_path(paths[v]), written->facts[v].size,
+                              volumes[v].page_count + (caps.covers ? 1 : 0), spans[v].first + 1, spans[v].end()};
     result_.size += volume.size;
     result_.volumes.push_back(volume);
   }
+  volume_facts_ = std::move(written->facts);
   result_.path = result_.volumes.front().path;
   if (written->links_across > 0) {
     result_.warnings.push_back(

@@ -20,6 +20,20 @@ constexpr long long kBytesPerPage = 16;
 // what QPDF writes, not how it compresses or lays it out.
 constexpr double kSizeMargin = 0.92;
 
+// What the pages of `span` add to a file that holds the objects `present`:
+// each object they use that is not there yet, counted once.
+long long bytes_added(const std::vector<std::vector<office::PdfObjectCost>>& costs, PageSpan span,
+                      const std::set<long long>& present) {
+  long long bytes = kBytesPerPage * span.count;
+  std::set<long long> counted;
+  for (int page = span.first; page < span.end(); ++page) {
+    for (const office::PdfObjectCost& object : costs.at(static_cast<std::size_t>(page))) {
+      if (present.count(object.id) == 0 && counted.insert(object.id).second) bytes += object.bytes + kBytesPerObject;
+    }
+  }
+  return bytes;
+}
+
 class VolumeFiller {
  public:
   VolumeFiller(const std::vector<std::vector<office::PdfObjectCost>>& costs, const VolumeCaps& caps)
@@ -46,16 +60,7 @@ class VolumeFiller {
  private:
   bool empty() const { return current_.count == 0; }
 
-  long long added_bytes(PageSpan span) const {
-    long long bytes = kBytesPerPage * span.count;
-    std::set<long long> counted;
-    for (int page = span.first; page < span.end(); ++page) {
-      for (const office::PdfObjectCost& object : costs_.at(static_cast<std::size_t>(page))) {
-        if (ids_.count(object.id) == 0 && counted.insert(object.id).second) bytes += object.bytes + kBytesPerObject;
-      }
-    }
-    return bytes;
-  }
+  long long added_bytes(PageSpan span) const { return bytes_added(costs_, span, ids_); }
 
   bool fits(PageSpan span) const {
     if (caps_.pages && current_.count + span.count > page_budget_) return false;
@@ -167,15 +172,7 @@ std::string pages_text(long long first, long long last) {
 }  // namespace
 
 long long estimated_size(const std::vector<std::vector<office::PdfObjectCost>>& costs) {
-  std::set<long long> counted;
-  long long bytes = kBytesPerFile;
-  for (const std::vector<office::PdfObjectCost>& page : costs) {
-    bytes += kBytesPerPage;
-    for (const office::PdfObjectCost& object : page) {
-      if (counted.insert(object.id).second) bytes += object.bytes + kBytesPerObject;
-    }
-  }
-  return bytes;
+  return kBytesPerFile + bytes_added(costs, PageSpan{0, static_cast<int>(costs.size())}, {});
 }
 
 std::vector<PageSpan> plan_volumes(const std::vector<PageSpan>& units,

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <utility>
 
+#include "office/files/new_file.h"
+#include "office/files/private_folder.h"
+
 namespace parvello::office {
 
 namespace {
@@ -240,6 +243,21 @@ void KeptProcess::reap_keeper() {
   keeper_ = -1;
   close_if_open(life_line_);
   close_if_open(status_pipe_);
+}
+
+Result<std::optional<int>> run_logged(const std::vector<std::string>& argv, const std::string& log_path,
+                                      const std::string& folder, std::chrono::seconds time_limit) {
+  Result<NewFile> log = NewFile::create(log_path, 0600);
+  if (!log.ok()) return log.status().with_context("Could not create the log file");
+  const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null_fd < 0) return Status::io_error("Could not open /dev/null: " + std::string(std::strerror(errno)));
+  Result<KeptProcess> program = KeptProcess::start(argv, {null_fd, log->fd(), log->fd()});
+  ::close(null_fd);
+  if (!program.ok()) return Status::failed(program.status().message());
+  set_private_folder_group(folder, program->group());
+  const std::optional<int> status = program->wait_until(std::chrono::steady_clock::now() + time_limit);
+  program->end();
+  return status;
 }
 
 }  // namespace parvello::office

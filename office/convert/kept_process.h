@@ -19,6 +19,12 @@
 //   wait_until(deadline)               its wait status, or nothing when the
 //                                      deadline came first
 //   end()                              kills the group and reaps the keeper
+//   run_logged(argv, log, folder, limit)  the program run to its end or its
+//                                      time limit, its output in a new file:
+//                                      its wait status, or nothing when the
+//                                      limit came first; a failed Status when
+//                                      the log or the program could not be
+//                                      started
 #pragma once
 
 #include <sys/types.h>
@@ -75,5 +81,12 @@ class KeptProcess {
   int status_pipe_ = -1;  // read end of the pipe the program's status comes through
   std::optional<int> status_;
 };
+
+// Runs argv[0] with no input and its output in the new file `log_path`
+// until it ends or `time_limit` passes; what is left of it then is killed.
+// Its group is recorded for the private folder `folder` it works in, so a
+// signal that ends us ends it too.
+Result<std::optional<int>> run_logged(const std::vector<std::string>& argv, const std::string& log_path,
+                                      const std::string& folder, std::chrono::seconds time_limit);
 
 }  // namespace parvello::office

@@ -1,19 +1,14 @@
 #include "office/convert/ocr.h"
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "office/convert/conversion_job.h"
 #include "office/convert/kept_process.h"
 #include "office/convert/soffice_output.h"
-#include "office/files/new_file.h"
-#include "office/files/private_folder.h"
 
 namespace parvello::office {
 
@@ -43,23 +38,6 @@ Result<OcrTools> find_tools() {
 std::string with_said(std::string reason, const std::string& output) {
   if (!output.empty()) reason += " (ocrmypdf said: " + output + ")";
   return reason;
-}
-
-// Runs `argv` with its output in `log_path` until it ends or the time limit
-// comes: its wait status, or nothing when it ran out of time.
-Result<std::optional<int>> run_logged(const std::vector<std::string>& argv, const std::string& log_path,
-                                      const std::string& folder, std::chrono::seconds time_limit) {
-  Result<NewFile> log = NewFile::create(log_path, 0600);
-  if (!log.ok()) return log.status().with_context("Could not create the log of ocrmypdf");
-  const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (null_fd < 0) return Status::io_error("Could not prepare ocrmypdf's input: " + std::string(std::strerror(errno)));
-  Result<KeptProcess> program = KeptProcess::start(argv, {null_fd, log->fd(), log->fd()});
-  ::close(null_fd);
-  if (!program.ok()) return Status::failed(program.status().message());
-  set_private_folder_group(folder, program->group());
-  const std::optional<int> status = program->wait_until(std::chrono::steady_clock::now() + time_limit);
-  program->end();
-  return status;
 }
 
 }  // namespace

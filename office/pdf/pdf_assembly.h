@@ -142,10 +142,9 @@ struct PdfVolume {
 };
 
 struct WrittenVolumes {
-  std::vector<long long> sizes;  // bytes, in the order of the volumes
+  std::vector<PdfFacts> facts;  // of each volume as written (its size among them), for a preflight
   int links_across = 0;  // links to a page of another volume, now to its file
   std::vector<PdfFont> fonts_not_pdfa;  // written as PDF/A: the fonts that keep a volume from being one
-  std::vector<PdfFacts> facts;  // of each volume as written, for a preflight
 };
 
 class PdfAssembly {

@@ -92,10 +92,10 @@ class CostReader {
 };
 
 QPDFObjectHandle file_entry(const std::string& name) {
-  QPDFObjectHandle spec = QPDFObjectHandle::parse("<< /Type /Filespec >>");
-  spec.replaceKey("/F", QPDFObjectHandle::newUnicodeString(name));
-  spec.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(name));
-  return spec;
+  QPDFObjectHandle entry = QPDFObjectHandle::parse("<< /Type /Filespec >>");
+  entry.replaceKey("/F", QPDFObjectHandle::newUnicodeString(name));
+  entry.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(name));
+  return entry;
 }
 
 // Where each page of the whole lies: its volume and its page there.
@@ -230,7 +230,6 @@ WrittenVolumes write_pdf_volumes(Env& env, QPDF& whole, PageSize sheet_size, con
   written.links_across = point_links_at_volumes(whole, volumes);
   for (const PdfVolume& volume : volumes) {
     written.facts.push_back(write_volume(env, whole, sheet_size, volume, pdfa, image_text, written.fonts_not_pdfa));
-    written.sizes.push_back(written.facts.back().size);
   }
   return written;
 }
