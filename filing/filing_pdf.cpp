@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "core/text.h"
 #include "filing/document_links.h"
@@ -42,8 +43,12 @@ Status check_not_an_input(const FilingRequest& request, const std::string& outpu
   if (office::same_file(output, request.document_pdf)) {
     return Status::invalid_argument("The filing PDF cannot replace the document's PDF: " + output);
   }
+  std::set<std::string> exhibits;  // a file is cited many times over
   for (const FilingCitation& citation : request.citations) {
-    if (!citation.file.empty() && office::same_file(output, citation.file)) {
+    if (!citation.file.empty()) exhibits.insert(citation.file);
+  }
+  for (const std::string& exhibit : exhibits) {
+    if (office::same_file(output, exhibit)) {
       return Status::invalid_argument("The filing PDF cannot replace an exhibit: " + output);
     }
   }

@@ -128,6 +128,7 @@ class PdfAssembly::Impl {
   std::unique_ptr<TextSheets> sheets;
   PdfSources sources;
   std::map<int, PageLabel> labels;
+  std::map<QPDFObjGen, QPDFObjectHandle> originals;  // a copied page's page in its source
   std::optional<std::vector<PdfBookmark>> bookmarks;
   bool prepared = false;  // links pointed, active content removed, labels set
   bool remove_web_links = false;
@@ -182,6 +183,8 @@ Result<AppendedPdf> PdfAssembly::append_pdf(const std::string& path) {
   appended.first_page = page_count();
   try {
     AppendedPages pages = append_pages(*impl_->pdf, **source);
+    const std::vector<QPDFObjectHandle>& originals = (*source)->getAllPages();
+    for (std::size_t i = 0; i < pages.pages.size(); ++i) impl_->originals[pages.pages[i].getObjGen()] = originals[i];
     appended.page_count = static_cast<int>(pages.pages.size());
     appended.outline = std::move(pages.outline);
     appended.outside_links_removed = pages.outside_links_removed;
@@ -294,7 +297,14 @@ Result<PdfFacts> PdfAssembly::facts_as_written(const std::string& path, ImageTex
   }
 }
 
-std::vector<std::vector<PdfObjectCost>> PdfAssembly::page_costs() const { return office::page_costs(*impl_->pdf); }
+std::vector<std::vector<PdfObjectCost>> PdfAssembly::page_costs() const {
+  std::vector<QPDFObjectHandle> weighed;  // each page, or its original when it is a copy
+  for (QPDFObjectHandle page : impl_->pages()) {
+    const auto original = impl_->originals.find(page.getObjGen());
+    weighed.push_back(original == impl_->originals.end() ? page : original->second);
+  }
+  return office::page_costs(weighed);
+}
 
 Result<WrittenVolumes> PdfAssembly::write_volumes(Env& env, const std::vector<PdfVolume>& volumes,
                                                  ImageText image_text) {

@@ -3,7 +3,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageLabelDocumentHelper.hh>
+#include <qpdf/QPDFNumberTreeObjectHelper.hh>
+
+#include <optional>
 
 #include "office/pdf/pdf_readers.h"
 
@@ -40,11 +42,12 @@ std::string letters(long long n, bool upper) {
   return std::string(static_cast<std::size_t>(times), letter);
 }
 
-std::string label_text(QPDFObjectHandle label) {
+// The label of the page `offset` pages into the range that `label` begins.
+std::string label_text(QPDFObjectHandle label, long long offset) {
   if (!label.isDictionary()) return "";
   std::string text = label.getKey("/P").isString() ? label.getKey("/P").getUTF8Value() : "";
   QPDFObjectHandle style = label.getKey("/S");
-  const long long number = label.getKey("/St").isInteger() ? label.getKey("/St").getIntValue() : 1;
+  const long long number = (label.getKey("/St").isInteger() ? label.getKey("/St").getIntValue() : 1) + offset;
   if (style.isNameAndEquals("/D")) return text + std::to_string(number);
   if (style.isNameAndEquals("/R")) return text + roman(number, true);
   if (style.isNameAndEquals("/r")) return text + roman(number, false);
@@ -62,10 +65,16 @@ Status unreadable(const std::string& path, const std::string& why) {
 std::vector<std::string> page_labels_of(QPDF& document) {
   const long long pages = static_cast<long long>(document.getAllPages().size());
   std::vector<std::string> labels(static_cast<std::size_t>(pages));
-  QPDFPageLabelDocumentHelper helper(document);
-  if (!helper.hasPageLabels()) return labels;
+  QPDFObjectHandle tree = document.getRoot().getKey("/PageLabels");
+  if (!tree.isDictionary()) return labels;
+  // The ranges in order of their first page, read once: looking each page
+  // up in the tree would search it again for every page.
+  const QPDFNumberTreeObjectHelper ranges(tree, document);
+  auto next = ranges.begin();
+  std::optional<std::pair<long long, QPDFObjectHandle>> current;
   for (long long page = 0; page < pages; ++page) {
-    labels[static_cast<std::size_t>(page)] = label_text(helper.getLabelForPage(page));
+    for (; next != ranges.end() && next->first <= page; ++next) current = *next;
+    if (current) labels[static_cast<std::size_t>(page)] = label_text(current->second, page - current->first);
   }
   return labels;
 }

@@ -26,16 +26,19 @@ bool leads_away(const std::string& key) {
   return key == "/Parent" || key == "/P" || key == "/Dest" || key == "/D" || key == "/B";
 }
 
-long long id_of(QPDFObjGen object) { return static_cast<long long>(object.getObj()) * 65536 + object.getGen(); }
-
-// What the writer makes of a stream that is not compressed: it compresses it.
-long long compressed_size(QPDFObjectHandle stream) {
-  std::shared_ptr<Buffer> data = stream.getRawStreamData();
+// The bytes of a stream's data as they stand, or, for data the writer
+// compresses (no filter), as it will write them. Counted as they pass: a
+// copied stream's dictionary has lost its /Length, and reading its data
+// whole into a buffer would cost more than counting it.
+long long stream_data_size(QPDFObjectHandle stream, bool compressed_by_writer) {
   Pl_Discard discard;
   Pl_Count count("count", &discard);
+  if (!compressed_by_writer) {
+    stream.pipeStreamData(&count, 0, qpdf_dl_none);
+    return count.getCount();
+  }
   Pl_Flate flate("flate", &count, Pl_Flate::a_deflate);
-  flate.write(data->getBuffer(), data->getSize());
-  flate.finish();
+  stream.pipeStreamData(&flate, 0, qpdf_dl_none);
   return count.getCount();
 }
 
@@ -45,10 +48,10 @@ long long bytes_of(QPDFObjectHandle object) {
   constexpr long long kStreamKeywords = 17;  // "stream\n" and "\nendstream"
   QPDFObjectHandle dict = object.getDict();
   const long long head = static_cast<long long>(dict.unparse().size()) + kStreamKeywords;
-  if (!dict.hasKey("/Filter")) return head + compressed_size(object);
+  const bool compressed_by_writer = !dict.hasKey("/Filter");
   QPDFObjectHandle length = dict.getKey("/Length");
-  return head + (length.isInteger() ? length.getIntValue()
-                                    : static_cast<long long>(object.getRawStreamData()->getSize()));
+  if (!compressed_by_writer && length.isInteger()) return head + length.getIntValue();
+  return head + stream_data_size(object, compressed_by_writer);
 }
 
 class CostReader {
@@ -62,7 +65,7 @@ class CostReader {
       todo.pop_back();
       if (object.isIndirect()) {
         if (!seen.insert(object.getObjGen()).second) continue;
-        costs.push_back({id_of(object.getObjGen()), cost_of(object)});
+        costs.push_back(cost_of(object));
       }
       push_parts(object, todo);
     }
@@ -70,9 +73,10 @@ class CostReader {
   }
 
  private:
-  long long cost_of(QPDFObjectHandle object) {
-    auto [known, added] = bytes_.try_emplace(object.getObjGen(), 0);
-    if (added) known->second = bytes_of(object);
+  // Objects of different PDFs are told apart by their PDF.
+  PdfObjectCost cost_of(QPDFObjectHandle object) {
+    auto [known, added] = known_.try_emplace({object.getOwningQPDF(), object.getObjGen()});
+    if (added) known->second = {static_cast<long long>(known_.size()), bytes_of(object)};
     return known->second;
   }
 
@@ -83,12 +87,12 @@ class CostReader {
     }
     QPDFObjectHandle dict = object.isStream() ? object.getDict() : object;
     if (!dict.isDictionary()) return;
-    for (auto& [key, value] : dict.ditems()) {
+    for (auto& [key, value] : dict.getDictAsMap()) {  // one copy of the map; ditems() looks each key up
       if (!leads_away(key)) todo.push_back(value);
     }
   }
 
-  std::map<QPDFObjGen, long long> bytes_;
+  std::map<std::pair<const QPDF*, QPDFObjGen>, PdfObjectCost> known_;
 };
 
 QPDFObjectHandle file_entry(const std::string& name) {
@@ -168,59 +172,122 @@ QPDFObjectHandle page_labels_of(QPDF& whole, const PdfVolume& volume) {
   return tree;
 }
 
+// For as long as it lives, `whole` is one volume: its trailer gives the
+// volume's catalog (new, so the whole's names, structure and forms are not
+// in it), the volume's pages hang from a page tree of their own, and every
+// other page has swapped places with a null. The writer writes what the
+// trailer reaches, so it writes the volume alone, without copying a page; a
+// reference to a page of another volume comes out null. All is put back on
+// leaving, but QPDF's list of pages, which the caller makes again once
+// (WholeAgain).
+class VolumeView {
+ public:
+  // `nulls` holds an indirect null for each page of `pages`.
+  VolumeView(QPDF& whole, const std::vector<QPDFObjectHandle>& pages, const std::vector<QPDFObjGen>& nulls,
+             const PdfVolume& volume, QPDFObjectHandle cover)
+      : whole_(whole), trailer_(whole.getTrailer()), root_(trailer_.getKey("/Root")), info_(trailer_.getKey("/Info")) {
+    const std::size_t first = static_cast<std::size_t>(volume.first_page);
+    const std::size_t end = first + static_cast<std::size_t>(volume.page_count);
+    QPDFObjectHandle tree = whole.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Pages >>"));
+    if (cover.isInitialized()) kids_.push_back(cover);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      if (p >= first && p < end) {
+        kids_.push_back(pages[p]);
+        continue;
+      }
+      swapped_.emplace_back(pages[p].getObjGen(), nulls[p]);
+      whole.swapObjects(pages[p].getObjGen(), nulls[p]);
+    }
+    for (QPDFObjectHandle page : kids_) {
+      parents_.push_back(page.getKey("/Parent"));
+      page.replaceKey("/Parent", tree);
+    }
+    tree.replaceKey("/Kids", QPDFObjectHandle::newArray(kids_));
+    tree.replaceKey("/Count", QPDFObjectHandle::newInteger(static_cast<long long>(kids_.size())));
+    QPDFObjectHandle catalog = QPDFObjectHandle::parse("<< /Type /Catalog >>");
+    catalog.replaceKey("/Pages", tree);
+    trailer_.replaceKey("/Root", whole.makeIndirectObject(catalog));
+    trailer_.removeKey("/Info");
+    whole.updateAllPagesCache();
+  }
+
+  // What cannot be put back leaves the whole unusable; it is only ever
+  // given up after an error, which is what the caller hears of.
+  ~VolumeView() {
+    try {
+      for (const auto& [page, null] : swapped_) whole_.swapObjects(page, null);
+      for (std::size_t i = 0; i < kids_.size(); ++i) kids_[i].replaceKey("/Parent", parents_[i]);
+      trailer_.replaceKey("/Root", root_);
+      trailer_.replaceKey("/Info", info_);
+    } catch (const std::exception&) {
+    }
+  }
+
+  VolumeView(const VolumeView&) = delete;
+  VolumeView& operator=(const VolumeView&) = delete;
+
+ private:
+  QPDF& whole_;
+  QPDFObjectHandle trailer_;
+  QPDFObjectHandle root_;
+  QPDFObjectHandle info_;
+  std::vector<std::pair<QPDFObjGen, QPDFObjGen>> swapped_;  // another volume's page, the null in its place
+  std::vector<QPDFObjectHandle> kids_;
+  std::vector<QPDFObjectHandle> parents_;  // each kid's /Parent, as it was
+};
+
+// QPDF's list of the whole's pages made again when the volumes are written
+// or given up.
+struct WholeAgain {
+  QPDF& whole;
+  ~WholeAgain() {
+    try {
+      whole.updateAllPagesCache();
+    } catch (const std::exception&) {
+    }
+  }
+};
+
 // Writes one volume; returns its facts as written. With `pdfa`, the fonts
 // that keep it from being PDF/A are added to `fonts_not_pdfa`.
-PdfFacts write_volume(Env& env, QPDF& whole, PageSize sheet_size, const PdfVolume& volume, bool pdfa,
+PdfFacts write_volume(Env& env, QPDF& whole, const std::vector<QPDFObjectHandle>& pages,
+                      const std::vector<QPDFObjGen>& nulls, PageSize sheet_size, const PdfVolume& volume, bool pdfa,
                       ImageText image_text, std::vector<PdfFont>& fonts_not_pdfa) {
-  QPDF out;
-  out.emptyPDF();
+  QPDFObjectHandle cover;
   if (volume.cover) {
-    TextSheets covers(out, sheet_size);
+    TextSheets covers(whole, sheet_size);
     if (pdfa) embed_sheet_fonts(covers);
-    out.addPage(covers.make(volume.cover->title, volume.cover->lines), false);
+    cover = covers.make(volume.cover->title, volume.cover->lines);
   }
-  // A link to a page is copied with it only once that page is there (else
-  // QPDF makes the reference null), so annotations come after all pages.
-  const std::vector<QPDFObjectHandle>& pages = whole.getAllPages();
-  std::vector<std::pair<QPDFObjectHandle, QPDFObjectHandle>> annotations;  // the copied page, its annotations
-  for (int i = 0; i < volume.page_count; ++i) {
-    QPDFObjectHandle page = pages.at(static_cast<std::size_t>(volume.first_page + i));
-    QPDFObjectHandle annots = page.getKey("/Annots");
-    page.removeKey("/Annots");
-    out.addPage(page, false);
-    if (!annots.isArray()) continue;
-    if (!annots.isIndirect()) annots = whole.makeIndirectObject(annots);
-    page.replaceKey("/Annots", annots);
-    annotations.emplace_back(out.getAllPages().back(), annots);
-  }
-  for (auto& [page, annots] : annotations) page.replaceKey("/Annots", out.copyForeignObject(annots));
-  out.getRoot().replaceKey("/PageLabels", out.makeIndirectObject(page_labels_of(whole, volume)));
-  write_outline(out, volume.bookmarks, out.getAllPages());
+  QPDFObjectHandle labels = whole.makeIndirectObject(page_labels_of(whole, volume));
+  const VolumeView view(whole, pages, nulls, volume, cover);
+  whole.getRoot().replaceKey("/PageLabels", labels);
+  write_outline(whole, volume.bookmarks, whole.getAllPages());
   const std::string title = std::filesystem::path(volume.name).stem().string();
   if (pdfa) {
-    for (PdfFont& font : mark_pdfa_2b(out, title)) {
+    for (PdfFont& font : mark_pdfa_2b(whole, title)) {
       const auto same = [&](const PdfFont& listed) { return listed.name == font.name; };
       if (std::any_of(fonts_not_pdfa.begin(), fonts_not_pdfa.end(), same)) continue;
       // Named by the whole's page, as the filing counts them.
       font.first_page = volume.first_page + font.first_page - (volume.cover ? 1 : 0);
       fonts_not_pdfa.push_back(std::move(font));
     }
-    write_pdf(env, out, volume.path, Replace::yes, pdfa_writer_options);
+    write_pdf(env, whole, volume.path, Replace::yes, pdfa_writer_options);
   } else {
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
     info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title));
-    out.getTrailer().replaceKey("/Info", out.makeIndirectObject(info));
-    write_pdf(env, out, volume.path, Replace::yes, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
+    whole.getTrailer().replaceKey("/Info", whole.makeIndirectObject(info));
+    write_pdf(env, whole, volume.path, Replace::yes, [](QPDFWriter& writer) { writer.setPreserveEncryption(false); });
   }
-  return facts_of_written(out, volume.path, image_text);
+  return facts_of_written(whole, volume.path, image_text);
 }
 
 }  // namespace
 
-std::vector<std::vector<PdfObjectCost>> page_costs(QPDF& pdf) {
+std::vector<std::vector<PdfObjectCost>> page_costs(const std::vector<QPDFObjectHandle>& pages) {
   CostReader reader;
   std::vector<std::vector<PdfObjectCost>> costs;
-  for (QPDFObjectHandle page : pdf.getAllPages()) costs.push_back(reader.read(page));
+  for (QPDFObjectHandle page : pages) costs.push_back(reader.read(page));
   return costs;
 }
 
@@ -228,8 +295,15 @@ WrittenVolumes write_pdf_volumes(Env& env, QPDF& whole, PageSize sheet_size, con
                                  bool pdfa, ImageText image_text) {
   WrittenVolumes written;
   written.links_across = point_links_at_volumes(whole, volumes);
+  const std::vector<QPDFObjectHandle> pages = whole.getAllPages();  // a copy: each volume changes QPDF's list
+  std::vector<QPDFObjGen> nulls;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    nulls.push_back(whole.makeIndirectObject(QPDFObjectHandle::newNull()).getObjGen());
+  }
+  const WholeAgain whole_again{whole};
   for (const PdfVolume& volume : volumes) {
-    written.facts.push_back(write_volume(env, whole, sheet_size, volume, pdfa, image_text, written.fonts_not_pdfa));
+    written.facts.push_back(
+        write_volume(env, whole, pages, nulls, sheet_size, volume, pdfa, image_text, written.fonts_not_pdfa));
   }
   return written;
 }

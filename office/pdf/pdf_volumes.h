@@ -1,8 +1,8 @@
 // A whole PDF written as several files, its volumes. Internal to office/pdf.
 //
-// Each volume is a new document that takes a run of the whole's pages (QPDF
-// copies a page with what it uses, so a font shared by pages of two volumes
-// is in both), after a cover sheet when it has one. A volume has its own
+// Each volume is a new document that takes a run of the whole's pages with
+// what they use (a font shared by pages of two volumes is in both), after a
+// cover sheet when it has one. A volume has its own
 // page labels and bookmarks. A link to a page of the same volume stays a
 // link to that page; a link to a page of another volume becomes a link to
 // that volume's file and page, named relative to it (the volumes lie in
@@ -12,7 +12,13 @@
 // What a volume will weigh is known before it is written from the objects
 // its pages use (page_costs); the page tree, links to other pages and the
 // page an annotation sits on are not followed, so each page counts only
-// what it shows.
+// what it shows. A page copied from another PDF is best weighed by its
+// original: QPDF's copy of a stream has lost its /Length, and counting its
+// data means reading it.
+//
+// A volume is written from the whole itself, which for the while holds
+// only the volume's pages (the others are null) under a catalog of its own:
+// the writer writes what the trailer reaches, and no page is copied.
 #pragma once
 
 #include <qpdf/QPDF.hh>
@@ -23,7 +29,9 @@
 
 namespace parvello::office {
 
-std::vector<std::vector<PdfObjectCost>> page_costs(QPDF& pdf);
+// The objects each page uses, with what each adds to a file. Objects of
+// different PDFs are different objects.
+std::vector<std::vector<PdfObjectCost>> page_costs(const std::vector<QPDFObjectHandle>& pages);
 
 // Writes each volume of `whole`, whose /PageLabels must be those of the
 // whole; `sheet_size` is the covers' size. With `pdfa`, each volume is

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <qpdf/QPDF.hh>
 
 #include "filing/filing_pdf.h"
 #include "office/files/system_env.h"
@@ -174,6 +175,46 @@ TEST_F(CourtFiling, SizeCapKeepsEachVolumeUnderItAndOneFileWhenItFits) {
   }
   EXPECT_EQ(next, result.page_count + 1);
   EXPECT_TRUE(result.complete());
+}
+
+// A form whose one field has a widget on its first page and one on its
+// last: the field reaches both pages, yet each volume holds its own pages
+// alone (a page of another volume would bring its whole document along).
+TEST_F(CourtFiling, AVolumeHoldsOnlyItsOwnPagesThoughAFieldReachesAnother) {
+  CourtProfile court;
+  court.name = "test";
+  court.volume_page_cap = 4;
+  FilingRequest filing = request({}, {"Exhibits/Form.pdf"}, court);
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [3 0 R] >> >>",
+                                      "<< /Type /Pages /Kids [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R] /Count 6 >>",
+                                      "<< /FT /Tx /T (Signature) /Kids [4 0 R 5 0 R] >>",
+                                      "<< /Type /Annot /Subtype /Widget /Rect [72 72 200 90] /Parent 3 0 R /P 6 0 R >>",
+                                      "<< /Type /Annot /Subtype /Widget /Rect [72 72 200 90] /Parent 3 0 R /P 11 0 R >>"};
+  for (int page = 1; page <= 6; ++page) {
+    const std::string annots = page == 1 ? " /Annots [4 0 R]" : page == 6 ? " /Annots [5 0 R]" : "";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                      std::to_string(11 + page) + " 0 R" + annots + " >>");
+  }
+  for (int page = 1; page <= 6; ++page) {
+    objects.push_back("<< >>\nstream\n% Form page " + std::to_string(page) + "\nendstream");
+  }
+  write_bytes(folder_.file("Exhibits/Form.pdf"), pdf_of_objects(objects));
+  filing.citations = {{folder_.file("Exhibits/Form.pdf"), "", "Exhibits/Form.pdf"}};
+  const FilingResult result = built(filing);
+  ASSERT_GE(result.volumes.size(), 2u);
+  for (const filing::FilingVolume& volume : result.volumes) {
+    SCOPED_TRACE(volume.path);
+    QPDF pdf;
+    pdf.processFile(volume.path.c_str());
+    int page_objects = 0;
+    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+      if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page")) ++page_objects;
+    }
+    EXPECT_EQ(page_objects, volume.page_count);
+    EXPECT_EQ(static_cast<int>(pdf.getAllPages().size()), volume.page_count);
+  }
+  // The whole is as it was between volumes: the last holds the form's last page.
+  EXPECT_NE(read_filing(result.volumes.back().path).contents.back().find("% Form page 6"), std::string::npos);
 }
 
 TEST_F(CourtFiling, AllVolumesOrNoneWhenOneWouldReplaceAFile) {
