@@ -14,6 +14,7 @@
 
 #include "filing/filing_pdf.h"
 #include "office/files/system_env.h"
+#include "office/pdf/pdf_facts.h"
 #include "office/pdf/pdf_link_list.h"
 #include "tests/office/pdf/filing_fixtures.h"
 #include "tests/office/pdf/preflight_pdfs.h"
@@ -215,6 +216,39 @@ TEST_F(CourtFiling, AVolumeHoldsOnlyItsOwnPagesThoughAFieldReachesAnother) {
   }
   // The whole is as it was between volumes: the last holds the form's last page.
   EXPECT_NE(read_filing(result.volumes.back().path).contents.back().find("% Form page 6"), std::string::npos);
+}
+
+// Each volume of a PDF/A filing is PDF/A in its own right, titled by its
+// own name, its links kept; the filing's pages are as they were after.
+TEST_F(CourtFiling, PdfAVolumesEachCarryTheirMarkers) {
+  FilingRequest filing =
+      request({{"Ex. 1.pdf", 4}, {"Ex. 2.pdf", 4}}, {"Exhibits/Ex. 1.pdf", "Exhibits/Ex. 2.pdf#page=3"}, page_capped(7));
+  filing.pdfa = true;
+  const FilingResult result = built(filing);
+  ASSERT_EQ(result.volumes.size(), 2u);
+  for (const filing::FilingVolume& volume : result.volumes) {
+    SCOPED_TRACE(volume.path);
+    const Result<office::PdfFacts> facts = office::read_pdf_facts(volume.path, office::ImageText::skip);
+    ASSERT_TRUE(facts.ok()) << facts.status().message();
+    EXPECT_EQ(facts->pdfa, "2b");
+    EXPECT_TRUE(facts->has_pdfa_output_intent);
+    EXPECT_EQ(facts->page_count, volume.page_count);
+    QPDF pdf;
+    pdf.processFile(volume.path.c_str());
+    EXPECT_EQ(pdf.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), fs::path(volume.path).stem().string());
+  }
+  auto links = office::read_pdf_links(result.volumes[0].path);
+  ASSERT_TRUE(links.ok()) << links.status().message();
+  std::vector<std::string> read;
+  for (const office::PdfLink& link : links->links) {
+    read.push_back(link.target + "#" + std::to_string(link.target_page.value_or(0)));
+  }
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<std::string>{"#4", "Filing - Vol. 2.pdf#4"}));
+  // The fixtures' Helvetica is not embedded: said once, of the first file that shows it.
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].file, filing.document_pdf);
+  EXPECT_EQ(result.problems[0].message, "Not PDF/A: the font Helvetica is not embedded");
 }
 
 TEST_F(CourtFiling, AllVolumesOrNoneWhenOneWouldReplaceAFile) {
