@@ -1,10 +1,11 @@
-// Searchable text and PDF/A in the filing PDF: a scanned exhibit made
-// searchable by OCRmyPDF (read back by pdftotext), an exhibit with text
-// left alone, OCR that fails or cannot run, and a PDF/A filing that carries
-// its markers and keeps its links (read back by QPDF, `qpdf --check`, our
-// link census and the preflight of a court that requires PDF/A). Tesseract
-// takes seconds a page, so only one test runs it; the others put programs
-// of their own on the PATH in its place.
+// Searchable text and PDF/A in the filing PDF: the scanned pages of several
+// exhibits made searchable by one run of OCRmyPDF (read back by pdftotext),
+// an exhibit's own bookmark and link kept, an exhibit with text left alone,
+// OCR that fails (together or for one exhibit) or cannot run, and a PDF/A
+// filing that carries its markers and keeps its links (read back by QPDF,
+// `qpdf --check`, our link census and the preflight of a court that
+// requires PDF/A). Tesseract takes seconds a page, so only one test runs
+// it; the others put programs of their own on the PATH in its place.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -93,7 +94,8 @@ std::string image_object(const Scan& scan) {
 
 // What a page of 400 by 120 points draws to show the scan (object 5 as
 // /Im1) over all of it, through a transfer function.
-constexpr const char* kScanPageResources = "/Resources << /XObject << /Im1 5 0 R >> /ExtGState << /G1 << /TR /Identity >> >> >>";
+constexpr const char* kScanPageResources =
+    "/Resources << /XObject << /Im1 5 0 R >> /ExtGState << /G1 << /TR /Identity >> >> >>";
 constexpr const char* kScanContents = "<< >>\nstream\nq /G1 gs 400 0 0 120 0 0 cm /Im1 Do Q\nendstream";
 
 // A page of 400 by 120 points that shows `word` as an image only, with
