@@ -33,11 +33,15 @@ bool is_one_of(const std::string& extension, const std::array<const char*, N>& k
   return false;
 }
 
-// How long OCRmyPDF may take over an exhibit: a while for each page it
-// reads, as Tesseract takes seconds a page, and never less than a start
-// of its Python and the pages' rendering needs.
+// How long OCRmyPDF may take over a run: a while for each page it reads, as
+// Tesseract takes seconds a page, and never less than a start of its Python
+// and the pages' rendering needs.
 constexpr std::chrono::seconds kOcrTimePerPage{60};
 constexpr std::chrono::seconds kOcrMinimumTime{120};
+
+void say_not_searchable(ExhibitFile& found, const Status& why) {
+  found.problem = "Its pages without text could not be made searchable: " + why.message();
+}
 
 ExhibitFile left_out(const std::string& reason, const std::string& detail) {
   return {"", false, reason, detail, {}, {}};
@@ -78,7 +82,6 @@ ExhibitFile ExhibitFiles::find(const std::string& file) {
     }
   }();
   found.warning = link_outside_folder(file);
-  if (ocr_ && !found.pdf.empty()) make_searchable(found);
   return found;
 }
 
@@ -91,33 +94,87 @@ std::string ExhibitFiles::convert(const std::string& file) {
   return office::convert_with_libreoffice(conversion);
 }
 
-void ExhibitFiles::make_searchable(ExhibitFile& found) {
-  // A PDF that cannot be read is left to the filing, which says why.
-  Result<std::vector<int>> pages = office::read_image_pages_without_text(found.pdf);
-  if (!pages.ok() || pages->empty()) return;
-  Result<PrivateFolder> folder = env_.make_private_folder("ocr");
-  Result<std::string> searchable = folder.status();
-  if (folder.ok()) {
-    searchable = pdf_to_read(found, *folder);
-    if (searchable.ok()) {
-      const auto time_limit = std::max(kOcrMinimumTime, kOcrTimePerPage * static_cast<int>(pages->size()));
-      searchable = office::add_text_layer({*searchable, folder->path(), time_limit});
-    }
-    conversions_.push_back(std::move(folder).value());
-  }
-  if (!searchable.ok()) {
-    found.problem = "Its pages without text could not be made searchable: " + searchable.status().message();
+void ExhibitFiles::make_searchable(std::vector<ExhibitFile>& files) {
+  std::optional<PrivateFolder> pictures;  // their pages, read in this step only
+  std::vector<Unread> unread = pages_to_read(files, pictures);
+  if (unread.empty()) return;
+  const auto started = std::chrono::steady_clock::now();
+  const Status together = read_in_one_run(unread);
+  if (together.ok()) return;
+  // A run that used up its time would use it up again: not paid twice.
+  const bool out_of_time = std::chrono::steady_clock::now() - started >= time_limit(unread);
+  if (unread.size() == 1 || out_of_time) {
+    for (const Unread& each : unread) say_not_searchable(*each.found, together);
     return;
   }
-  found.pdf = *searchable;
-  found.image = false;  // its picture now stands on its page
+  for (const Unread& each : unread) {
+    if (Status alone = read_in_one_run({each}); !alone.ok()) say_not_searchable(*each.found, alone);
+  }
 }
 
-Result<std::string> ExhibitFiles::pdf_to_read(const ExhibitFile& found, const PrivateFolder& folder) {
+std::chrono::seconds ExhibitFiles::time_limit(const std::vector<Unread>& unread) {
+  int pages = 0;
+  for (const Unread& each : unread) pages += static_cast<int>(each.pages.pages.size());
+  return std::max(kOcrMinimumTime, kOcrTimePerPage * pages);
+}
+
+std::vector<ExhibitFiles::Unread> ExhibitFiles::pages_to_read(std::vector<ExhibitFile>& files,
+                                                              std::optional<PrivateFolder>& pictures) {
+  std::vector<Unread> unread;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    ExhibitFile& found = files[i];
+    if (found.pdf.empty()) continue;
+    // A PDF that cannot be read is left to the filing, which says why.
+    Result<std::vector<int>> pages = office::read_image_pages_without_text(found.pdf);
+    if (!pages.ok() || pages->empty()) continue;
+    Result<std::string> read = pdf_to_read(found, static_cast<int>(i + 1), pictures);
+    if (!read.ok()) {
+      say_not_searchable(found, read.status());
+      continue;
+    }
+    // A picture's page is the one page of its own PDF.
+    unread.push_back({&found, {*read, found.image ? std::vector<int>{1} : std::move(pages).value()}});
+  }
+  return unread;
+}
+
+Result<std::string> ExhibitFiles::pdf_to_read(const ExhibitFile& found, int number,
+                                              std::optional<PrivateFolder>& pictures) {
   if (!found.image) return found.pdf;
-  const std::string page = folder.file("picture.pdf");
+  if (!pictures) {
+    Result<PrivateFolder> folder = env_.make_private_folder("ocr");
+    if (!folder.ok()) return folder.status();
+    pictures = std::move(folder).value();
+  }
+  const std::string page = pictures->file("picture " + std::to_string(number) + ".pdf");
   if (Status written = office::write_picture_pdf(env_, found.pdf, page_size_, page); !written.ok()) return written;
   return page;
+}
+
+Status ExhibitFiles::read_in_one_run(const std::vector<Unread>& unread) {
+  Result<PrivateFolder> folder = env_.make_private_folder("ocr");
+  if (!folder.ok()) return folder.status();
+  std::vector<office::PagesOfPdf> sources;
+  for (const Unread& each : unread) sources.push_back(each.pages);
+  const std::string gathered = folder->file("pages.pdf");
+  if (Status status = office::gather_pages(env_, sources, gathered); !status.ok()) return status;
+  Result<std::string> searchable = office::add_text_layer({gathered, folder->path(), time_limit(unread)});
+  if (!searchable.ok()) return searchable.status();
+  int first_page = 1;
+  for (std::size_t i = 0; i < unread.size(); ++i) {
+    const Unread& each = unread[i];
+    const std::string put_back = folder->file("exhibit " + std::to_string(i + 1) + ".pdf");
+    const Status status = office::put_back_pages(env_, each.pages, *searchable, first_page, put_back);
+    first_page += static_cast<int>(each.pages.pages.size());
+    if (!status.ok()) {
+      say_not_searchable(*each.found, status);
+      continue;
+    }
+    each.found->pdf = put_back;
+    each.found->image = false;  // its picture now stands on its page
+  }
+  conversions_.push_back(std::move(folder).value());
+  return Status();
 }
 
 std::string plain_reason(const Status& failure) {

@@ -117,7 +117,7 @@ class FilingBuilder {
         request_(request),
         filing_(std::move(filing)),
         links_(filing_.base_file_links(), request),
-        files_(env, request.ocr, filing_.page_size()) {}
+        files_(env, filing_.page_size()) {}
 
   void add_exhibits();
   void point_links_into_filing();
@@ -125,7 +125,8 @@ class FilingBuilder {
   FilingResult& result() { return result_; }
 
  private:
-  FiledExhibit add_exhibit(const PlannedExhibit& planned);
+  std::vector<ExhibitFile> find_files(const std::vector<PlannedExhibit>& planned);
+  FiledExhibit add_exhibit(const PlannedExhibit& planned, ExhibitFile file);
   void place_exhibit(const PlannedExhibit& planned, const office::AppendedPdf& appended,
                      std::optional<int> slip_sheet, FiledExhibit& filed);
   void place_stand_in(const PlannedExhibit& planned, const std::string& reason, const std::string& detail,
@@ -153,17 +154,33 @@ class FilingBuilder {
   FilingResult result_;
 };
 
+// Every file is found first, so that OCR reads the pages of all in one run.
 void FilingBuilder::add_exhibits() {
   result_.document_pages = filing_.page_count();
-  for (const PlannedExhibit& planned : plan_exhibits(request_, links_.linked_files())) {
-    result_.exhibits.push_back(add_exhibit(planned));
+  const std::vector<PlannedExhibit> exhibits = plan_exhibits(request_, links_.linked_files());
+  const std::vector<PlannedExhibit> record_files = plan_record_files(request_);
+  std::vector<ExhibitFile> files = find_files(exhibits);
+  const std::size_t first_record_file = files.size();
+  for (ExhibitFile& file : find_files(record_files)) files.push_back(std::move(file));
+  if (request_.ocr) files_.make_searchable(files);
+  for (std::size_t i = 0; i < exhibits.size(); ++i) {
+    result_.exhibits.push_back(add_exhibit(exhibits[i], std::move(files[i])));
   }
-  for (const PlannedExhibit& planned : plan_record_files(request_)) {
-    result_.record_files.push_back(add_exhibit(planned));
+  for (std::size_t i = 0; i < record_files.size(); ++i) {
+    result_.record_files.push_back(add_exhibit(record_files[i], std::move(files[first_record_file + i])));
   }
 }
 
-FiledExhibit FilingBuilder::add_exhibit(const PlannedExhibit& planned) {
+// The file of each planned exhibit; none for one not in the exhibit folder.
+std::vector<ExhibitFile> FilingBuilder::find_files(const std::vector<PlannedExhibit>& planned) {
+  std::vector<ExhibitFile> files;
+  for (const PlannedExhibit& exhibit : planned) {
+    files.push_back(exhibit.file.empty() ? ExhibitFile{} : files_.find(exhibit.file));
+  }
+  return files;
+}
+
+FiledExhibit FilingBuilder::add_exhibit(const PlannedExhibit& planned, ExhibitFile file) {
   FiledExhibit filed;
   filed.title = planned.title;
   filed.file = planned.file;
@@ -171,7 +188,6 @@ FiledExhibit FilingBuilder::add_exhibit(const PlannedExhibit& planned) {
     place_stand_in(planned, kNotInExhibitFolder, kNotInExhibitFolder, filed);
     return filed;
   }
-  ExhibitFile file = files_.find(planned.file);
   if (file.warning) result_.warnings.push_back({planned.file, *file.warning});
   if (!file.pdf.empty()) {
     const int before = filing_.page_count();

@@ -40,9 +40,10 @@
 // (preflight.h) finds in each file written is a problem.
 //
 // With OCR, the pages of exhibits and record files that show an image but
-// hold no text are read by OCRmyPDF before they go in (exhibit_files.h), so
-// that the filing's links, bookmarks and labels are added to the result; an
-// exhibit whose OCR failed goes in without text, and that is a problem.
+// hold no text are read by OCRmyPDF, all in one run, before they go in
+// (exhibit_files.h), so that the filing's links, bookmarks and labels are
+// added to the result; an exhibit whose OCR failed goes in without text,
+// and that is a problem.
 // As PDF/A, the filing is written PDF/A-2b (office/pdf/pdfa.h) with its
 // links, bookmarks and labels; a font that is not embedded keeps it from
 // being one, and each such font is a problem of the file that uses it.

@@ -1,10 +1,11 @@
-// Searchable text and PDF/A in the filing PDF: a scanned exhibit made
-// searchable by OCRmyPDF (read back by pdftotext), an exhibit with text
-// left alone, OCR that fails or cannot run, and a PDF/A filing that carries
-// its markers and keeps its links (read back by QPDF, `qpdf --check`, our
-// link census and the preflight of a court that requires PDF/A). Tesseract
-// takes seconds a page, so only one test runs it; the others put programs
-// of their own on the PATH in its place.
+// Searchable text and PDF/A in the filing PDF: the scanned pages of several
+// exhibits made searchable by one run of OCRmyPDF (read back by pdftotext),
+// an exhibit's own bookmark and link kept, an exhibit with text left alone,
+// OCR that fails (together or for one exhibit) or cannot run, and a PDF/A
+// filing that carries its markers and keeps its links (read back by QPDF,
+// `qpdf --check`, our link census and the preflight of a court that
+// requires PDF/A). Tesseract takes seconds a page, so only one test runs
+// it; the others put programs of their own on the PATH in its place.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <qpdf/QPDF.hh>
+#include <regex>
 #include <sstream>
 
 #include "filing/court_profile.h"
@@ -41,6 +43,7 @@ using filing::FilingResult;
 // Tesseract.
 constexpr const char* kScannedWord = "EVIDENCE";
 constexpr const char* kPhotographedWord = "WITNESS";
+constexpr const char* kReceiptWord = "RECEIPT";
 
 // `word` set in Helvetica on a page of 400 by 120 points.
 std::string word_pdf(const TempFolder& folder, const std::string& word) {
@@ -59,31 +62,71 @@ void write_photo_png(const TempFolder& folder, const std::string& path, const st
             0);
 }
 
-// A page of 400 by 120 points that shows `word` as an image only: the word
-// set in Helvetica, rendered by pdftoppm to a grey image, drawn on the page
-// smoothed (/Interpolate) and through a transfer function, as scanners'
-// files may ask.
-void write_scan_pdf(const TempFolder& folder, const std::string& path, const std::string& word) {
-  const std::string stem = folder.file("scan");
+// `word` as a scanner sees it: set in Helvetica and rendered by pdftoppm to
+// a grey image.
+struct Scan {
+  int width = 0;
+  int height = 0;
+  std::string pixels;
+};
+
+void scan_word(const TempFolder& folder, const std::string& word, Scan& scan) {
+  const std::string stem = folder.file("scan of " + word);
   ASSERT_EQ(run_command({"/usr/bin/pdftoppm", "-r", "150", "-gray", "-singlefile", word_pdf(folder, word), stem}).exit_code,
             0);
   std::ifstream in(stem + ".pgm", std::ios::binary);
   std::string magic;
-  int width = 0, height = 0, max = 0;
-  in >> magic >> width >> height >> max;
+  int max = 0;
+  in >> magic >> scan.width >> scan.height >> max;
   in.get();
-  const std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  scan.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   ASSERT_EQ(magic, "P5");
-  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  ASSERT_EQ(scan.pixels.size(), static_cast<std::size_t>(scan.width) * static_cast<std::size_t>(scan.height));
+}
+
+// The scan's image object, drawn smoothed (/Interpolate), as scanners'
+// files may ask.
+std::string image_object(const Scan& scan) {
+  return "<< /Type /XObject /Subtype /Image /Interpolate true /Width " + std::to_string(scan.width) + " /Height " +
+         std::to_string(scan.height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
+         std::to_string(scan.pixels.size()) + " >>\nstream\n" + scan.pixels + "\nendstream";
+}
+
+// What a page of 400 by 120 points draws to show the scan (object 5 as
+// /Im1) over all of it, through a transfer function.
+constexpr const char* kScanPageResources =
+    "/Resources << /XObject << /Im1 5 0 R >> /ExtGState << /G1 << /TR /Identity >> >> >>";
+constexpr const char* kScanContents = "<< >>\nstream\nq /G1 gs 400 0 0 120 0 0 cm /Im1 Do Q\nendstream";
+
+// A page of 400 by 120 points that shows `word` as an image only, with
+// `page_keys` in its dictionary.
+void write_scan_pdf(const TempFolder& folder, const std::string& path, const std::string& word,
+                    const std::string& page_keys = "") {
+  Scan scan;
+  ASSERT_NO_FATAL_FAILURE(scan_word(folder, word, scan));
   write_bytes(path, pdf_of_objects({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 120] /Contents 4 0 R "
-                                    "/Resources << /XObject << /Im1 5 0 R >> /ExtGState << /G1 << /TR /Identity >> "
-                                    ">> >> >>",
-                                    "<< >>\nstream\nq /G1 gs 400 0 0 120 0 0 cm /Im1 Do Q\nendstream",
-                                    "<< /Type /XObject /Subtype /Image /Interpolate true /Width " + std::to_string(width) +
-                                        " /Height " + std::to_string(height) +
-                                        " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
-                                        std::to_string(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream"}));
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 120] /Contents 4 0 R " +
+                                        std::string(kScanPageResources) + " " + page_keys + " >>",
+                                    kScanContents, image_object(scan)}));
+}
+
+// An exhibit of a typed page and then a scan of `word`, with a bookmark
+// "Receipt" and a link on the typed page, both to the scan.
+void write_typed_and_scanned_pdf(const TempFolder& folder, const std::string& path, const std::string& word) {
+  Scan scan;
+  ASSERT_NO_FATAL_FAILURE(scan_word(folder, word, scan));
+  write_bytes(path, pdf_of_objects({"<< /Type /Catalog /Pages 2 0 R /Outlines 8 0 R >>",
+                                    "<< /Type /Pages /Kids [6 0 R 3 0 R] /Count 2 >>",
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 120] /Contents 4 0 R " +
+                                        std::string(kScanPageResources) + " >>",
+                                    kScanContents, image_object(scan),
+                                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 120] /Contents 7 0 R /Resources "
+                                    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> "
+                                    "/Annots [<< /Type /Annot /Subtype /Link /Rect [20 30 380 90] /Border [0 0 0] "
+                                    "/Dest [3 0 R /Fit] >>] >>",
+                                    "<< >>\nstream\nBT /F1 24 Tf 20 50 Td (The receipt follows) Tj ET\nendstream",
+                                    "<< /Type /Outlines /First 9 0 R /Last 9 0 R /Count 1 >>",
+                                    "<< /Title (Receipt) /Parent 8 0 R /Dest [3 0 R /Fit] >>"}));
 }
 
 // The document's PDF: one page, without text, with a link to each target.
@@ -148,18 +191,32 @@ class SearchablePdfA : public ::testing::Test {
   const std::string output = folder.file("Filing.pdf");
 };
 
-// A scanned PDF and a photograph (set on its page of the document's size
-// first) are read; a typed exhibit goes in as it is.
+// The bookmark of `title` among `outline` and its kids.
+const OutlineView* find_bookmark(const std::vector<OutlineView>& outline, const std::string& title) {
+  for (const OutlineView& item : outline) {
+    if (item.title == title) return &item;
+    if (const OutlineView* kid = find_bookmark(item.kids, title)) return kid;
+  }
+  return nullptr;
+}
+
+// A scanned PDF, a photograph (set on its page of the document's size
+// first) and the scanned page of an exhibit that also has a typed page are
+// read, in one run; a typed exhibit goes in as it is, and the exhibit's own
+// bookmark and link still go to its scanned page.
 TEST_F(SearchablePdfA, OcrMakesScannedAndPhotographedExhibitsSearchable) {
   const std::string photo = folder.file("Exhibits/Ex. 3 Photo.png");
+  const std::string receipt = folder.file("Exhibits/Ex. 4 Receipt.pdf");
   write_photo_png(folder, photo, kPhotographedWord);
-  write_document_pdf(document, {"Exhibits/Ex. 1 Scan.pdf", "Exhibits/Ex. 2 Typed.pdf", "Exhibits/Ex. 3 Photo.png"});
-  FilingRequest filing = request({scan, typed, photo});
+  ASSERT_NO_FATAL_FAILURE(write_typed_and_scanned_pdf(folder, receipt, kReceiptWord));
+  write_document_pdf(document, {"Exhibits/Ex. 1 Scan.pdf", "Exhibits/Ex. 2 Typed.pdf", "Exhibits/Ex. 3 Photo.png",
+                                "Exhibits/Ex. 4 Receipt.pdf"});
+  FilingRequest filing = request({scan, typed, photo, receipt});
   filing.ocr = true;
   const Result<FilingResult> built = filing::build_filing_pdf(office::system_env(), filing);
   ASSERT_TRUE(built.ok()) << built.status().message();
   EXPECT_TRUE(built->problems.empty()) << built->problems.front().message;
-  ASSERT_EQ(built->exhibits.size(), 3u);
+  ASSERT_EQ(built->exhibits.size(), 4u);
   EXPECT_NE(pdf_page_text(output, built->exhibits[0].first_page).find(kScannedWord), std::string::npos);
   EXPECT_EQ(pdf_page_text(output, built->exhibits[1].first_page), pdf_page_text(typed, 1));
   const int photo_page = built->exhibits[2].first_page;
@@ -170,35 +227,111 @@ TEST_F(SearchablePdfA, OcrMakesScannedAndPhotographedExhibitsSearchable) {
   const QPDFObjectHandle::Rectangle box = page.getKey("/MediaBox").getArrayAsRectangle();
   EXPECT_EQ(box.urx - box.llx, 612) << "the width of the document's page";
   EXPECT_EQ(box.ury - box.lly, 792);
+
+  const int receipt_typed = built->exhibits[3].first_page;
+  const int receipt_scan = receipt_typed + 1;
+  EXPECT_EQ(built->exhibits[3].last_page, receipt_scan);
+  EXPECT_EQ(pdf_page_text(output, receipt_typed), pdf_page_text(receipt, 1));
+  EXPECT_NE(pdf_page_text(output, receipt_scan).find(kReceiptWord), std::string::npos);
+  const FilingView view = read_filing(output);
+  const OutlineView* bookmark = find_bookmark(view.outline, "Receipt");
+  ASSERT_NE(bookmark, nullptr);
+  EXPECT_EQ(bookmark->page, receipt_scan - 1);
+  Result<office::PdfLinkList> links = office::read_pdf_links(output);
+  ASSERT_TRUE(links.ok()) << links.status().message();
+  const auto on_typed_page = [&](const office::PdfLink& link) { return link.page == receipt_typed; };
+  ASSERT_EQ(std::count_if(links->links.begin(), links->links.end(), on_typed_page), 1);
+  const office::PdfLink& link = *std::find_if(links->links.begin(), links->links.end(), on_typed_page);
+  EXPECT_EQ(link.kind, office::PdfLinkKind::internal);
+  EXPECT_EQ(link.target_page, receipt_scan);
+
   EXPECT_EQ(qpdf_check_problems(output), "");
   Result<std::vector<int>> without_text = office::read_image_pages_without_text(output);
   ASSERT_TRUE(without_text.ok());
   EXPECT_TRUE(without_text->empty());
   EXPECT_EQ(pdf_page_text(scan, 1), "\f") << "the exhibit itself is only read";
+  EXPECT_EQ(pdf_page_text(receipt, 2), "\f");
 }
 
-// Only exhibits with pages that show an image without text go to OCRmyPDF,
-// and one it fails on goes in as it is, with the problem.
+// Only the pages that show an image without text go to OCRmyPDF, all in one
+// run. When that fails, each exhibit is read on its own, so that one it
+// fails on is named and goes in as it is, with the problem, and the others
+// get their text.
 TEST_F(SearchablePdfA, OcrThatFailsLeavesTheExhibitInWithoutTextAndSaysWhy) {
-  const PathOfOwnPrograms path(folder.file("bin"));
-  const std::string calls = folder.file("ocrmypdf calls");
-  path.add("tesseract", "exit 0\n");
-  path.add("ocrmypdf", "echo \"$@\" >> '" + calls + "'\necho 'tesseract ran out of memory' >&2\nexit 7\n");
-  FilingRequest filing = request({scan, typed});
-  filing.ocr = true;
-  const Result<FilingResult> built = filing::build_filing_pdf(office::system_env(), filing);
-  ASSERT_TRUE(built.ok()) << built.status().message();
-  ASSERT_EQ(built->problems.size(), 1u);
-  EXPECT_EQ(built->problems[0].file, scan);
-  EXPECT_EQ(built->problems[0].message,
-            "Its pages without text could not be made searchable: ocrmypdf exited with status 7 "
-            "(ocrmypdf said: tesseract ran out of memory)");
-  EXPECT_TRUE(built->exhibits[0].included);
-  EXPECT_EQ(built->page_count, 3);
-  const std::string called = read_bytes(calls);
-  EXPECT_EQ(called.find("--skip-text --output-type pdf --optimize 0 -l eng --quiet " + scan + " "), 0u) << called;
-  EXPECT_EQ(called.find(typed), std::string::npos) << "an exhibit with text is not read";
-  EXPECT_EQ(std::count(called.begin(), called.end(), '\n'), 1);
+  const std::string other_scan = folder.file("Exhibits/Ex. 3 Scan.pdf");
+  ASSERT_NO_FATAL_FAILURE(write_scan_pdf(folder, other_scan, kScannedWord, "/FailsInOcr true"));
+  const std::string failure =
+      "Its pages without text could not be made searchable: ocrmypdf exited with status 7 "
+      "(ocrmypdf said: tesseract ran out of memory)";
+  struct Case {
+    std::string name;
+    std::vector<std::string> exhibits;
+    std::string fails_when;            // a shell condition; $n is the run, from 1, and $9 its input
+    std::vector<long long> pages_read;  // by each run
+    std::vector<std::string> failing;  // the exhibits with the problem
+  };
+  const std::vector<Case> cases = {
+      {"one scan it fails on", {scan, typed}, "true", {1}, {scan}},
+      {"two scans it fails on together only", {scan, typed, other_scan}, "[ $n = 1 ]", {2, 1, 1}, {}},
+      {"two scans, one it fails on", {scan, typed, other_scan}, "/usr/bin/grep -q FailsInOcr \"$9\"", {2, 1, 1},
+       {other_scan}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string runs = folder.file(c.name);
+    fs::create_directories(runs);
+    std::vector<std::string> targets;
+    for (const std::string& file : c.exhibits) targets.push_back("Exhibits/" + fs::path(file).filename().string());
+    write_document_pdf(document, targets);
+    fs::remove(output);
+    FilingRequest filing = request(c.exhibits);
+    filing.ocr = true;
+    const Result<FilingResult> built = [&] {
+      const PathOfOwnPrograms path(folder.file("bin for " + c.name));
+      path.add("tesseract", "exit 0\n");
+      // Each run's arguments and a copy of its input; it fails or passes
+      // its input on as its output.
+      path.add("ocrmypdf", "echo \"$@\" >> '" + runs + "/calls'\n"
+                           "n=$(/usr/bin/wc -l < '" + runs + "/calls')\n"
+                           "/usr/bin/cp \"$9\" '" + runs + "/input '$n.pdf\n"
+                           "if " + c.fails_when + "; then echo 'tesseract ran out of memory' >&2; exit 7; fi\n"
+                           "/usr/bin/cp \"$9\" \"${10}\"\n");
+      return filing::build_filing_pdf(office::system_env(), filing);
+    }();
+    ASSERT_TRUE(built.ok()) << built.status().message();
+
+    std::vector<std::string> with_problem;
+    for (const FilingProblem& problem : built->problems) {
+      with_problem.push_back(problem.file);
+      EXPECT_EQ(problem.message, failure);
+    }
+    EXPECT_EQ(with_problem, c.failing);
+    for (const filing::FiledExhibit& exhibit : built->exhibits) EXPECT_TRUE(exhibit.included) << exhibit.file;
+    EXPECT_EQ(built->page_count, 1 + static_cast<int>(c.exhibits.size()));
+    EXPECT_EQ(qpdf_check_problems(output), "");
+    Result<office::PdfLinkList> links = office::read_pdf_links(output);
+    ASSERT_TRUE(links.ok()) << links.status().message();
+    EXPECT_EQ(links->page_count, built->page_count);
+
+    std::istringstream calls(read_bytes(runs + "/calls"));
+    const std::regex options(
+        "--skip-text --output-type pdf --optimize 0 -l eng --quiet (/[^ ]+)/pages\\.pdf \\1/searchable\\.pdf");
+    std::string call;
+    std::size_t run = 0;
+    for (; std::getline(calls, call); ++run) {
+      EXPECT_TRUE(std::regex_match(call, options)) << call;
+      ASSERT_LT(run, c.pages_read.size());
+      const std::string input = runs + "/input " + std::to_string(run + 1) + ".pdf";
+      EXPECT_EQ(qpdf_check_problems(input), "");
+      Result<long long> pages = office::pdf_page_count(input);
+      ASSERT_TRUE(pages.ok()) << pages.status().message();
+      EXPECT_EQ(*pages, c.pages_read[run]);
+      for (int page = 1; page <= *pages; ++page) {
+        EXPECT_EQ(pdf_page_text(input, page), "\f") << "a page with text is not read";
+      }
+    }
+    EXPECT_EQ(run, c.pages_read.size());
+  }
 }
 
 TEST_F(SearchablePdfA, OcrWithoutItsToolsWritesNothingAndNamesThePackages) {
