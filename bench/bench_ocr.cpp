@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kExhibits = 4;
 constexpr int kPagesPerExhibit = 2;
-constexpr int kRepetitions = 3;
+constexpr int kRepetitions = 5;
 constexpr double kGoalRatio = 1.1;
 
 void write(QPDF& pdf, const fs::path& path) {
